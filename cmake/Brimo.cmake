@@ -1,0 +1,27 @@
+# Shared build settings for every target of the project.
+
+add_library(brimo_warnings INTERFACE)
+target_compile_options(brimo_warnings INTERFACE -Wall -Wextra -Wpedantic)
+
+# brimo_library(NAME <target> DIR <folder> [DEPS ...])
+# One static library per folder; sources are every .cpp below the folder.
+function(brimo_library)
+  cmake_parse_arguments(ARG "" "NAME;DIR" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  add_library(${ARG_NAME} STATIC ${srcs})
+  target_include_directories(${ARG_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS} PRIVATE brimo_warnings)
+endfunction()
+
+# brimo_test(NAME <exe> SOURCES ... LIBS ... [LABELS ...])
+function(brimo_test)
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${ARG_NAME} ${ARG_SOURCES})
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} brimo_test_support GTest::gmock GTest::gtest_main brimo_warnings)
+  if(NOT ARG_LABELS)
+    set(ARG_LABELS unit)
+  endif()
+  gtest_discover_tests(${ARG_NAME}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy;BRIMO_ASSETS=${PROJECT_SOURCE_DIR}/assets")
+endfunction()

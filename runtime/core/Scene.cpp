@@ -1,0 +1,224 @@
+#include "runtime/core/Scene.h"
+
+#include <algorithm>
+#include <cassert>
+#include <exception>
+
+#include "runtime/log/Log.h"
+
+namespace rt {
+namespace {
+
+Scene* current = nullptr;
+
+// A failing hook is logged and the frame goes on, as with every other component.
+template <class Fn>
+void Guarded(const char* hook, Fn&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        Log::Exception(e.what(), std::string("in ") + hook);
+    }
+}
+
+void CollectSubtree(SceneObject& obj, std::vector<SceneObject*>& out) {
+    out.push_back(&obj);
+    for (SceneObject* c : obj.children()) CollectSubtree(*c, out);
+}
+
+}  // namespace
+
+Scene::Scene() : previous_(current) { current = this; }
+
+Scene::~Scene() {
+    DestroyAll();
+    if (current == this) current = previous_;
+}
+
+void Scene::DestroyAll() {
+    // OnDisable/OnDestroy still run, as at a scene change.
+    for (SceneObject* r : std::vector<SceneObject*>(roots_)) Destroy(r);
+    FlushDestroyed();
+}
+
+Scene* Scene::Current() { return current; }
+
+SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
+    objects_.push_back(std::make_unique<SceneObject>(*this, std::move(name)));
+    SceneObject* obj = objects_.back().get();
+    roots_.push_back(obj);
+    if (parent) obj->SetParent(parent, false);
+    return obj;
+}
+
+bool Scene::Visible(const Component& c, bool includeInactive) {
+    if (!c.IsAlive() || c.destroyPending_) return false;
+    return includeInactive || c.owner_->activeInHierarchy();
+}
+
+void Scene::Register(Component* c) { components_.push_back(c); }
+
+void Scene::ActivateComponent(Component& c) {
+    if (building_ > 0 || c.destroyPending_) return;
+    if (!c.awoken_) {
+        c.awoken_ = true;
+        Guarded("Awake", [&] { c.Awake(); });
+    }
+    // Awake may have disabled or deactivated it.
+    if (c.enabled_ && c.owner_->activeInHierarchy() && !c.enabledCalled_ && !c.destroyPending_) {
+        c.enabledCalled_ = true;
+        Guarded("OnEnable", [&] { c.OnEnable(); });
+    }
+}
+
+void Scene::DeactivateComponent(Component& c) {
+    if (!c.enabledCalled_) return;
+    c.enabledCalled_ = false;
+    Guarded("OnDisable", [&] { c.OnDisable(); });
+}
+
+void Scene::NotifyDeactivated(SceneObject& obj) {
+    for (std::size_t i = 0; i < observers_.size(); ++i) observers_[i]->OnObjectDeactivated(obj);
+}
+
+void Scene::Destroy(SceneObject* obj) {
+    if (!obj || obj->destroyPending_ || !obj->IsAlive()) return;
+    MarkPending(*obj);
+    pendingObjects_.push_back(obj);
+}
+
+void Scene::MarkPending(SceneObject& obj) {
+    obj.destroyPending_ = true;
+    for (auto& c : obj.components_) c->destroyPending_ = true;
+    for (SceneObject* ch : obj.children_) MarkPending(*ch);
+}
+
+void Scene::Destroy(Component* c) {
+    if (!c || c->destroyPending_ || !c->IsAlive()) return;
+    c->destroyPending_ = true;
+    pendingComponents_.push_back(c);
+}
+
+void Scene::DestroyImmediate(SceneObject* obj) {
+    if (!obj || !obj->IsAlive()) return;
+    if (!obj->destroyPending_) MarkPending(*obj);
+    DestroyNow(*obj);
+    std::erase_if(objects_, [](const auto& o) { return !o->IsAlive(); });
+    std::erase(components_, nullptr);
+}
+
+void Scene::ReleaseComponent(Component& c) {
+    for (std::size_t i = 0; i < observers_.size(); ++i) observers_[i]->OnComponentDestroyed(c);
+    auto it = std::find(components_.begin(), components_.end(), &c);
+    if (it != components_.end()) *it = nullptr;
+    compactNeeded_ = true;
+    c.MarkDead();
+}
+
+void Scene::DestroyNow(SceneObject& obj) {
+    std::vector<SceneObject*> subtree;
+    CollectSubtree(obj, subtree);
+    for (SceneObject* o : subtree)
+        for (std::size_t i = 0; i < o->components_.size(); ++i) DeactivateComponent(*o->components_[i]);
+    for (SceneObject* o : subtree)
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component& c = *o->components_[i];
+            if (c.awoken_) Guarded("OnDestroy", [&] { c.OnDestroy(); });
+        }
+    for (SceneObject* o : subtree) {
+        for (auto& c : o->components_) ReleaseComponent(*c);
+        o->MarkDead();
+    }
+    auto& siblings = obj.parent_ ? obj.parent_->children_ : roots_;
+    std::erase(siblings, &obj);
+    obj.parent_ = nullptr;
+}
+
+void Scene::FlushDestroyed() {
+    // OnDestroy hooks may request more destruction; that is honoured in the same flush.
+    for (int round = 0; round < 16 && (!pendingObjects_.empty() || !pendingComponents_.empty()); ++round) {
+        auto comps = std::move(pendingComponents_);
+        pendingComponents_.clear();
+        for (Component* c : comps) {
+            if (!c->IsAlive()) continue;
+            SceneObject* owner = c->owner_;
+            DeactivateComponent(*c);
+            if (c->awoken_) Guarded("OnDestroy", [&] { c->OnDestroy(); });
+            ReleaseComponent(*c);
+            std::erase_if(owner->components_, [c](const auto& p) { return p.get() == c; });
+        }
+        auto objs = std::move(pendingObjects_);
+        pendingObjects_.clear();
+        for (SceneObject* o : objs)
+            if (o->IsAlive()) DestroyNow(*o);
+        std::erase_if(objects_, [](const auto& o) { return !o->IsAlive(); });
+    }
+    if (compactNeeded_) {
+        std::erase(components_, nullptr);
+        compactNeeded_ = false;
+    }
+}
+
+void Scene::KeepAcrossScenes(SceneObject* obj) {
+    if (obj) obj->root()->keepAcrossScenes_ = true;
+}
+
+void Scene::LoadNewScene() {
+    for (SceneObject* r : std::vector<SceneObject*>(roots_))
+        if (!r->keepAcrossScenes_) Destroy(r);
+    FlushDestroyed();
+}
+
+SceneObject* Scene::FindRoot(std::string_view name) const {
+    for (SceneObject* r : roots_)
+        if (r->name() == name && !r->destroyPending_) return r;
+    return nullptr;
+}
+
+SceneObject* Scene::Find(std::string_view path) const {
+    auto slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    for (SceneObject* r : roots_) {
+        if (r->name() != first || r->destroyPending_ || !r->activeInHierarchy()) continue;
+        if (slash == std::string_view::npos) return r;
+        if (SceneObject* o = r->Find(path.substr(slash + 1)); o && o->activeInHierarchy()) return o;
+    }
+    return nullptr;
+}
+
+template <class Fn>
+void Scene::Pass(Fn&& fn) {
+    const std::size_t n = components_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c && c->enabledCalled_ && !c->destroyPending_) fn(*c);
+    }
+}
+
+void Scene::RunStarts() {
+    Pass([](Component& c) {
+        if (c.started_) return;
+        c.started_ = true;
+        Guarded("Start", [&] { c.Start(); });
+    });
+}
+
+void Scene::RunFixedUpdate() {
+    Pass([](Component& c) {
+        if (c.started_) Guarded("FixedUpdate", [&] { c.FixedUpdate(); });
+    });
+}
+
+void Scene::RunUpdate() {
+    Pass([](Component& c) {
+        if (c.started_) Guarded("Update", [&] { c.Update(); });
+    });
+}
+
+void Scene::RunLateUpdate() {
+    Pass([](Component& c) {
+        if (c.started_) Guarded("LateUpdate", [&] { c.LateUpdate(); });
+    });
+}
+
+}  // namespace rt

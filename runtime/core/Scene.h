@@ -1,0 +1,120 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/core/Component.h"
+#include "runtime/core/SceneObject.h"
+
+namespace rt {
+
+class Template;
+
+/// The running scene: owns every scene object, runs the component passes for the frame loop
+/// and performs destruction requested during a frame at the end of that frame.
+class Scene {
+public:
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    /// The scene the engine runs (the last one constructed and not yet destroyed).
+    static Scene* Current();
+
+    SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
+    /// Builds a clone of a template; the root is named after the template + "(Clone)".
+    /// Properties are read before any Awake, so references between its nodes resolve.
+    SceneObject* Instantiate(const Template& tpl, SceneObject* parent = nullptr);
+
+    /// Deferred to the end of the frame; children go with their parent.
+    void Destroy(SceneObject* obj);
+    void Destroy(Component* c);
+    /// Destroys at once; for tooling and tests, never from inside a component pass.
+    void DestroyImmediate(SceneObject* obj);
+
+    /// Marks the object's root as kept when the scene is replaced.
+    void KeepAcrossScenes(SceneObject* obj);
+    /// Destroys every root not kept across scene changes (a scene change).
+    void LoadNewScene();
+    /// Destroys every object, kept ones included (shutdown).
+    void DestroyAll();
+
+    /// First live component of type T in creation order, on active objects unless asked.
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (Component* c : components_)
+            if (c && Visible(*c, includeInactive))
+                if (T* t = dynamic_cast<T*>(c)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (Component* c : components_)
+            if (c && Visible(*c, includeInactive))
+                if (T* t = dynamic_cast<T*>(c)) out.push_back(t);
+        return out;
+    }
+    /// An active root object with this name, or a path from such a root ("UIRoot/Camera").
+    SceneObject* Find(std::string_view path) const;
+    /// A root with this name, active or not.
+    SceneObject* FindRoot(std::string_view name) const;
+    const std::vector<SceneObject*>& roots() const { return roots_; }
+    std::size_t ObjectCount() const { return objects_.size(); }
+
+    // Passes of the frame loop. Components added during a pass join from the next pass.
+    void RunStarts();
+    void RunFixedUpdate();
+    void RunUpdate();
+    void RunLateUpdate();
+    /// Performs the deferred destruction; the engine calls it last in every frame.
+    void FlushDestroyed();
+
+    /// Called by the physics and routine facilities so they forget what a component owned.
+    struct Observer {
+        virtual ~Observer() = default;
+        virtual void OnComponentDestroyed(Component&) {}
+        virtual void OnObjectDeactivated(SceneObject&) {}
+    };
+    void AddObserver(Observer* o) { observers_.push_back(o); }
+    void RemoveObserver(Observer* o) { std::erase(observers_, o); }
+
+private:
+    friend class SceneObject;
+    friend class Component;
+
+    static bool Visible(const Component& c, bool includeInactive);
+    void Register(Component* c);
+    void ActivateComponent(Component& c);
+    void DeactivateComponent(Component& c);
+    void MarkPending(SceneObject& obj);
+    void DestroyNow(SceneObject& obj);
+    void ReleaseComponent(Component& c);
+    void NotifyDeactivated(SceneObject& obj);
+    template <class Fn>
+    void Pass(Fn&& fn);
+
+    std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::vector<SceneObject*> roots_;
+    std::vector<Component*> components_;  // creation order; null slots compacted at flush
+    std::vector<SceneObject*> pendingObjects_;
+    std::vector<Component*> pendingComponents_;
+    std::vector<Observer*> observers_;
+    int building_ = 0;  // > 0 while a clone is assembled: lifecycle waits until it is whole
+    bool compactNeeded_ = false;
+    Scene* previous_ = nullptr;
+};
+
+/// Shorthands on the current scene.
+inline void Destroy(SceneObject* o) { Scene::Current()->Destroy(o); }
+inline void Destroy(Component* c) { Scene::Current()->Destroy(c); }
+template <class T>
+T* FindObjectOfType(bool includeInactive = false) {
+    Scene* s = Scene::Current();
+    return s ? s->FindObjectOfType<T>(includeInactive) : nullptr;
+}
+
+}  // namespace rt

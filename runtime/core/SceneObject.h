@@ -1,0 +1,113 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/core/Object.h"
+#include "runtime/core/Transform.h"
+
+namespace rt {
+
+class Component;
+class Scene;
+
+/// A node of the scene: name, tag, active flag, transform, ordered components, children.
+/// Owned by its Scene; create with Scene::CreateObject or by cloning a template.
+class SceneObject : public Object {
+public:
+    SceneObject(Scene& scene, std::string name);
+    ~SceneObject() override;
+
+    Scene& scene() const { return scene_; }
+    const std::string& name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void SetTag(std::string tag) { tag_ = std::move(tag); }
+    bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    /// Runs OnEnable/OnDisable (and a first Awake) on every component whose effective state
+    /// changes, children included; deactivation also stops the components' routines.
+    void SetActive(bool active);
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+
+    SceneObject* parent() const { return parent_; }
+    /// Null makes it a root. Keeps the world position unless told otherwise.
+    void SetParent(SceneObject* parent, bool worldPositionStays = true);
+    const std::vector<SceneObject*>& children() const { return children_; }
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsLastSibling();
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    /// Finds a descendant by a path of names relative to this node ("Panel/OkButton"); ".."
+    /// steps up. Inactive nodes are found too.
+    SceneObject* Find(std::string_view path) const;
+    SceneObject* root();
+
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = c.get();
+        Attach(std::move(c));
+        return raw;
+    }
+    /// First component of type T that is not pending destruction, or null.
+    template <class T>
+    T* GetComponent() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsPending(*c)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsPending(*c)) out.push_back(t);
+        return out;
+    }
+    /// Depth first, this object included.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy_) return nullptr;
+        if (T* t = GetComponent<T>()) return t;
+        for (SceneObject* c : children_)
+            if (T* t = c->GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T>
+    T* GetComponentInParent() const {
+        for (const SceneObject* o = this; o; o = o->parent_)
+            if (T* t = o->GetComponent<T>()) return t;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    bool IsDestroyPending() const { return destroyPending_; }
+
+private:
+    friend class Scene;
+    friend class Component;
+
+    void Attach(std::unique_ptr<Component> c);
+    void UpdateActiveInHierarchy(bool parentActive);
+    static bool IsPending(const Component& c);
+
+    Scene& scene_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool destroyPending_ = false;
+    bool keepAcrossScenes_ = false;
+    Transform transform_;
+    SceneObject* parent_ = nullptr;
+    std::vector<SceneObject*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace rt

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/core/Math.h"
+
+namespace rt {
+
+class Component;
+class SceneObject;
+
+/// A stored node tree (a "prefab"): JSON with, per node, "name", optional "tag", "active",
+/// "position" [x, y, z], "rotation" (degrees), "scale" [x, y, z], "components" (each with a
+/// "type" and its properties) and "children". Immutable once parsed; cloned by
+/// Scene::Instantiate.
+class Template {
+public:
+    /// Parses a template; returns null and sets *error when the text is not a node tree.
+    static std::shared_ptr<const Template> Parse(std::string_view json, std::string name,
+                                                 std::string* error = nullptr);
+    explicit Template(std::string name, std::shared_ptr<const nlohmann::ordered_json> root);
+
+    /// The name the clone's root takes (before the "(Clone)" suffix).
+    const std::string& name() const { return name_; }
+    const nlohmann::ordered_json& root() const { return *root_; }
+    /// Whether some node carries a component of this registered type name.
+    bool HasComponentType(std::string_view type) const;
+
+private:
+    std::string name_;
+    std::shared_ptr<const nlohmann::ordered_json> root_;
+};
+
+/// The properties of one component node of a template, read in Component::Deserialize.
+/// Missing or mistyped keys yield the given default. References name other nodes of the same
+/// clone by a path relative to the component's node ("Panel/Ok", "../Title"), or from the
+/// clone's root when the path starts with "/".
+class TemplateProps {
+public:
+    TemplateProps(const nlohmann::ordered_json& node, SceneObject& owner, SceneObject& cloneRoot)
+        : node_(node), owner_(owner), root_(cloneRoot) {}
+
+    bool Has(std::string_view key) const;
+    bool Bool(std::string_view key, bool def = false) const;
+    int Int(std::string_view key, int def = 0) const;
+    float Float(std::string_view key, float def = 0) const;
+    std::string String(std::string_view key, std::string def = {}) const;
+    Vec2 GetVec2(std::string_view key, Vec2 def = {}) const;
+    Vec3 GetVec3(std::string_view key, Vec3 def = {}) const;
+    /// "#RRGGBB", "#RRGGBBAA" or [r, g, b, a] in 0..1.
+    Color GetColor(std::string_view key, Color def = Color::White()) const;
+    std::vector<float> Floats(std::string_view key) const;
+    std::vector<std::string> Strings(std::string_view key) const;
+    /// A node of the clone named by the path stored under key, or null.
+    SceneObject* Node(std::string_view key) const;
+    std::vector<SceneObject*> Nodes(std::string_view key) const;
+    template <class T>
+    T* Get(std::string_view key) const;
+    /// The raw JSON of a key (null JSON when absent), for components with structured data.
+    const nlohmann::ordered_json& Raw(std::string_view key) const;
+
+    SceneObject& owner() const { return owner_; }
+    SceneObject* Resolve(std::string_view path) const;
+
+private:
+    const nlohmann::ordered_json& node_;
+    SceneObject& owner_;
+    SceneObject& root_;
+};
+
+/// Component types that templates can name, by type name.
+class ComponentRegistry {
+public:
+    using Factory = std::function<Component*(SceneObject&)>;
+    static void Register(std::string type, Factory factory);
+    template <class T>
+    static void Register(std::string type);
+    static Component* Create(std::string_view type, SceneObject& obj);
+    static bool Has(std::string_view type);
+};
+
+}  // namespace rt
+
+#include "runtime/core/SceneObject.h"
+
+namespace rt {
+template <class T>
+T* TemplateProps::Get(std::string_view key) const {
+    SceneObject* n = Node(key);
+    return n ? n->GetComponent<T>() : nullptr;
+}
+template <class T>
+void ComponentRegistry::Register(std::string type) {
+    Register(std::move(type), [](SceneObject& o) -> Component* { return o.AddComponent<T>(); });
+}
+}  // namespace rt

@@ -1,0 +1,58 @@
+#include "runtime/core/Transform.h"
+
+#include "runtime/core/SceneObject.h"
+
+namespace rt {
+
+Transform* Transform::parent() const {
+    SceneObject* p = owner_.parent();
+    return p ? &p->transform() : nullptr;
+}
+
+Vec3 Transform::TransformPoint(Vec3 local) const {
+    Vec3 s = lossyScale();
+    float r = rotation() * kDegToRad;
+    float c = std::cos(r), sn = std::sin(r);
+    float x = local.x * s.x, y = local.y * s.y;
+    Vec3 origin = position();
+    return {origin.x + x * c - y * sn, origin.y + x * sn + y * c, origin.z + local.z * s.z};
+}
+
+Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+    Vec3 s = lossyScale();
+    float r = -rotation() * kDegToRad;
+    float c = std::cos(r), sn = std::sin(r);
+    Vec3 d = world - position();
+    float x = d.x * c - d.y * sn, y = d.x * sn + d.y * c;
+    auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
+    return {div(x, s.x), div(y, s.y), div(d.z, s.z)};
+}
+
+Vec3 Transform::position() const {
+    Transform* p = parent();
+    return p ? p->TransformPoint(localPosition_) : localPosition_;
+}
+
+void Transform::SetPosition(Vec3 world) {
+    Transform* p = parent();
+    localPosition_ = p ? p->InverseTransformPoint(world) : world;
+}
+
+float Transform::rotation() const {
+    Transform* p = parent();
+    return p ? p->rotation() + localRotation_ : localRotation_;
+}
+
+void Transform::SetRotation(float worldDegrees) {
+    Transform* p = parent();
+    localRotation_ = p ? worldDegrees - p->rotation() : worldDegrees;
+}
+
+Vec3 Transform::lossyScale() const {
+    Transform* p = parent();
+    if (!p) return localScale_;
+    Vec3 ps = p->lossyScale();
+    return {ps.x * localScale_.x, ps.y * localScale_.y, ps.z * localScale_.z};
+}
+
+}  // namespace rt

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "runtime/core/Math.h"
+
+namespace rt {
+
+class SceneObject;
+
+/// Position, rotation about the view axis (degrees, counter-clockwise) and scale of a scene
+/// object relative to its parent; world values are derived through the parent chain.
+class Transform {
+public:
+    explicit Transform(SceneObject& owner) : owner_(owner) {}
+
+    SceneObject& gameObject() const { return owner_; }
+
+    Vec3 localPosition() const { return localPosition_; }
+    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+    float localRotation() const { return localRotation_; }
+    void SetLocalRotation(float degrees) { localRotation_ = degrees; }
+    Vec3 localScale() const { return localScale_; }
+    void SetLocalScale(Vec3 s) { localScale_ = s; }
+
+    Vec3 position() const;
+    void SetPosition(Vec3 world);
+    float rotation() const;
+    void SetRotation(float worldDegrees);
+    /// Product of the scales up the chain (exact for the unrotated hierarchies the game uses).
+    Vec3 lossyScale() const;
+
+    /// Maps a point from this transform's local space to world space, and back.
+    Vec3 TransformPoint(Vec3 local) const;
+    Vec3 InverseTransformPoint(Vec3 world) const;
+
+    Transform* parent() const;
+
+private:
+    SceneObject& owner_;
+    Vec3 localPosition_{};
+    float localRotation_ = 0;
+    Vec3 localScale_{1, 1, 1};
+};
+
+}  // namespace rt

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/app/Engine.h"
+#include "runtime/core/Ref.h"
+
+namespace {
+
+std::vector<std::string> events;
+
+struct Probe : rt::Component {
+    std::string id;
+    explicit Probe(std::string i = "p") : id(std::move(i)) {}
+    void Awake() override { events.push_back(id + ".Awake"); }
+    void OnEnable() override { events.push_back(id + ".OnEnable"); }
+    void Start() override { events.push_back(id + ".Start"); }
+    void Update() override { events.push_back(id + ".Update"); }
+    void FixedUpdate() override { events.push_back(id + ".FixedUpdate"); }
+    void LateUpdate() override { events.push_back(id + ".LateUpdate"); }
+    void OnDisable() override { events.push_back(id + ".OnDisable"); }
+    void OnDestroy() override { events.push_back(id + ".OnDestroy"); }
+};
+
+class SceneTest : public ::testing::Test {
+protected:
+    void SetUp() override { events.clear(); }
+    rt::Engine engine{std::make_unique<rt::SimulatedClock>(0.02)};
+    rt::Scene& scene = engine.scene();
+};
+
+TEST_F(SceneTest, LifecycleRunsInFrameOrder) {
+    auto* obj = scene.CreateObject("A");
+    obj->AddComponent<Probe>("a");
+    EXPECT_EQ(events, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+    events.clear();
+    engine.Frame();  // 0.02 s: exactly one fixed step
+    EXPECT_EQ(events, (std::vector<std::string>{"a.Start", "a.FixedUpdate", "a.Update", "a.LateUpdate"}));
+    events.clear();
+    scene.Destroy(obj);
+    EXPECT_TRUE(events.empty()) << "destruction waits for the end of the frame";
+    engine.Frame();
+    EXPECT_EQ(events, (std::vector<std::string>{"a.OnDisable", "a.OnDestroy"}))
+        << "an object pending destruction gets no more updates";
+}
+
+TEST_F(SceneTest, InactiveObjectDefersAwakeUntilActivated) {
+    auto* parent = scene.CreateObject("P");
+    parent->SetActive(false);
+    auto* child = scene.CreateObject("C", parent);
+    child->AddComponent<Probe>("c");
+    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(child->activeSelf());
+    EXPECT_FALSE(child->activeInHierarchy());
+    engine.Frame();
+    EXPECT_TRUE(events.empty()) << "no Start or Update while inactive";
+    parent->SetActive(true);
+    EXPECT_EQ(events, (std::vector<std::string>{"c.Awake", "c.OnEnable"}));
+    events.clear();
+    parent->SetActive(false);
+    EXPECT_EQ(events, (std::vector<std::string>{"c.OnDisable"}));
+}
+
+TEST_F(SceneTest, DisabledComponentGetsAwakeButNoStartUntilEnabled) {
+    auto* obj = scene.CreateObject("A");
+    auto* p = obj->AddComponent<Probe>("a");
+    p->SetEnabled(false);
+    events.clear();
+    engine.Frame();
+    EXPECT_TRUE(events.empty());
+    p->SetEnabled(true);
+    engine.Frame();
+    EXPECT_EQ(events.front(), "a.OnEnable");
+    EXPECT_EQ(events[1], "a.Start");
+}
+
+TEST_F(SceneTest, ComponentAddedDuringUpdateStartsNextFrame) {
+    struct Spawner : rt::Component {
+        bool done = false;
+        void Update() override {
+            if (done) return;
+            done = true;
+            gameObject().AddComponent<Probe>("late");
+        }
+    };
+    scene.CreateObject("S")->AddComponent<Spawner>();
+    engine.Frame();
+    EXPECT_EQ(events, (std::vector<std::string>{"late.Awake", "late.OnEnable"}));
+    events.clear();
+    engine.Frame();
+    EXPECT_EQ(events[0], "late.Start");
+}
+
+TEST_F(SceneTest, RefReadsNullOnlyAfterEndOfFrameDestruction) {
+    auto* obj = scene.CreateObject("A");
+    auto* p = obj->AddComponent<Probe>();
+    rt::Ref<Probe> ref(p);
+    rt::Ref<rt::SceneObject> objRef(obj);
+    scene.Destroy(obj);
+    EXPECT_EQ(ref.get(), p) << "still there until the frame ends";
+    EXPECT_TRUE(obj->IsDestroyPending());
+    EXPECT_EQ(obj->GetComponent<Probe>(), nullptr) << "pending components are not found";
+    engine.Frame();
+    EXPECT_EQ(ref, nullptr);
+    EXPECT_FALSE(objRef);
+    EXPECT_EQ(scene.ObjectCount(), 0u);
+}
+
+TEST_F(SceneTest, DestroyingOneComponentKeepsTheObject) {
+    auto* obj = scene.CreateObject("A");
+    auto* a = obj->AddComponent<Probe>("a");
+    obj->AddComponent<Probe>("b");
+    rt::Ref<Probe> ra(a);
+    scene.Destroy(a);
+    engine.Frame();
+    EXPECT_FALSE(ra);
+    EXPECT_TRUE(obj->IsAlive());
+    ASSERT_NE(obj->GetComponent<Probe>(), nullptr);
+    EXPECT_EQ(obj->GetComponent<Probe>()->id, "b");
+}
+
+TEST_F(SceneTest, ChildrenAreDestroyedWithTheirParent) {
+    auto* parent = scene.CreateObject("P");
+    auto* child = scene.CreateObject("C", parent);
+    child->AddComponent<Probe>("c");
+    rt::Ref<rt::SceneObject> rc(child);
+    scene.Destroy(parent);
+    engine.Frame();
+    EXPECT_FALSE(rc);
+    EXPECT_NE(std::find(events.begin(), events.end(), "c.OnDestroy"), events.end());
+}
+
+TEST_F(SceneTest, FindFirstLiveComponentOfType) {
+    auto* a = scene.CreateObject("A")->AddComponent<Probe>("a");
+    auto* b = scene.CreateObject("B")->AddComponent<Probe>("b");
+    EXPECT_EQ(scene.FindObjectOfType<Probe>(), a);
+    a->gameObject().SetActive(false);
+    EXPECT_EQ(scene.FindObjectOfType<Probe>(), b) << "inactive objects are skipped";
+    EXPECT_EQ(scene.FindObjectOfType<Probe>(true), a);
+    scene.Destroy(b);
+    EXPECT_EQ(scene.FindObjectOfType<Probe>(), nullptr) << "pending destruction is not live";
+}
+
+TEST_F(SceneTest, SceneChangeKeepsMarkedRoots) {
+    auto* kept = scene.CreateObject("Kept");
+    auto* child = scene.CreateObject("Child", kept);
+    scene.KeepAcrossScenes(child);  // marks the root
+    auto* gone = scene.CreateObject("Gone");
+    rt::Ref<rt::SceneObject> rk(kept), rg(gone);
+    scene.LoadNewScene();
+    EXPECT_TRUE(rk);
+    EXPECT_FALSE(rg);
+}
+
+TEST_F(SceneTest, WorldTransformFollowsParentChain) {
+    auto* parent = scene.CreateObject("P");
+    parent->transform().SetLocalPosition({10, 0, 0});
+    parent->transform().SetLocalRotation(90);
+    parent->transform().SetLocalScale({2, 2, 1});
+    auto* child = scene.CreateObject("C", parent);
+    child->transform().SetLocalPosition({1, 0, 0});
+    rt::Vec3 w = child->transform().position();
+    EXPECT_NEAR(w.x, 10, 1e-5);
+    EXPECT_NEAR(w.y, 2, 1e-5);
+    EXPECT_FLOAT_EQ(child->transform().rotation(), 90);
+    child->transform().SetPosition({4, 5, 0});
+    w = child->transform().position();
+    EXPECT_NEAR(w.x, 4, 1e-5);
+    EXPECT_NEAR(w.y, 5, 1e-5);
+    // Reparenting keeps the world position by default.
+    child->SetParent(nullptr);
+    EXPECT_NEAR(child->transform().localPosition().x, 4, 1e-5);
+    EXPECT_NEAR(child->transform().lossyScale().x, 2, 1e-5);
+}
+
+TEST_F(SceneTest, FindByRelativePath) {
+    auto* root = scene.CreateObject("Root");
+    auto* panel = scene.CreateObject("Panel", root);
+    auto* ok = scene.CreateObject("Ok", panel);
+    ok->SetActive(false);
+    EXPECT_EQ(root->Find("Panel/Ok"), ok);
+    EXPECT_EQ(ok->Find("../../Panel"), panel);
+    EXPECT_EQ(root->Find("Panel/Missing"), nullptr);
+    EXPECT_EQ(scene.Find("Root/Panel"), panel);
+    EXPECT_EQ(scene.Find("Root/Panel/Ok"), nullptr) << "scene lookup sees active objects only";
+}
+
+TEST_F(SceneTest, HookExceptionIsLoggedAndFrameGoesOn) {
+    struct Thrower : rt::Component {
+        void Update() override { throw std::runtime_error("boom"); }
+    };
+    scene.CreateObject("T")->AddComponent<Thrower>();
+    scene.CreateObject("A")->AddComponent<Probe>("a");
+    engine.Frame();
+    EXPECT_NE(std::find(events.begin(), events.end(), "a.Update"), events.end());
+}
+
+TEST_F(SceneTest, FixedStepsFollowAccumulatedTime) {
+    struct Counter : rt::Component {
+        int fixed = 0;
+        void FixedUpdate() override { ++fixed; EXPECT_FLOAT_EQ(rt::Time::deltaTime(), 0.02f); }
+    };
+    rt::Engine e60(std::make_unique<rt::SimulatedClock>(1.0 / 60.0));
+    auto* c = e60.scene().CreateObject("C")->AddComponent<Counter>();
+    e60.RunFrames(60);  // one simulated second
+    EXPECT_EQ(c->fixed, 50);
+    EXPECT_NEAR(rt::Time::time(), 1.0, 1e-4);
+    EXPECT_EQ(rt::Time::frameCount(), 60);
+}
+
+}  // namespace
