@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "runtime/input/Input.h"
+
 namespace rt {
 namespace {
 Engine* current = nullptr;
@@ -44,6 +46,7 @@ void Engine::Frame() {
     t.unscaledTime += raw;
     t.realtime = now;
 
+    Input::BeginFrame();
     for (auto& s : systems_) s->OnBeginFrame();
     scene_->RunStarts();
 
