@@ -26,7 +26,9 @@ Engine::~Engine() {
     if (current == this) current = previous_;
 }
 
-Engine* Engine::Current() { return current; }
+Engine* Engine::Current() {
+    return current;
+}
 
 void Engine::RunFrames(int count) {
     for (int i = 0; i < count && !quit_; ++i) Frame();
@@ -63,7 +65,8 @@ void Engine::Frame() {
         accumulator_ -= t.fixedDelta;
         ++steps;
     }
-    if (steps == kMaxFixedStepsPerFrame) accumulator_ = std::min<double>(accumulator_, t.fixedDelta);
+    if (steps == kMaxFixedStepsPerFrame)
+        accumulator_ = std::min<double>(accumulator_, t.fixedDelta);
 
     scene_->RunStarts();
     scene_->RunUpdate();

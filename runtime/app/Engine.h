@@ -17,7 +17,7 @@ namespace rt {
 ///   routines → systems' frame (tweens) → LateUpdate → draw → end-of-frame routines →
 ///   systems' end of frame → deferred destruction.
 class Engine {
-public:
+  public:
     static constexpr int kMaxFixedStepsPerFrame = 8;
     /// Longest frame time taken into account; a stall does not become a burst of steps.
     static constexpr double kMaxFrameTime = 1.0 / 3.0;
@@ -52,7 +52,7 @@ public:
     void RequestQuit() { quit_ = true; }
     bool QuitRequested() const { return quit_; }
 
-private:
+  private:
     std::unique_ptr<Clock> clock_;
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<RoutineScheduler> routines_;

@@ -5,7 +5,7 @@ namespace rt {
 /// A runtime facility that takes part in the frame loop (input, tweens, physics, drawing,
 /// HTTP completions). Systems run in the order they were added to the engine.
 class EngineSystem {
-public:
+  public:
     virtual ~EngineSystem() = default;
     /// First thing in a frame: platform events, input state, completions from other threads.
     virtual void OnBeginFrame() {}

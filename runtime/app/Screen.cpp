@@ -7,9 +7,15 @@ int w = 540, h = 960;
 float d = 160;
 }  // namespace
 
-int Screen::width() { return w; }
-int Screen::height() { return h; }
-float Screen::dpi() { return d; }
+int Screen::width() {
+    return w;
+}
+int Screen::height() {
+    return h;
+}
+float Screen::dpi() {
+    return d;
+}
 void Screen::SetSize(int width, int height) {
     if (width > 0) w = width;
     if (height > 0) h = height;

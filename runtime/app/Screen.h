@@ -5,7 +5,7 @@ namespace rt {
 /// Size of the drawable surface in pixels (a window, or the headless surface). Screen
 /// coordinates have their origin at the bottom left, y up.
 class Screen {
-public:
+  public:
     static int width();
     static int height();
     static float dpi();

@@ -102,7 +102,8 @@ std::shared_ptr<const Template> Assets::LoadTemplate(std::string_view assetPath)
     std::ifstream in(*file, std::ios::binary);
     std::ostringstream ss;
     ss << in.rdbuf();
-    std::string name(assetPath.substr(assetPath.rfind('/') == std::string_view::npos ? 0 : assetPath.rfind('/') + 1));
+    std::string name(assetPath.substr(
+        assetPath.rfind('/') == std::string_view::npos ? 0 : assetPath.rfind('/') + 1));
     std::string error;
     auto tpl = Template::Parse(ss.str(), name, &error);
     if (!tpl) {

@@ -16,14 +16,14 @@ class Template;
 /// "assets" folder found next to the executable or up to three folders above it. A missing
 /// asset yields nothing; the caller decides whether to log or skip.
 class Assets {
-public:
+  public:
     static void SetRoot(std::filesystem::path root);
     static const std::filesystem::path& Root();
 
     /// The file of an asset path with the first extension that exists, or nothing. Paths that
     /// climb out of the root ("..", absolute) are refused.
-    static std::optional<std::filesystem::path> Find(std::string_view assetPath,
-                                                     std::initializer_list<std::string_view> extensions);
+    static std::optional<std::filesystem::path> Find(
+        std::string_view assetPath, std::initializer_list<std::string_view> extensions);
     /// Text assets: .txt, .json, .csv, .bytes.
     static std::optional<std::string> LoadText(std::string_view assetPath);
     /// A JSON node tree; parsed once and cached. Null when missing or malformed (logged).

@@ -9,10 +9,16 @@ namespace rt {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return owner_->transform(); }
-const std::string& Component::name() const { return owner_->name(); }
+Transform& Component::transform() const {
+    return owner_->transform();
+}
+const std::string& Component::name() const {
+    return owner_->name();
+}
 
-bool Component::isActiveAndEnabled() const { return enabled_ && owner_->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && owner_->activeInHierarchy();
+}
 
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
@@ -36,7 +42,8 @@ RoutineHandle Component::StartRoutine(Routine routine) {
 }
 
 void Component::StopRoutine(const RoutineHandle& handle) {
-    if (RoutineScheduler* s = RoutineScheduler::Current(); s && handle.state() && handle.state()->hostPtr == this)
+    if (RoutineScheduler* s = RoutineScheduler::Current();
+        s && handle.state() && handle.state()->hostPtr == this)
         s->Stop(handle.state());
 }
 

@@ -17,7 +17,7 @@ struct Collision2D;
 /// A behaviour attached to a scene object. Hooks run on the main thread in the order the
 /// frame loop documents; a hook never runs for a component whose object is destroyed.
 class Component : public Object {
-public:
+  public:
     ~Component() override;
 
     SceneObject& gameObject() const { return *owner_; }
@@ -60,7 +60,7 @@ public:
     virtual void OnTriggerStay2D(Collider2D&) {}
     virtual void OnTriggerExit2D(Collider2D&) {}
 
-private:
+  private:
     friend class SceneObject;
     friend class Scene;
 

@@ -9,6 +9,8 @@ std::atomic<std::uint64_t> nextId{1};
 
 Object::Object() : token_(std::make_shared<LiveToken>()), id_(nextId++) {}
 
-Object::~Object() { token_->alive = false; }
+Object::~Object() {
+    token_->alive = false;
+}
 
 }  // namespace rt

@@ -13,7 +13,7 @@ struct LiveToken {
 
 /// Base of everything that lives in a scene and can be destroyed: scene objects and components.
 class Object {
-public:
+  public:
     Object();
     virtual ~Object();
     Object(const Object&) = delete;
@@ -25,10 +25,10 @@ public:
     bool IsAlive() const { return token_->alive; }
     const std::shared_ptr<LiveToken>& Token() const { return token_; }
 
-protected:
+  protected:
     void MarkDead() { token_->alive = false; }
 
-private:
+  private:
     std::shared_ptr<LiveToken> token_;
     std::uint64_t id_;
 };

@@ -11,7 +11,7 @@ namespace rt {
 /// destroyed. Hold one of these, never a raw pointer, across frames.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) : ptr_(p), token_(p ? static_cast<const Object*>(p)->Token() : nullptr) {}
@@ -34,7 +34,7 @@ public:
         token_.reset();
     }
 
-private:
+  private:
     T* ptr_ = nullptr;
     std::shared_ptr<LiveToken> token_;
 };

@@ -28,7 +28,9 @@ void CollectSubtree(SceneObject& obj, std::vector<SceneObject*>& out) {
 
 }  // namespace
 
-Scene::Scene() : previous_(current) { current = this; }
+Scene::Scene() : previous_(current) {
+    current = this;
+}
 
 Scene::~Scene() {
     DestroyAll();
@@ -41,7 +43,9 @@ void Scene::DestroyAll() {
     FlushDestroyed();
 }
 
-Scene* Scene::Current() { return current; }
+Scene* Scene::Current() {
+    return current;
+}
 
 SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
     objects_.push_back(std::make_unique<SceneObject>(*this, std::move(name)));
@@ -56,7 +60,9 @@ bool Scene::Visible(const Component& c, bool includeInactive) {
     return includeInactive || c.owner_->activeInHierarchy();
 }
 
-void Scene::Register(Component* c) { components_.push_back(c); }
+void Scene::Register(Component* c) {
+    components_.push_back(c);
+}
 
 void Scene::ActivateComponent(Component& c) {
     if (building_ > 0 || c.destroyPending_) return;
@@ -119,7 +125,8 @@ void Scene::DestroyNow(SceneObject& obj) {
     std::vector<SceneObject*> subtree;
     CollectSubtree(obj, subtree);
     for (SceneObject* o : subtree)
-        for (std::size_t i = 0; i < o->components_.size(); ++i) DeactivateComponent(*o->components_[i]);
+        for (std::size_t i = 0; i < o->components_.size(); ++i)
+            DeactivateComponent(*o->components_[i]);
     for (SceneObject* o : subtree)
         for (std::size_t i = 0; i < o->components_.size(); ++i) {
             Component& c = *o->components_[i];
@@ -136,7 +143,8 @@ void Scene::DestroyNow(SceneObject& obj) {
 
 void Scene::FlushDestroyed() {
     // OnDestroy hooks may request more destruction; that is honoured in the same flush.
-    for (int round = 0; round < 16 && (!pendingObjects_.empty() || !pendingComponents_.empty()); ++round) {
+    for (int round = 0; round < 16 && (!pendingObjects_.empty() || !pendingComponents_.empty());
+         ++round) {
         auto comps = std::move(pendingComponents_);
         pendingComponents_.clear();
         for (Component* c : comps) {

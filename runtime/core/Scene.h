@@ -15,7 +15,7 @@ class Template;
 /// The running scene: owns every scene object, runs the component passes for the frame loop
 /// and performs destruction requested during a frame at the end of that frame.
 class Scene {
-public:
+  public:
     Scene();
     ~Scene();
     Scene(const Scene&) = delete;
@@ -82,7 +82,7 @@ public:
     void AddObserver(Observer* o) { observers_.push_back(o); }
     void RemoveObserver(Observer* o) { std::erase(observers_, o); }
 
-private:
+  private:
     friend class SceneObject;
     friend class Component;
 
@@ -109,8 +109,12 @@ private:
 };
 
 /// Shorthands on the current scene.
-inline void Destroy(SceneObject* o) { Scene::Current()->Destroy(o); }
-inline void Destroy(Component* c) { Scene::Current()->Destroy(c); }
+inline void Destroy(SceneObject* o) {
+    Scene::Current()->Destroy(o);
+}
+inline void Destroy(Component* c) {
+    Scene::Current()->Destroy(c);
+}
 template <class T>
 T* FindObjectOfType(bool includeInactive = false) {
     Scene* s = Scene::Current();

@@ -13,7 +13,9 @@ SceneObject::SceneObject(Scene& scene, std::string name)
 
 SceneObject::~SceneObject() = default;
 
-bool SceneObject::IsPending(const Component& c) { return c.destroyPending_; }
+bool SceneObject::IsPending(const Component& c) {
+    return c.destroyPending_;
+}
 
 void SceneObject::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
@@ -42,7 +44,8 @@ void SceneObject::UpdateActiveInHierarchy(bool parentActive) {
             scene_.DeactivateComponent(c);
     }
     if (!now) scene_.NotifyDeactivated(*this);
-    for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->UpdateActiveInHierarchy(activeInHierarchy_);
+    for (std::size_t i = 0; i < children_.size(); ++i)
+        children_[i]->UpdateActiveInHierarchy(activeInHierarchy_);
 }
 
 void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
@@ -80,7 +83,9 @@ void SceneObject::SetSiblingIndex(int index) {
     list.insert(list.begin() + index, this);
 }
 
-void SceneObject::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void SceneObject::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
 
 SceneObject* SceneObject::root() {
     SceneObject* o = this;

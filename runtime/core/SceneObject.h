@@ -16,7 +16,7 @@ class Scene;
 /// A node of the scene: name, tag, active flag, transform, ordered components, children.
 /// Owned by its Scene; create with Scene::CreateObject or by cloning a template.
 class SceneObject : public Object {
-public:
+  public:
     SceneObject(Scene& scene, std::string name);
     ~SceneObject() override;
 
@@ -89,7 +89,7 @@ public:
 
     bool IsDestroyPending() const { return destroyPending_; }
 
-private:
+  private:
     friend class Scene;
     friend class Component;
 

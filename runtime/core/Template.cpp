@@ -35,7 +35,9 @@ std::map<std::string, ComponentRegistry::Factory, std::less<>>& Factories() {
 
 Vec3 ReadVec3(const Json& j, Vec3 def) {
     if (!j.is_array() || j.size() < 2) return def;
-    auto f = [&](std::size_t i, float d) { return i < j.size() && j[i].is_number() ? j[i].get<float>() : d; };
+    auto f = [&](std::size_t i, float d) {
+        return i < j.size() && j[i].is_number() ? j[i].get<float>() : d;
+    };
     return {f(0, def.x), f(1, def.y), f(2, def.z)};
 }
 
@@ -54,7 +56,9 @@ std::shared_ptr<const Template> Template::Parse(std::string_view text, std::stri
     return std::make_shared<Template>(std::move(name), std::move(root));
 }
 
-bool Template::HasComponentType(std::string_view type) const { return NodeHasType(*root_, type); }
+bool Template::HasComponentType(std::string_view type) const {
+    return NodeHasType(*root_, type);
+}
 
 // --- TemplateProps --------------------------------------------------------------------------
 
@@ -63,7 +67,9 @@ const Json& TemplateProps::Raw(std::string_view key) const {
     return it == node_.end() ? NullJson() : *it;
 }
 
-bool TemplateProps::Has(std::string_view key) const { return node_.contains(key); }
+bool TemplateProps::Has(std::string_view key) const {
+    return node_.contains(key);
+}
 
 bool TemplateProps::Bool(std::string_view key, bool def) const {
     const Json& j = Raw(key);
@@ -89,12 +95,16 @@ Vec2 TemplateProps::GetVec2(std::string_view key, Vec2 def) const {
     return ReadVec3(Raw(key), {def.x, def.y, 0}).xy();
 }
 
-Vec3 TemplateProps::GetVec3(std::string_view key, Vec3 def) const { return ReadVec3(Raw(key), def); }
+Vec3 TemplateProps::GetVec3(std::string_view key, Vec3 def) const {
+    return ReadVec3(Raw(key), def);
+}
 
 Color TemplateProps::GetColor(std::string_view key, Color def) const {
     const Json& j = Raw(key);
     if (j.is_array() && j.size() >= 3) {
-        auto f = [&](std::size_t i, float d) { return i < j.size() && j[i].is_number() ? j[i].get<float>() : d; };
+        auto f = [&](std::size_t i, float d) {
+            return i < j.size() && j[i].is_number() ? j[i].get<float>() : d;
+        };
         return {f(0, 1), f(1, 1), f(2, 1), f(3, 1)};
     }
     if (!j.is_string()) return def;
@@ -138,7 +148,9 @@ SceneObject* TemplateProps::Node(std::string_view key) const {
     const Json& j = Raw(key);
     if (!j.is_string()) return nullptr;
     SceneObject* o = Resolve(j.get<std::string>());
-    if (!o) Log::Warning("template reference '" + j.get<std::string>() + "' of " + owner_.name() + " not found");
+    if (!o)
+        Log::Warning("template reference '" + j.get<std::string>() + "' of " + owner_.name() +
+                     " not found");
     return o;
 }
 
@@ -155,7 +167,9 @@ void ComponentRegistry::Register(std::string type, Factory factory) {
     Factories()[std::move(type)] = std::move(factory);
 }
 
-bool ComponentRegistry::Has(std::string_view type) { return Factories().contains(type); }
+bool ComponentRegistry::Has(std::string_view type) {
+    return Factories().contains(type);
+}
 
 Component* ComponentRegistry::Create(std::string_view type, SceneObject& obj) {
     auto it = Factories().find(type);
@@ -174,12 +188,15 @@ struct PendingProps {
 SceneObject* Build(Scene& scene, const Json& node, SceneObject* parent, std::string name,
                    std::vector<PendingProps>& props) {
     SceneObject* obj = scene.CreateObject(std::move(name), parent);
-    if (auto t = node.find("tag"); t != node.end() && t->is_string()) obj->SetTag(t->get<std::string>());
+    if (auto t = node.find("tag"); t != node.end() && t->is_string())
+        obj->SetTag(t->get<std::string>());
     Transform& tr = obj->transform();
     if (auto p = node.find("position"); p != node.end()) tr.SetLocalPosition(ReadVec3(*p, {}));
-    if (auto r = node.find("rotation"); r != node.end() && r->is_number()) tr.SetLocalRotation(r->get<float>());
+    if (auto r = node.find("rotation"); r != node.end() && r->is_number())
+        tr.SetLocalRotation(r->get<float>());
     if (auto s = node.find("scale"); s != node.end()) tr.SetLocalScale(ReadVec3(*s, {1, 1, 1}));
-    if (auto a = node.find("active"); a != node.end() && a->is_boolean()) obj->SetActive(a->get<bool>());
+    if (auto a = node.find("active"); a != node.end() && a->is_boolean())
+        obj->SetActive(a->get<bool>());
 
     if (auto cs = node.find("components"); cs != node.end() && cs->is_array())
         for (const Json& c : *cs) {
@@ -189,7 +206,8 @@ SceneObject* Build(Scene& scene, const Json& node, SceneObject* parent, std::str
                 Log::Error("unknown component type '" + type + "' on " + obj->name());
                 continue;
             }
-            if (auto e = c.find("enabled"); e != c.end() && e->is_boolean()) comp->SetEnabled(e->get<bool>());
+            if (auto e = c.find("enabled"); e != c.end() && e->is_boolean())
+                comp->SetEnabled(e->get<bool>());
             props.push_back({comp, &c});
         }
     if (auto ch = node.find("children"); ch != node.end() && ch->is_array())
@@ -203,7 +221,8 @@ SceneObject* Build(Scene& scene, const Json& node, SceneObject* parent, std::str
 void Activate(Scene& scene, SceneObject& obj, void (*activate)(Scene&, Component&)) {
     if (!obj.activeInHierarchy()) return;
     for (std::size_t i = 0; i < obj.components().size(); ++i) activate(scene, *obj.components()[i]);
-    for (std::size_t i = 0; i < obj.children().size(); ++i) Activate(scene, *obj.children()[i], activate);
+    for (std::size_t i = 0; i < obj.children().size(); ++i)
+        Activate(scene, *obj.children()[i], activate);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ class SceneObject;
 /// "type" and its properties) and "children". Immutable once parsed; cloned by
 /// Scene::Instantiate.
 class Template {
-public:
+  public:
     /// Parses a template; returns null and sets *error when the text is not a node tree.
     static std::shared_ptr<const Template> Parse(std::string_view json, std::string name,
                                                  std::string* error = nullptr);
@@ -32,7 +32,7 @@ public:
     /// Whether some node carries a component of this registered type name.
     bool HasComponentType(std::string_view type) const;
 
-private:
+  private:
     std::string name_;
     std::shared_ptr<const nlohmann::ordered_json> root_;
 };
@@ -42,7 +42,7 @@ private:
 /// clone by a path relative to the component's node ("Panel/Ok", "../Title"), or from the
 /// clone's root when the path starts with "/".
 class TemplateProps {
-public:
+  public:
     TemplateProps(const nlohmann::ordered_json& node, SceneObject& owner, SceneObject& cloneRoot)
         : node_(node), owner_(owner), root_(cloneRoot) {}
 
@@ -68,7 +68,7 @@ public:
     SceneObject& owner() const { return owner_; }
     SceneObject* Resolve(std::string_view path) const;
 
-private:
+  private:
     const nlohmann::ordered_json& node_;
     SceneObject& owner_;
     SceneObject& root_;
@@ -76,7 +76,7 @@ private:
 
 /// Component types that templates can name, by type name.
 class ComponentRegistry {
-public:
+  public:
     using Factory = std::function<Component*(SceneObject&)>;
     static void Register(std::string type, Factory factory);
     template <class T>

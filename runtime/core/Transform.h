@@ -9,7 +9,7 @@ class SceneObject;
 /// Position, rotation about the view axis (degrees, counter-clockwise) and scale of a scene
 /// object relative to its parent; world values are derived through the parent chain.
 class Transform {
-public:
+  public:
     explicit Transform(SceneObject& owner) : owner_(owner) {}
 
     SceneObject& gameObject() const { return owner_; }
@@ -34,7 +34,7 @@ public:
 
     Transform* parent() const;
 
-private:
+  private:
     SceneObject& owner_;
     Vec3 localPosition_{};
     float localRotation_ = 0;

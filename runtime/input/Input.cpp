@@ -15,7 +15,9 @@ struct InputState {
 
 InputState s;
 
-std::size_t Index(KeyCode k) { return static_cast<std::size_t>(k); }
+std::size_t Index(KeyCode k) {
+    return static_cast<std::size_t>(k);
+}
 
 }  // namespace
 
@@ -39,14 +41,30 @@ KeyCode KeyFromName(std::string_view name) {
     return KeyCode::None;
 }
 
-Vec2 Input::mousePosition() { return s.position; }
-bool Input::GetMouseButtonDown(int b) { return b == 0 && s.down; }
-bool Input::GetMouseButton(int b) { return b == 0 && s.held; }
-bool Input::GetMouseButtonUp(int b) { return b == 0 && s.up; }
-bool Input::GetKeyDown(KeyCode k) { return k != KeyCode::None && k < KeyCode::Count && s.keysDown[Index(k)]; }
-bool Input::GetKey(KeyCode k) { return k != KeyCode::None && k < KeyCode::Count && s.keys[Index(k)]; }
-const std::string& Input::inputString() { return s.text; }
-const std::string& Input::compositionString() { return s.composition; }
+Vec2 Input::mousePosition() {
+    return s.position;
+}
+bool Input::GetMouseButtonDown(int b) {
+    return b == 0 && s.down;
+}
+bool Input::GetMouseButton(int b) {
+    return b == 0 && s.held;
+}
+bool Input::GetMouseButtonUp(int b) {
+    return b == 0 && s.up;
+}
+bool Input::GetKeyDown(KeyCode k) {
+    return k != KeyCode::None && k < KeyCode::Count && s.keysDown[Index(k)];
+}
+bool Input::GetKey(KeyCode k) {
+    return k != KeyCode::None && k < KeyCode::Count && s.keys[Index(k)];
+}
+const std::string& Input::inputString() {
+    return s.text;
+}
+const std::string& Input::compositionString() {
+    return s.composition;
+}
 
 void Input::BeginFrame() {
     s.down = s.up = false;
@@ -60,7 +78,9 @@ void Input::PointerDown(Vec2 p) {
     s.held = true;
 }
 
-void Input::PointerMove(Vec2 p) { s.position = p; }
+void Input::PointerMove(Vec2 p) {
+    s.position = p;
+}
 
 void Input::PointerUp(Vec2 p) {
     s.position = p;
@@ -84,8 +104,12 @@ void Input::TextInput(std::string_view utf8) {
     s.composition.clear();
 }
 
-void Input::SetComposition(std::string_view utf8) { s.composition = utf8; }
+void Input::SetComposition(std::string_view utf8) {
+    s.composition = utf8;
+}
 
-void Input::Reset() { s = InputState{}; }
+void Input::Reset() {
+    s = InputState{};
+}
 
 }  // namespace rt

@@ -9,9 +9,53 @@ namespace rt {
 
 /// Keys the game and its tools use; the display back end maps platform keys onto these.
 enum class KeyCode {
-    None, A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
-    Space, Return, Escape, Backspace, Tab, Delete, LeftArrow, RightArrow, UpArrow, DownArrow,
+    None,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Alpha0,
+    Alpha1,
+    Alpha2,
+    Alpha3,
+    Alpha4,
+    Alpha5,
+    Alpha6,
+    Alpha7,
+    Alpha8,
+    Alpha9,
+    Space,
+    Return,
+    Escape,
+    Backspace,
+    Tab,
+    Delete,
+    LeftArrow,
+    RightArrow,
+    UpArrow,
+    DownArrow,
     Count
 };
 
@@ -22,7 +66,7 @@ KeyCode KeyFromName(std::string_view name);
 /// pixels, origin bottom left. Fed by the display back end or, headless, by a play script;
 /// frame edges ("down this frame") reset when the next frame begins.
 class Input {
-public:
+  public:
     static Vec2 mousePosition();
     static bool GetMouseButtonDown(int button = 0);
     static bool GetMouseButton(int button = 0);

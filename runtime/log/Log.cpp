@@ -23,10 +23,14 @@ LogState& State() {
 
 const char* Prefix(LogType type) {
     switch (type) {
-        case LogType::Log: return "";
-        case LogType::Warning: return "[warning] ";
-        case LogType::Error: return "[error] ";
-        case LogType::Exception: return "[exception] ";
+        case LogType::Log:
+            return "";
+        case LogType::Warning:
+            return "[warning] ";
+        case LogType::Error:
+            return "[error] ";
+        case LogType::Exception:
+            return "[exception] ";
     }
     return "";
 }
@@ -35,9 +39,15 @@ thread_local bool inListener = false;
 
 }  // namespace
 
-void Log::Info(std::string_view message) { Write(LogType::Log, message); }
-void Log::Warning(std::string_view message) { Write(LogType::Warning, message); }
-void Log::Error(std::string_view message) { Write(LogType::Error, message); }
+void Log::Info(std::string_view message) {
+    Write(LogType::Log, message);
+}
+void Log::Warning(std::string_view message) {
+    Write(LogType::Warning, message);
+}
+void Log::Error(std::string_view message) {
+    Write(LogType::Error, message);
+}
 void Log::Exception(std::string_view message, std::string_view stackTrace) {
     Write(LogType::Exception, message, stackTrace);
 }
@@ -46,7 +56,8 @@ void Log::Write(LogType type, std::string_view message, std::string_view stackTr
     LogState& s = State();
     if (type == LogType::Error || type == LogType::Exception) ++s.errors;
     if (s.output) {
-        std::fprintf(stderr, "%s%.*s\n", Prefix(type), static_cast<int>(message.size()), message.data());
+        std::fprintf(stderr, "%s%.*s\n", Prefix(type), static_cast<int>(message.size()),
+                     message.data());
         if (!stackTrace.empty())
             std::fprintf(stderr, "%.*s\n", static_cast<int>(stackTrace.size()), stackTrace.data());
     }
@@ -84,9 +95,17 @@ void Log::RemoveListener(int id) {
     std::erase_if(s.listeners, [id](auto& p) { return p.first == id; });
 }
 
-void Log::SetOutputEnabled(bool enabled) { State().output = enabled; }
-bool Log::OutputEnabled() { return State().output; }
-int Log::ErrorCount() { return State().errors; }
-void Log::ResetCounters() { State().errors = 0; }
+void Log::SetOutputEnabled(bool enabled) {
+    State().output = enabled;
+}
+bool Log::OutputEnabled() {
+    return State().output;
+}
+int Log::ErrorCount() {
+    return State().errors;
+}
+void Log::ResetCounters() {
+    State().errors = 0;
+}
 
 }  // namespace rt

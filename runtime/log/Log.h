@@ -12,7 +12,7 @@ enum class LogType { Log, Warning, Error, Exception };
 /// The runtime's log: every line goes to the listeners (the error report is one) and, unless
 /// output is switched off, to standard error. Safe from any thread.
 class Log {
-public:
+  public:
     /// message, stack-trace text, type
     using Listener = std::function<void(const std::string&, const std::string&, LogType)>;
 
@@ -30,7 +30,8 @@ public:
     static void SetOutputEnabled(bool enabled);
     static bool OutputEnabled();
 
-    /// Error and exception lines since start (or since ResetCounters); the headless report shows it.
+    /// Error and exception lines since start (or since ResetCounters); the headless report shows
+    /// it.
     static int ErrorCount();
     static void ResetCounters();
 };

@@ -43,7 +43,7 @@ struct RoutineState {
 /// Component::StartRoutine. Awaiting a Routine from another routine runs it on the same host
 /// and continues when it ends.
 class Routine {
-public:
+  public:
     struct promise_type {
         std::shared_ptr<detail::RoutineState> state = std::make_shared<detail::RoutineState>();
         std::exception_ptr error;
@@ -81,13 +81,13 @@ public:
     bool await_suspend(Handle parent);
     void await_resume() const noexcept {}
 
-private:
+  private:
     Handle h_;
 };
 
 /// Observes a started routine; StopRoutine takes it, and routines can await it.
 class RoutineHandle {
-public:
+  public:
     RoutineHandle() = default;
     explicit RoutineHandle(std::shared_ptr<detail::RoutineState> s) : s_(std::move(s)) {}
     bool IsRunning() const { return s_ && !s_->done; }
@@ -97,7 +97,7 @@ public:
     void await_suspend(Routine::Handle h);
     void await_resume() const noexcept {}
 
-private:
+  private:
     std::shared_ptr<detail::RoutineState> s_;
 };
 
@@ -131,14 +131,18 @@ struct WaitForSecondsRealtime {
 /// Resumes after the next fixed step's FixedUpdate.
 struct WaitForFixedUpdate {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const { detail::Suspend(h, detail::WaitKind::FixedUpdate); }
+    void await_suspend(Routine::Handle h) const {
+        detail::Suspend(h, detail::WaitKind::FixedUpdate);
+    }
     void await_resume() const noexcept {}
 };
 
 /// Resumes at the end of the frame, after drawing and before deferred destruction.
 struct WaitForEndOfFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const { detail::Suspend(h, detail::WaitKind::EndOfFrame); }
+    void await_suspend(Routine::Handle h) const {
+        detail::Suspend(h, detail::WaitKind::EndOfFrame);
+    }
     void await_resume() const noexcept {}
 };
 

@@ -30,7 +30,7 @@ void Suspend(Routine::Handle h, WaitKind kind, double until) {
     s.until = until;
     s.waitFrame = Time::frameCount();
     if (RoutineScheduler* sch = RoutineScheduler::Current())
-        s.waitTick = kind == WaitKind::FixedUpdate ? sch->fixedSteps()
+        s.waitTick = kind == WaitKind::FixedUpdate  ? sch->fixedSteps()
                      : kind == WaitKind::EndOfFrame ? sch->endPasses()
                                                     : sch->tick();
 }
@@ -83,7 +83,9 @@ RoutineScheduler::~RoutineScheduler() {
     if (current == this) current = previous_;
 }
 
-RoutineScheduler* RoutineScheduler::Current() { return current; }
+RoutineScheduler* RoutineScheduler::Current() {
+    return current;
+}
 
 std::size_t RoutineScheduler::ActiveCount() const {
     return std::count_if(routines_.begin(), routines_.end(), [](auto& s) { return !s->done; });
@@ -137,8 +139,9 @@ void RoutineScheduler::Resume(const std::shared_ptr<detail::RoutineState>& s) {
     s->handle.resume();
     s->running = false;
     if (*s->error) {
-        Log::Exception(Describe(*s->error), "in a routine of " +
-                                                (s->host ? s->host->name() : std::string("a destroyed object")));
+        Log::Exception(
+            Describe(*s->error),
+            "in a routine of " + (s->host ? s->host->name() : std::string("a destroyed object")));
         *s->error = nullptr;
         Finish(s);
     } else if (s->handle.done() || s->stopRequested) {
@@ -157,7 +160,8 @@ void RoutineScheduler::Finish(const std::shared_ptr<detail::RoutineState>& s) {
     s->handle = {};
     s->predicate = nullptr;
     s->child.reset();
-    if (auto p = s->parent.lock(); p && !p->done && p->wait == detail::WaitKind::Child && p->child == s) {
+    if (auto p = s->parent.lock();
+        p && !p->done && p->wait == detail::WaitKind::Child && p->child == s) {
         if (p->host) Resume(p);
     }
 }
@@ -176,7 +180,9 @@ void RoutineScheduler::StopAll(const Component& host) {
     }
 }
 
-void RoutineScheduler::OnComponentDestroyed(Component& c) { StopAll(c); }
+void RoutineScheduler::OnComponentDestroyed(Component& c) {
+    StopAll(c);
+}
 
 void RoutineScheduler::OnObjectDeactivated(SceneObject& obj) {
     for (auto& c : obj.components()) StopAll(*c);
@@ -186,11 +192,16 @@ bool RoutineScheduler::Ready(const detail::RoutineState& s) const {
     using K = detail::WaitKind;
     const Time::State& t = Time::state();
     switch (s.wait) {
-        case K::NextFrame: return t.frame > s.waitFrame;
-        case K::Seconds: return t.frame > s.waitFrame && t.time >= s.until;
-        case K::Realtime: return t.frame > s.waitFrame && t.realtime >= s.until;
-        case K::Until: return s.predicate && s.predicate();
-        default: return false;
+        case K::NextFrame:
+            return t.frame > s.waitFrame;
+        case K::Seconds:
+            return t.frame > s.waitFrame && t.time >= s.until;
+        case K::Realtime:
+            return t.frame > s.waitFrame && t.realtime >= s.until;
+        case K::Until:
+            return s.predicate && s.predicate();
+        default:
+            return false;
     }
 }
 
@@ -199,7 +210,8 @@ void RoutineScheduler::RunFixedStep() {
     const std::size_t n = routines_.size();
     for (std::size_t i = 0; i < n; ++i) {
         auto s = routines_[i];
-        if (!s->done && !s->running && s->wait == detail::WaitKind::FixedUpdate && s->waitTick < fixedSteps_)
+        if (!s->done && !s->running && s->wait == detail::WaitKind::FixedUpdate &&
+            s->waitTick < fixedSteps_)
             Resume(s);
     }
 }
@@ -232,7 +244,8 @@ void RoutineScheduler::RunEndOfFrame() {
     const std::size_t n = routines_.size();
     for (std::size_t i = 0; i < n; ++i) {
         auto s = routines_[i];
-        if (!s->done && !s->running && s->wait == detail::WaitKind::EndOfFrame && s->waitTick < endPasses_)
+        if (!s->done && !s->running && s->wait == detail::WaitKind::EndOfFrame &&
+            s->waitTick < endPasses_)
             Resume(s);
     }
     Compact();

@@ -13,7 +13,7 @@ namespace rt {
 /// destroyed or deactivated stops its routines at once (a waiting routine's frame is freed
 /// without resuming it).
 class RoutineScheduler : public Scene::Observer {
-public:
+  public:
     explicit RoutineScheduler(Scene& scene);
     ~RoutineScheduler() override;
 
@@ -40,7 +40,7 @@ public:
     void OnComponentDestroyed(Component& c) override;
     void OnObjectDeactivated(SceneObject& obj) override;
 
-private:
+  private:
     void Resume(const std::shared_ptr<detail::RoutineState>& s);
     void Finish(const std::shared_ptr<detail::RoutineState>& s);
     std::shared_ptr<detail::RoutineState> Adopt(Component& host, Routine::Handle h);

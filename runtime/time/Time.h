@@ -8,7 +8,7 @@ namespace rt {
 /// Where the frame loop reads the time from: the wall clock in a window, a fixed step per
 /// frame when headless (so a headless run with a given seed replays exactly).
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     /// Seconds since the clock was made.
     virtual double Now() = 0;
@@ -17,25 +17,25 @@ public:
 };
 
 class RealClock : public Clock {
-public:
+  public:
     RealClock() : start_(std::chrono::steady_clock::now()) {}
     double Now() override {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     }
 
-private:
+  private:
     std::chrono::steady_clock::time_point start_;
 };
 
 class SimulatedClock : public Clock {
-public:
+  public:
     explicit SimulatedClock(double frameTime = 1.0 / 60.0) : frameTime_(frameTime) {}
     double Now() override { return now_; }
     void Tick() override { now_ += frameTime_; }
     void SetFrameTime(double s) { frameTime_ = s; }
     double frameTime() const { return frameTime_; }
 
-private:
+  private:
     double frameTime_;
     double now_ = 0;
 };
@@ -43,7 +43,7 @@ private:
 /// Frame timing, read by components. Inside FixedUpdate and physics callbacks deltaTime()
 /// is the fixed step, as game code expects.
 class Time {
-public:
+  public:
     static float deltaTime();
     static float unscaledDeltaTime();
     static float smoothDeltaTime();

@@ -13,7 +13,7 @@ namespace {
 struct Host : rt::Component {};
 
 class RoutineTest : public ::testing::Test {
-protected:
+  protected:
     // 0.1 s frames: easy arithmetic; 5 fixed steps a frame.
     rt::Engine engine{std::make_unique<rt::SimulatedClock>(0.1)};
     Host* host = engine.scene().CreateObject("H")->AddComponent<Host>();

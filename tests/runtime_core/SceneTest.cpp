@@ -24,7 +24,7 @@ struct Probe : rt::Component {
 };
 
 class SceneTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { events.clear(); }
     rt::Engine engine{std::make_unique<rt::SimulatedClock>(0.02)};
     rt::Scene& scene = engine.scene();
@@ -36,7 +36,8 @@ TEST_F(SceneTest, LifecycleRunsInFrameOrder) {
     EXPECT_EQ(events, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
     events.clear();
     engine.Frame();  // 0.02 s: exactly one fixed step
-    EXPECT_EQ(events, (std::vector<std::string>{"a.Start", "a.FixedUpdate", "a.Update", "a.LateUpdate"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"a.Start", "a.FixedUpdate", "a.Update", "a.LateUpdate"}));
     events.clear();
     scene.Destroy(obj);
     EXPECT_TRUE(events.empty()) << "destruction waits for the end of the frame";
@@ -199,7 +200,10 @@ TEST_F(SceneTest, HookExceptionIsLoggedAndFrameGoesOn) {
 TEST_F(SceneTest, FixedStepsFollowAccumulatedTime) {
     struct Counter : rt::Component {
         int fixed = 0;
-        void FixedUpdate() override { ++fixed; EXPECT_FLOAT_EQ(rt::Time::deltaTime(), 0.02f); }
+        void FixedUpdate() override {
+            ++fixed;
+            EXPECT_FLOAT_EQ(rt::Time::deltaTime(), 0.02f);
+        }
     };
     rt::Engine e60(std::make_unique<rt::SimulatedClock>(1.0 / 60.0));
     auto* c = e60.scene().CreateObject("C")->AddComponent<Counter>();

@@ -1,0 +1,201 @@
+#include "desktop/GameHost.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <thread>
+
+#include "runtime/input/Input.h"
+#include "runtime/log/Log.h"
+#include "runtime/time/Time.h"
+
+namespace brimo {
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+std::string CheckPoint(const Json& v) {
+    return v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number() ? ""
+                                                                                 : "needs [x, y]";
+}
+
+rt::Vec2 Point(const Json& v) {
+    return {v[0].get<float>(), v[1].get<float>()};
+}
+
+// The headless default when neither a frame count nor a script bounds the run: ten seconds.
+constexpr long kDefaultHeadlessFrames = 600;
+
+}  // namespace
+
+GameHost::GameHost(Options options) : options_(std::move(options)) {
+    headless_ = options_.headless || !std::getenv("DISPLAY") || !*std::getenv("DISPLAY");
+    dataDir_ = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
+    std::unique_ptr<rt::Clock> clock;
+    if (headless_)
+        clock = std::make_unique<rt::SimulatedClock>(options_.frameTime);
+    else
+        clock = std::make_unique<rt::RealClock>();
+    engine_ = std::make_unique<rt::Engine>(std::move(clock));
+    RegisterCoreVerbs();
+}
+
+GameHost::~GameHost() {
+    engine_.reset();
+    if (logListener_) rt::Log::RemoveListener(logListener_);
+}
+
+void GameHost::RegisterCoreVerbs() {
+    script_.RegisterVerb(
+        "key",
+        [](const Json& v) {
+            return v.is_string() && rt::KeyFromName(v.get<std::string>()) != rt::KeyCode::None
+                       ? std::string()
+                       : std::string("needs a key name such as \"S\"");
+        },
+        [](const Json& v) {
+            rt::KeyCode k = rt::KeyFromName(v.get<std::string>());
+            rt::Input::KeyDown(k);
+            rt::Input::KeyUp(k);  // a tap: down this frame, not held
+            return true;
+        });
+    script_.RegisterVerb(
+        "pointer",
+        [](const Json& v) -> std::string {
+            if (!v.is_object() || v.size() != 1)
+                return "needs one of {\"down\"|\"move\"|\"up\": [x, y]}";
+            auto [phase, point] = *v.items().begin();
+            if (phase != "down" && phase != "move" && phase != "up")
+                return "unknown pointer phase " + phase;
+            return CheckPoint(point);
+        },
+        [](const Json& v) {
+            auto [phase, point] = *v.items().begin();
+            if (phase == "down")
+                rt::Input::PointerDown(Point(point));
+            else if (phase == "move")
+                rt::Input::PointerMove(Point(point));
+            else
+                rt::Input::PointerUp(Point(point));
+            return true;
+        });
+    script_.RegisterVerb(
+        "quit", [](const Json& v) { return v.is_boolean() ? "" : "needs true"; },
+        [this](const Json& v) {
+            if (v.get<bool>()) engine_->RequestQuit();
+            return true;
+        });
+    script_.RegisterVerb(
+        "expect",
+        [](const Json& v) {
+            return v.is_object() && !v.empty() ? "" : "needs an object of report fields";
+        },
+        [this](const Json& v) {
+            Json report = Report();
+            for (auto& [field, want] : v.items()) {
+                auto have = report.find(field);
+                bool ok = have != report.end();
+                if (ok && want.is_object()) {
+                    double x = have->is_number() ? have->get<double>() : NAN;
+                    if (want.contains("min")) ok = ok && x >= want["min"].get<double>();
+                    if (want.contains("max")) ok = ok && x <= want["max"].get<double>();
+                } else if (ok) {
+                    ok = *have == want;
+                }
+                if (!ok) {
+                    ++failedExpectations_;
+                    rt::Log::Error("expectation failed at " +
+                                   std::to_string(rt::Time::realtimeSinceStartup()) +
+                                   " s: " + field + " is " +
+                                   (have == report.end() ? "absent" : have->dump()) +
+                                   ", expected " + want.dump());
+                }
+            }
+            return true;
+        });
+}
+
+bool GameHost::Prepare(std::string& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir_, ec);
+    if (ec) {
+        error = "cannot create the data directory " + dataDir_.string() + ": " + ec.message();
+        return false;
+    }
+    logFile_ = std::make_shared<std::ofstream>(dataDir_ / "brimo.log", std::ios::app);
+    logListener_ = rt::Log::AddListener(
+        [file = logFile_](const std::string& msg, const std::string& trace, rt::LogType type) {
+            static const char* names[] = {"log", "warning", "error", "exception"};
+            *file << names[static_cast<int>(type)] << ": " << msg << '\n';
+            if (!trace.empty()) *file << trace << '\n';
+            file->flush();
+        });
+
+    if (!options_.script.empty()) {
+        if (!headless_) {
+            error = "--script needs --headless";
+            return false;
+        }
+        if (!script_.LoadFile(options_.script, error)) return false;
+    }
+    std::uint64_t seed = options_.seed    ? *options_.seed
+                         : script_.seed() ? *script_.seed()
+                                          : static_cast<std::uint64_t>(std::random_device{}());
+    (void)seed;
+    if (headless_) engine_->AddSystem(std::make_unique<PlayScriptSystem>(script_));
+    return true;
+}
+
+long GameHost::FrameLimit() const {
+    if (options_.frames) return *options_.frames;
+    if (!options_.script.empty() && !script_.HasQuit())
+        return static_cast<long>(std::ceil((script_.LastActionTime() + 1.0) / options_.frameTime));
+    if (!options_.script.empty()) return -1;  // until the script quits
+    return kDefaultHeadlessFrames;
+}
+
+int GameHost::Run() {
+    started_ = std::chrono::steady_clock::now();
+    rt::Log::ResetCounters();
+    if (headless_) {
+        long limit = FrameLimit();
+        for (long i = 0; (limit < 0 || i < limit) && !engine_->QuitRequested(); ++i)
+            engine_->Frame();
+    } else {
+        // About 60 frames a second; the display may also wait for vsync.
+        using namespace std::chrono;
+        auto next = steady_clock::now();
+        while (!engine_->QuitRequested()) {
+            engine_->Frame();
+            next += microseconds(16667);
+            auto now = steady_clock::now();
+            if (next > now)
+                std::this_thread::sleep_until(next);
+            else
+                next = now;
+        }
+    }
+    return failedExpectations_ > 0 ? 1 : 0;
+}
+
+void GameHost::AddReportField(std::function<void(Json&)> field) {
+    reportFields_.push_back(std::move(field));
+}
+
+Json GameHost::Report() const {
+    Json r;
+    r["frames"] = rt::Time::frameCount();
+    r["sim_seconds"] = std::round(rt::Time::state().realtime * 1000.0) / 1000.0;
+    r["wall_seconds"] =
+        std::round(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count() *
+            1000.0) /
+        1000.0;
+    r["errors"] = rt::Log::ErrorCount();
+    for (auto& f : reportFields_) f(r);
+    return r;
+}
+
+}  // namespace brimo

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brimo {
+
+/// What the command line asked for. Parsing never exits the process; main decides.
+struct Options {
+    bool headless = false;
+    bool help = false;
+    std::filesystem::path dataDir;  // empty: the default data directory
+    std::string lang;               // "cn", "en" or empty for the device language
+    std::optional<std::uint64_t> seed;
+    std::optional<long> frames;
+    double frameTime = 1.0 / 60.0;  // simulated seconds per headless frame
+    std::filesystem::path script;
+    std::filesystem::path screenshot;
+    std::string configUrl;
+    std::string serverUrl;
+};
+
+struct ParseResult {
+    Options options;
+    std::string error;  // non-empty: bad usage, exit code 2
+};
+
+ParseResult ParseOptions(const std::vector<std::string>& args);
+const char* UsageText();
+
+/// $XDG_DATA_HOME/brimo, or ~/.local/share/brimo when unset.
+std::filesystem::path DefaultDataDir();
+
+}  // namespace brimo

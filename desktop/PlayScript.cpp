@@ -1,0 +1,132 @@
+#include "desktop/PlayScript.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "runtime/time/Time.h"
+
+namespace brimo {
+
+void PlayScript::RegisterVerb(std::string verb, Validator validate, Runner run) {
+    verbs_[std::move(verb)] = Verb{std::move(validate), std::move(run)};
+}
+
+bool PlayScript::LoadFile(const std::filesystem::path& file, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = "cannot read script " + file.string();
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return Load(ss.str(), error);
+}
+
+bool PlayScript::Load(const std::string& text, std::string& error) {
+    Json doc = Json::parse(text, nullptr, false);
+    if (doc.is_discarded()) {
+        error = "script is not valid JSON";
+        return false;
+    }
+    if (!doc.is_object()) {
+        error = "script must be a JSON object with \"actions\"";
+        return false;
+    }
+    for (auto& [key, value] : doc.items()) {
+        if (key != "seed" && key != "actions") {
+            error = "unknown script key \"" + key + "\"";
+            return false;
+        }
+    }
+    if (auto s = doc.find("seed"); s != doc.end()) {
+        if (!s->is_number_unsigned()) {
+            error = "\"seed\" must be a non-negative integer";
+            return false;
+        }
+        seed_ = s->get<std::uint64_t>();
+    }
+    auto list = doc.find("actions");
+    if (list == doc.end() || !list->is_array()) {
+        error = "script needs an \"actions\" array";
+        return false;
+    }
+    std::vector<Action> actions;
+    double previous = 0;
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        const Json& a = (*list)[i];
+        std::string where = "action " + std::to_string(i) + ": ";
+        if (!a.is_object()) {
+            error = where + "must be an object";
+            return false;
+        }
+        auto at = a.find("at");
+        if (at == a.end() || !at->is_number() || at->get<double>() < 0) {
+            error = where + "needs \"at\", a time in seconds >= 0";
+            return false;
+        }
+        Action action;
+        action.at = at->get<double>();
+        action.index = i;
+        if (action.at < previous) {
+            error = where + "actions must be in time order";
+            return false;
+        }
+        previous = action.at;
+        for (auto& [key, value] : a.items()) {
+            if (key == "at") continue;
+            if (!action.verb.empty()) {
+                error = where + "has two verbs, \"" + action.verb + "\" and \"" + key + "\"";
+                return false;
+            }
+            auto verb = verbs_.find(key);
+            if (verb == verbs_.end()) {
+                error = where + "unknown action \"" + key + "\"";
+                return false;
+            }
+            if (std::string why = verb->second.validate ? verb->second.validate(value) : "";
+                !why.empty()) {
+                error = where + "\"" + key + "\": " + why;
+                return false;
+            }
+            action.verb = key;
+            action.argument = std::make_shared<Json>(value);
+        }
+        if (action.verb.empty()) {
+            error = where + "names no action";
+            return false;
+        }
+        actions.push_back(std::move(action));
+    }
+    actions_ = std::move(actions);
+    next_ = 0;
+    return true;
+}
+
+bool PlayScript::HasQuit() const {
+    for (const Action& a : actions_)
+        if (a.verb == "quit") return true;
+    return false;
+}
+
+double PlayScript::LastActionTime() const {
+    return actions_.empty() ? 0 : actions_.back().at;
+}
+
+std::size_t PlayScript::RunDue(double now) {
+    std::size_t ran = 0;
+    // The small tolerance lets "at": 0.5 run in the frame that ends at 0.5 despite float sums.
+    while (next_ < actions_.size() && actions_[next_].at <= now + 1e-9) {
+        const Action& a = actions_[next_];
+        if (!verbs_.at(a.verb).run(*a.argument)) break;
+        ++next_;
+        ++ran;
+    }
+    return ran;
+}
+
+void PlayScriptSystem::OnBeginFrame() {
+    script_.RunDue(rt::Time::state().realtime);
+}
+
+}  // namespace brimo

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs, builds and runs every test (unit, scenario, end-to-end) on the default preset.
+# With --asan it runs the same suite under the address and undefined-behaviour sanitizers too.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+presets=(default)
+[ "${1:-}" = "--asan" ] && presets+=(asan)
+for preset in "${presets[@]}"; do
+  bash scripts/build.sh "$preset"
+  ctest --preset "$preset" -j "$(nproc)"
+done

@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "desktop/Options.h"
+
+namespace {
+
+TEST(OptionsTest, ParsesEveryOption) {
+    auto r = brimo::ParseOptions({"--headless", "--data-dir", "/tmp/x", "--lang", "en", "--seed",
+                                  "42", "--frames", "120", "--fixed-dt", "0.02", "--script",
+                                  "s.json", "--screenshot", "o.png", "--config-url", "http://c",
+                                  "--server-url", "http://s"});
+    ASSERT_EQ(r.error, "");
+    const auto& o = r.options;
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.dataDir, "/tmp/x");
+    EXPECT_EQ(o.lang, "en");
+    EXPECT_EQ(o.seed, 42u);
+    EXPECT_EQ(o.frames, 120);
+    EXPECT_DOUBLE_EQ(o.frameTime, 0.02);
+    EXPECT_EQ(o.script, "s.json");
+    EXPECT_EQ(o.screenshot, "o.png");
+    EXPECT_EQ(o.configUrl, "http://c");
+    EXPECT_EQ(o.serverUrl, "http://s");
+}
+
+TEST(OptionsTest, BadUsageIsAnErrorNotAnExit) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--frames"},     {"--frames", "-1"},  {"--frames", "1x"},  {"--seed", "abc"},
+        {"--lang", "fr"}, {"--fixed-dt", "0"}, {"--fixed-dt", "2"}, {"--bogus"},
+    };
+    for (const auto& args : cases) EXPECT_NE(brimo::ParseOptions(args).error, "") << args[0];
+}
+
+TEST(OptionsTest, DataDirFollowsXdg) {
+    std::string saved = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+    std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("XDG_DATA_HOME", "/data/xdg", 1);
+    EXPECT_EQ(brimo::DefaultDataDir(), "/data/xdg/brimo");
+    unsetenv("XDG_DATA_HOME");
+    setenv("HOME", "/home/u", 1);
+    EXPECT_EQ(brimo::DefaultDataDir(), "/home/u/.local/share/brimo");
+    if (!saved.empty()) setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    setenv("HOME", home.c_str(), 1);
+}
+
+}  // namespace
