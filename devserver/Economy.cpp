@@ -1,0 +1,124 @@
+#include "devserver/Economy.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace brimo::devserver {
+
+namespace {
+
+constexpr std::int64_t kDayMs = 86'400'000;
+
+bool isElevenDigits(const std::string& phone) {
+    return phone.size() == 11 &&
+           std::all_of(phone.begin(), phone.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+Economy::Economy(EconomyConfig config, std::uint64_t seed)
+    : config_(std::move(config)), rng_(seed) {}
+
+double Economy::uniform01() {
+    std::lock_guard lock(mutex_);
+    return std::uniform_real_distribution<double>(0.0, 1.0)(rng_);
+}
+
+std::int64_t Economy::uniformInt(std::int64_t lo, std::int64_t hi) {
+    std::lock_guard lock(mutex_);
+    return std::uniform_int_distribution<std::int64_t>(lo, hi)(rng_);
+}
+
+bool Economy::askRedPacket(Player& p, std::int64_t nowMs) {
+    if (p.hasRedPacket) return true;
+    if (p.lastGrantMs != 0 && nowMs - p.lastGrantMs < config_.minGrantIntervalMs) return false;
+    const double chance = p.cents < config_.newPlayerCents ? config_.newPlayerGrantProbability
+                                                           : config_.grantProbability;
+    if (uniform01() >= chance) return false;
+    p.hasRedPacket = true;
+    p.lastGrantMs = nowMs;
+    return true;
+}
+
+std::int64_t Economy::packetCents(const Player& p) {
+    if (p.packetsOpened == 0)
+        return uniformInt(config_.firstPacketMinCents, config_.firstPacketMaxCents);
+    const std::int64_t remaining = config_.cashLimit * 100 - p.cents;
+    if (remaining <= 0) return config_.minPacketCents;
+    // A share of what is still missing: amounts shrink as the limit comes near, and the floor
+    // of minPacketCents makes sure the limit is reached in the end.
+    const double jitter = 1.0 + config_.packetJitter * (2.0 * uniform01() - 1.0);
+    const auto amount = static_cast<std::int64_t>(
+        std::llround(static_cast<double>(remaining) * config_.packetShare * jitter));
+    return std::min(std::clamp(amount, config_.minPacketCents, config_.maxPacketCents), remaining);
+}
+
+std::int64_t Economy::openRedPacket(Player& p) {
+    if (!p.hasRedPacket) return 0;
+    const std::int64_t cents = packetCents(p);
+    p.cents += cents;
+    p.packetsOpened += 1;
+    p.hasRedPacket = false;
+    return cents;
+}
+
+const std::vector<std::int64_t>& Economy::handOutGoldList(Player& p) {
+    p.goldList.clear();
+    const auto last = static_cast<std::int64_t>(config_.goldAmounts.size()) - 1;
+    for (int i = 0; i < config_.goldListLength; ++i)
+        p.goldList.push_back(config_.goldAmounts[static_cast<std::size_t>(uniformInt(0, last))]);
+    return p.goldList;
+}
+
+std::int64_t Economy::settleGoldList(Player& p, std::int64_t useCount) {
+    const auto used = static_cast<std::size_t>(
+        std::clamp<std::int64_t>(useCount, 0, static_cast<std::int64_t>(p.goldList.size())));
+    std::int64_t credited = 0;
+    for (std::size_t i = 0; i < used; ++i) credited += p.goldList[i];
+    p.gold += credited;
+    // The used amounts are paid; what is left can no longer be claimed with a later count.
+    p.goldList.clear();
+    return credited;
+}
+
+void Economy::refreshBubbles(Player& p, std::int64_t nowMs) {
+    const std::int64_t day = nowMs / kDayMs;
+    if (p.bubbleDay == day) return;
+    p.bubbleDay = day;
+    p.bubblesLeft = config_.bubblesPerDay;
+}
+
+std::int64_t Economy::receiveBubble(Player& p, std::int64_t nowMs) {
+    refreshBubbles(p, nowMs);
+    if (p.bubblesLeft <= 0) return 0;
+    p.bubblesLeft -= 1;
+    const std::int64_t gold = uniformInt(config_.bubbleGoldMin, config_.bubbleGoldMax);
+    p.gold += gold;
+    return gold;
+}
+
+std::optional<std::string> Economy::refuseCash(const Player& p, std::int64_t cents,
+                                               const PayoutDetails& d) const {
+    if (d.realName.empty()) return "请输入真实姓名";
+    if (d.account.empty()) return config_.abroad() ? "请输入收款账号" : "请输入支付宝账号";
+    if (!config_.abroad() && !isElevenDigits(d.phoneNumber)) return "请输入正确的手机号";
+    if (cents < config_.cashLimit * 100)
+        return "提现金额需达到" + std::to_string(config_.cashLimit) + "元";
+    if (cents > p.cents) return "余额不足，暂时无法提现";
+    return std::nullopt;
+}
+
+std::optional<std::string> Economy::refuseGoldCash(const Player& p, const PayoutDetails& d) const {
+    if (d.realName.empty()) return "请输入真实姓名";
+    if (d.account.empty()) return "请输入收款账号";
+    if (p.gold < config_.goldCashLimit)
+        return "金币达到" + std::to_string(config_.goldCashLimit) + "才可提现";
+    return std::nullopt;
+}
+
+bool Economy::drawTips() {
+    if (config_.tipsProbability <= 0.0) return false;
+    return uniform01() < config_.tipsProbability;
+}
+
+}  // namespace brimo::devserver

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace brimo::devserver {
+
+/// What a handler answers, before it is written to the wire.
+struct HttpReply {
+    int status = 200;
+    std::string body;
+    std::string contentType = "application/json; charset=utf-8";
+    std::int64_t playerId = 0;  ///< the player the request acted for, for the request log
+
+    static HttpReply json(std::string body, std::int64_t playerId = 0) {
+        return {200, std::move(body), "application/json; charset=utf-8", playerId};
+    }
+    static HttpReply text(int status, std::string body, std::int64_t playerId = 0) {
+        return {status, std::move(body), "text/plain; charset=utf-8", playerId};
+    }
+};
+
+}  // namespace brimo::devserver

@@ -1,0 +1,42 @@
+#include "devserver/ReportStore.h"
+
+namespace brimo::devserver {
+
+void ReportStore::insert(const Report& r) {
+    auto st = tx_.prepare(
+        "INSERT INTO reports (kind, name, device, player_id, received_ms, body) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    st.bind(1, r.kind)
+        .bind(2, r.name)
+        .bind(3, r.device)
+        .bind(4, r.playerId)
+        .bind(5, r.receivedMs)
+        .bind(6, r.body);
+    st.run();
+}
+
+std::vector<Report> ReportStore::list(const std::optional<std::string>& kind, std::int64_t limit) {
+    auto st = tx_.prepare(
+        "SELECT id, kind, name, device, player_id, received_ms, body FROM reports "
+        "WHERE ?1 IS NULL OR kind = ?1 ORDER BY id DESC LIMIT ?2");
+    if (kind)
+        st.bind(1, *kind);
+    else
+        st.bindNull(1);
+    st.bind(2, limit);
+    std::vector<Report> out;
+    while (st.step()) {
+        Report r;
+        r.id = st.columnInt(0);
+        r.kind = st.columnText(1);
+        r.name = st.columnText(2);
+        r.device = st.columnText(3);
+        r.playerId = st.columnText(4);
+        r.receivedMs = st.columnInt(5);
+        r.body = st.columnText(6);
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+}  // namespace brimo::devserver

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "devserver/Database.h"
+
+namespace brimo::devserver {
+
+/// One collected report: a tracking event, a tracker login or an error report.
+struct Report {
+    std::int64_t id = 0;
+    std::string kind;  ///< "event", "login" or "error"
+    std::string name;  ///< event name, "login", or the error condition
+    std::string device;
+    std::string playerId;
+    std::int64_t receivedMs = 0;
+    std::string body;  ///< JSON text for events and logins, the decoded text for errors
+};
+
+/// Collected reports, read and written inside the caller's transaction.
+class ReportStore {
+  public:
+    explicit ReportStore(Database::Transaction& tx) : tx_(tx) {}
+
+    void insert(const Report& r);
+    /// Newest first; all kinds when `kind` is empty.
+    std::vector<Report> list(const std::optional<std::string>& kind, std::int64_t limit);
+
+  private:
+    Database::Transaction& tx_;
+};
+
+}  // namespace brimo::devserver

@@ -1,0 +1,53 @@
+#include "devserver/RequestFields.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+namespace brimo::devserver {
+
+using nlohmann::json;
+
+json RequestFields::parseObject(std::string_view body) {
+    auto j = json::parse(body, nullptr, false);
+    if (j.is_discarded()) throw BadRequest("body is not JSON");
+    if (!j.is_object()) throw BadRequest("body is not a JSON object");
+    return j;
+}
+
+std::int64_t RequestFields::requireInt(const json& j, const char* key) {
+    if (!j.contains(key)) throw BadRequest(std::string("missing \"") + key + "\"");
+    return optInt(j, key);
+}
+
+std::int64_t RequestFields::optInt(const json& j, const char* key) {
+    const auto it = j.find(key);
+    if (it == j.end()) return 0;
+    if (it->is_number_unsigned() && it->get<std::uint64_t>() > INT64_MAX)
+        throw BadRequest(std::string("\"") + key + "\" is out of range");
+    if (!it->is_number_integer()) throw BadRequest(std::string("\"") + key + "\" is no integer");
+    return it->get<std::int64_t>();
+}
+
+double RequestFields::optNumber(const json& j, const char* key) {
+    const auto it = j.find(key);
+    if (it == j.end()) return 0.0;
+    if (!it->is_number()) throw BadRequest(std::string("\"") + key + "\" is no number");
+    const auto d = it->get<double>();
+    if (!std::isfinite(d)) throw BadRequest(std::string("\"") + key + "\" is not finite");
+    return d;
+}
+
+std::string RequestFields::optString(const json& j, const char* key) {
+    const auto it = j.find(key);
+    if (it == j.end() || it->is_null()) return {};
+    if (!it->is_string()) throw BadRequest(std::string("\"") + key + "\" is no string");
+    auto s = it->get<std::string>();
+    if (s.size() > kMaxString) throw BadRequest(std::string("\"") + key + "\" is too long");
+    return s;
+}
+
+void RequestFields::checkStrings(const json& j, std::initializer_list<const char*> keys) {
+    for (const char* key : keys) optString(j, key);
+}
+
+}  // namespace brimo::devserver

@@ -1,0 +1,94 @@
+#include "devserver/Collector.h"
+#include "tests/devserver/DevServerFixture.h"
+
+namespace brimo::devserver::test {
+namespace {
+
+using nlohmann::json;
+
+std::string shortFrame(const std::string& text) {
+    return text + std::string(4, '\0');
+}
+
+std::string longFrame(const std::string& text) {
+    const auto n = static_cast<std::uint32_t>(text.size() + 8);
+    std::string out(2, '\0');
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((n >> shift) & 0xFF);
+    return out + text + std::string(2, '\0');
+}
+
+std::string errorReport(std::size_t size) {
+    std::string text =
+        "APPIdentifier:x\nUDID:udid-7\nErrorCondition:NullReference in BallManager\n"
+        "ErrorStackTrace";
+    text += std::string(size - text.size() - 1, 's') + "\n";
+    return text;
+}
+
+class CollectorTest : public DevServerFixture {
+  protected:
+    void SetUp() override { start(); }
+};
+
+TEST_F(CollectorTest, EventsAndLoginsAreStoredForInspection) {
+    const json event = {{"eventName", "clickBubblePlane"},
+                        {"version", "1.0.0"},
+                        {"gamePackage", kPackage},
+                        {"clientTime", kStartMs},
+                        {"deviceUDID", "udid-7"},
+                        {"userType", ""},
+                        {"playerId", "100001"},
+                        {"extendParams", {{"playerGold", "30"}, {"playerMoney", "0.5"}}}};
+    EXPECT_EQ(post("/report/event", event.dump(), "")->status, 200);
+    const json loginRecord = {
+        {"device", "android"}, {"deviceUDID", "udid-7"}, {"playerId", "100001"}};
+    EXPECT_EQ(post("/report/login", loginRecord.dump(), "")->status, 200);
+
+    const auto all = admin("/admin/events");
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0]["kind"], "login");  // newest first
+    EXPECT_EQ(all[1]["kind"], "event");
+    EXPECT_EQ(all[1]["name"], "clickBubblePlane");
+    EXPECT_EQ(all[1]["device"], "udid-7");
+    EXPECT_EQ(all[1]["playerId"], "100001");
+    EXPECT_EQ(all[1]["body"], event);
+    EXPECT_EQ(admin("/admin/events?kind=event&limit=5").size(), 1u);
+}
+
+TEST_F(CollectorTest, ErrorReportsAreUnframedInBothForms) {
+    for (const std::size_t size : {std::size_t{100}, std::size_t{40000}}) {
+        const auto text = errorReport(size);
+        const auto body = size == 100 ? shortFrame(text) : longFrame(text);
+        EXPECT_EQ(body.size(), size == 100 ? 104u : 40008u);
+        EXPECT_EQ(post("/MusicError", body, "")->status, 200);
+        const auto stored = admin("/admin/events?kind=error&limit=1");
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(stored[0]["body"], text);
+        EXPECT_EQ(stored[0]["name"], "NullReference in BallManager");
+        EXPECT_EQ(stored[0]["device"], "udid-7");
+    }
+}
+
+TEST_F(CollectorTest, BrokenFramesAreRefused) {
+    const auto text = errorReport(40000);
+    auto wrongLength = longFrame(text);
+    wrongLength[5] = static_cast<char>(wrongLength[5] + 1);
+    auto noTrailer = longFrame(text);
+    noTrailer.back() = 'x';
+    const std::string cases[] = {text.substr(0, 100),             // short, no zero bytes
+                                 text.substr(0, 100) + "\0\0\0",  // three zero bytes only
+                                 wrongLength, noTrailer, shortFrame("\xff\xfe broken UTF-8")};
+    for (const auto& body : cases) EXPECT_EQ(post("/MusicError", body, "")->status, 400);
+    EXPECT_TRUE(admin("/admin/events").empty());
+}
+
+TEST(CollectorFrameTest, UnframeIsTheInverseOfBothForms) {
+    EXPECT_EQ(Collector::unframe(shortFrame("abc")), "abc");
+    EXPECT_EQ(Collector::unframe(shortFrame("")), "");
+    const std::string big(32764, 'q');  // the first size that takes the long form
+    EXPECT_EQ(Collector::unframe(longFrame(big)), big);
+    EXPECT_EQ(Collector::unframe(std::string(3, '\0')), std::nullopt);
+}
+
+}  // namespace
+}  // namespace brimo::devserver::test
