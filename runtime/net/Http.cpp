@@ -1,0 +1,470 @@
+#include "runtime/net/Http.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <mutex>
+#include <string_view>
+#include <thread>
+
+#include "runtime/log/Log.h"
+#include "runtime/thread/MainThreadQueue.h"
+
+namespace rt {
+
+namespace detail {
+
+struct HttpExchange {
+    HttpRequest request;
+    Http::Callback onDone;
+    // Written by the worker before the completion is queued; read on the main thread after.
+    HttpResponse response;
+    std::atomic<bool> cancelled{false};
+    std::atomic<bool> done{false};
+    std::function<void()> wake;  // nudges the worker so that a cancel takes effect at once
+};
+
+}  // namespace detail
+
+namespace {
+
+using detail::HttpExchange;
+
+// Answers beyond this are refused rather than allowed to exhaust memory.
+constexpr std::size_t kMaxBody = 32u << 20;
+
+bool IsToken(std::string_view name) {
+    static constexpr std::string_view kExtra = "!#$%&'*+-.^_`|~";
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) ||
+               kExtra.find(c) != std::string_view::npos;
+    });
+}
+
+bool IsSafeValue(std::string_view value) {
+    return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() &&
+           (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+// libcurl reads 0 as "no limit"; a tiny positive time-out must stay a limit.
+long Millis(double seconds) {
+    return static_cast<long>(std::clamp(seconds * 1000.0 + 0.5, 1.0, 1e9));
+}
+
+// Everything libcurl needs for one transfer; lives on the thread that runs it.
+struct Transfer {
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    HttpResponse response;
+    bool tooLarge = false;
+    const std::atomic<bool>* stopping = nullptr;
+    const std::atomic<bool>* cancelled = nullptr;
+
+    Transfer() = default;
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+    ~Transfer() {
+        if (easy) curl_easy_cleanup(easy);
+        curl_slist_free_all(headers);
+    }
+
+    bool Aborted() const { return (stopping && *stopping) || (cancelled && *cancelled); }
+};
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    size_t n = size * count;
+    if (t->response.body.size() + n > kMaxBody) {
+        t->tooLarge = true;
+        return 0;  // makes libcurl end the transfer with a write error
+    }
+    t->response.body.append(data, n);
+    return n;
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    size_t n = size * count;
+    std::string_view line = Trim(std::string_view(data, n));
+    // A status line starts another answer (after a redirect or "100 Continue"); only the last
+    // counts.
+    if (line.starts_with("HTTP/")) {
+        t->response.headers.clear();
+        return n;
+    }
+    auto colon = line.find(':');
+    if (colon == std::string_view::npos) return n;
+    std::string name(Trim(line.substr(0, colon)));
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    std::string_view value = Trim(line.substr(colon + 1));
+    auto [it, added] = t->response.headers.try_emplace(std::move(name), value);
+    if (!added) it->second.append(", ").append(value);
+    return n;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<Transfer*>(user)->Aborted() ? 1 : 0;
+}
+
+// Returns an error text when the request cannot be sent as given. `request` must outlive the
+// transfer: libcurl reads the URL and body from it.
+std::string Setup(Transfer& t, const HttpRequest& request) {
+    for (auto& [name, value] : request.headers) {
+        if (!IsToken(name)) return "invalid HTTP header name \"" + name + "\"";
+        if (!IsSafeValue(value)) return "HTTP header \"" + name + "\" holds a line break";
+    }
+    t.easy = curl_easy_init();
+    if (!t.easy) return "cannot create an HTTP transfer";
+    CURL* e = t.easy;
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
+    if (curl_easy_setopt(e, CURLOPT_URL, request.url.c_str()) != CURLE_OK) return "invalid URL";
+    if (curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") != CURLE_OK ||
+        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") != CURLE_OK)
+        return "cannot restrict protocols to http and https";
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);  // signals would hit an arbitrary thread
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 8L);
+    // libcurl's defaults already verify; set anyway so no later default change can weaken it.
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS,
+                     Millis(request.timeout > 0 ? request.timeout : kDefaultHttpTimeout));
+    if (request.connectTimeout > 0)
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, Millis(request.connectTimeout));
+    if (!request.proxy.empty()) curl_easy_setopt(e, CURLOPT_PROXY, request.proxy.c_str());
+    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
+
+    auto sendBody = [&] {
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(request.body.size()));
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, request.body.data());
+    };
+    switch (request.method) {
+        case HttpMethod::Get:
+            curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+            break;
+        case HttpMethod::Post:
+            sendBody();
+            break;
+        case HttpMethod::Put:
+            sendBody();
+            curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "PUT");
+            break;
+        case HttpMethod::Delete:
+            if (!request.body.empty()) sendBody();
+            curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "DELETE");
+            break;
+        case HttpMethod::Head:
+            curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+            break;
+    }
+
+    bool hasExpect = false;
+    for (auto& [name, value] : request.headers) {
+        hasExpect = hasExpect || EqualsNoCase(name, "expect");
+        // "Name:" would make libcurl drop the header; "Name;" sends it with an empty value.
+        std::string line = value.empty() ? name + ";" : name + ": " + value;
+        t.headers = curl_slist_append(t.headers, line.c_str());
+    }
+    // Waiting for "100 Continue" costs a round trip (or a second) on larger bodies for nothing.
+    if (!hasExpect) t.headers = curl_slist_append(t.headers, "Expect:");
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
+    return {};
+}
+
+void Finish(Transfer& t, CURLcode code) {
+    long status = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    t.response.status = status;
+    if (code == CURLE_OK) return;
+    if (t.tooLarge)
+        t.response.error = "HTTP answer larger than " + std::to_string(kMaxBody >> 20) + " MiB";
+    else if (code == CURLE_ABORTED_BY_CALLBACK)
+        t.response.error =
+            t.cancelled && *t.cancelled ? "HTTP request cancelled" : "HTTP client shut down";
+    else
+        t.response.error = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(code);
+}
+
+HttpResponse Failed(std::string error) {
+    HttpResponse r;
+    r.error = std::move(error);
+    return r;
+}
+
+void InitCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            Log::Error("libcurl failed to initialise");
+    });
+}
+
+}  // namespace
+
+// The worker owns the multi handle and every easy handle on it; other threads only queue
+// exchanges and wake it. Completions go through a queue that Poll drains.
+struct Http::Core {
+    CURLM* multi = nullptr;
+    std::thread worker;
+    std::atomic<bool> stopping{false};
+    std::atomic<std::size_t> active{0};
+    MainThreadQueue completions;
+
+    std::mutex mutex;
+    std::vector<std::shared_ptr<HttpExchange>> queued;
+
+    Core() {
+        InitCurlOnce();
+        multi = curl_multi_init();
+    }
+    ~Core() {
+        if (multi) curl_multi_cleanup(multi);
+    }
+
+    void Wake() {
+        if (multi) curl_multi_wakeup(multi);
+    }
+
+    // The delivery lives in this core's own queue, so the core outlives it.
+    void Complete(const std::shared_ptr<HttpExchange>& ex, HttpResponse response) {
+        ex->response = std::move(response);
+        --active;
+        completions.Enqueue([this, ex] {
+            if (stopping || ex->cancelled) {
+                ex->onDone = nullptr;
+                return;
+            }
+            ex->done = true;
+            auto onDone = std::move(ex->onDone);
+            if (!onDone) return;
+            try {
+                onDone(ex->response);
+            } catch (const std::exception& e) {
+                Log::Exception("HTTP completion for " + ex->request.url + " failed: " + e.what(),
+                               "rt::Http::Poll");
+            } catch (...) {
+                Log::Exception(
+                    "HTTP completion for " + ex->request.url + " failed with an unknown exception",
+                    "rt::Http::Poll");
+            }
+        });
+    }
+
+    void Run() {
+        struct Running {
+            std::shared_ptr<HttpExchange> exchange;
+            std::unique_ptr<Transfer> transfer;
+        };
+        std::vector<Running> running;
+        auto drop = [&](std::size_t i) {
+            curl_multi_remove_handle(multi, running[i].transfer->easy);
+            running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
+        };
+        while (!stopping) {
+            std::vector<std::shared_ptr<HttpExchange>> incoming;
+            {
+                std::lock_guard lock(mutex);
+                incoming.swap(queued);
+            }
+            for (auto& ex : incoming) {
+                if (ex->cancelled) {
+                    --active;
+                    continue;
+                }
+                auto t = std::make_unique<Transfer>();
+                t->stopping = &stopping;
+                t->cancelled = &ex->cancelled;
+                if (std::string error = Setup(*t, ex->request); !error.empty()) {
+                    t->response.error = std::move(error);
+                    Complete(ex, std::move(t->response));
+                    continue;
+                }
+                curl_multi_add_handle(multi, t->easy);
+                running.push_back({ex, std::move(t)});
+            }
+            // A cancelled transfer leaves at once instead of at its next progress call.
+            for (std::size_t i = running.size(); i-- > 0;) {
+                if (running[i].exchange->cancelled) {
+                    drop(i);
+                    --active;
+                }
+            }
+            int stillRunning = 0;
+            curl_multi_perform(multi, &stillRunning);
+            int left = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+                if (msg->msg != CURLMSG_DONE) continue;
+                CURL* easy = msg->easy_handle;
+                CURLcode code = msg->data.result;
+                auto it = std::find_if(running.begin(), running.end(), [easy](const Running& r) {
+                    return r.transfer->easy == easy;
+                });
+                if (it == running.end()) continue;
+                Finish(*it->transfer, code);
+                auto ex = it->exchange;
+                HttpResponse response = std::move(it->transfer->response);
+                drop(static_cast<std::size_t>(it - running.begin()));
+                if (ex->cancelled)
+                    --active;
+                else
+                    Complete(ex, std::move(response));
+            }
+            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        }
+        while (!running.empty()) drop(running.size() - 1);
+    }
+};
+
+HttpRequest HttpRequest::Get(std::string url) {
+    HttpRequest r;
+    r.url = std::move(url);
+    return r;
+}
+
+HttpRequest HttpRequest::Post(std::string url, std::string body) {
+    HttpRequest r;
+    r.method = HttpMethod::Post;
+    r.url = std::move(url);
+    r.body = std::move(body);
+    return r;
+}
+
+HttpRequest& HttpRequest::Header(std::string name, std::string value) {
+    headers.emplace_back(std::move(name), std::move(value));
+    return *this;
+}
+
+std::string HttpResponse::ErrorText() const {
+    if (!error.empty()) return error;
+    if (ok()) return {};
+    return "HTTP " + std::to_string(status);
+}
+
+void HttpRequestHandle::Cancel() {
+    if (!exchange_ || exchange_->done) return;
+    exchange_->cancelled = true;
+    if (exchange_->wake) exchange_->wake();
+}
+
+bool HttpRequestHandle::Cancelled() const {
+    return exchange_ && exchange_->cancelled;
+}
+bool HttpRequestHandle::Done() const {
+    return exchange_ && exchange_->done;
+}
+
+const HttpResponse& HttpRequestHandle::Response() const {
+    static const HttpResponse kNone;
+    return Done() ? exchange_->response : kNone;
+}
+
+Http::Http() : core_(std::make_shared<Core>()) {
+    if (!core_->multi) {
+        Log::Error("HTTP client cannot start: libcurl gave no multi handle");
+        core_->stopping = true;
+        return;
+    }
+    // Shutdown (at the latest from the destructor) joins the worker before the core can go.
+    core_->worker = std::thread([core = core_.get()] { core->Run(); });
+}
+
+Http::~Http() {
+    Shutdown();
+}
+
+HttpRequestHandle Http::Send(HttpRequest request, Callback onDone) {
+    auto ex = std::make_shared<HttpExchange>();
+    ex->request = std::move(request);
+    ex->onDone = std::move(onDone);
+    ex->wake = [weak = std::weak_ptr<Core>(core_)] {
+        if (auto core = weak.lock()) core->Wake();
+    };
+    {
+        std::lock_guard lock(core_->mutex);
+        if (core_->stopping) {
+            Log::Warning("HTTP request to " + ex->request.url + " after shutdown: dropped");
+            ex->cancelled = true;
+            ex->onDone = nullptr;
+            return HttpRequestHandle(ex);
+        }
+        ++core_->active;
+        core_->queued.push_back(ex);
+    }
+    core_->Wake();
+    return HttpRequestHandle(ex);
+}
+
+HttpResponse Http::SendBlocking(const HttpRequest& request) {
+    std::shared_ptr<Core> core = core_;  // the client may shut down while this runs
+    if (core->stopping) return Failed("HTTP client shut down");
+    InitCurlOnce();
+    Transfer t;
+    t.stopping = &core->stopping;
+    if (std::string error = Setup(t, request); !error.empty()) return Failed(std::move(error));
+    Finish(t, curl_easy_perform(t.easy));
+    return std::move(t.response);
+}
+
+std::size_t Http::Poll() {
+    return core_->completions.Drain();
+}
+
+void Http::Shutdown() {
+    {
+        std::lock_guard lock(core_->mutex);
+        if (core_->stopping && !core_->worker.joinable()) return;
+        core_->stopping = true;
+        core_->queued.clear();
+    }
+    core_->Wake();
+    if (core_->worker.joinable() && core_->worker.get_id() != std::this_thread::get_id())
+        core_->worker.join();
+    // Runs the queued deliveries, which see the stop and only release their callbacks.
+    core_->completions.Drain();
+    core_->active = 0;
+}
+
+std::size_t Http::Active() const {
+    return core_->active;
+}
+std::size_t Http::Waiting() const {
+    return core_->completions.Size();
+}
+
+Http& Http::Instance() {
+    // Never freed, only shut down at exit: a pool task still posting an error report during exit
+    // then meets a stopped client instead of a destroyed one.
+    static Http* http = new Http;
+    static struct Stopper {
+        ~Stopper() { http->Shutdown(); }
+    } stopper;
+    return *http;
+}
+
+}  // namespace rt

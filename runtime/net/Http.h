@@ -1,0 +1,127 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace rt {
+
+enum class HttpMethod { Get, Post, Put, Delete, Head };
+
+/// Seconds a request may take in all when it names no time-out of its own.
+inline constexpr double kDefaultHttpTimeout = 15.0;
+
+/// One HTTP exchange to make. Only http and https URLs are accepted; redirects are followed
+/// (at most 8, http and https only). Server certificates are always verified against the
+/// platform's trust store and host name; there is deliberately no way to turn that off.
+struct HttpRequest {
+    HttpMethod method = HttpMethod::Get;
+    std::string url;
+    /// Sent in this order, besides the client's own (Host, Content-Length, ...). A name that is
+    /// not an HTTP token or a value with a line break fails the request before anything is sent.
+    std::vector<std::pair<std::string, std::string>> headers;
+    /// Sent as is for POST, PUT and DELETE.
+    std::string body;
+    /// Seconds to wait for the connection (TCP and TLS); 0 leaves it to the total time-out.
+    double connectTimeout = 0;
+    /// Seconds for the whole exchange; 0 means kDefaultHttpTimeout.
+    double timeout = 0;
+    /// "host:port" of an HTTP proxy; empty follows the system's proxy settings.
+    std::string proxy;
+
+    static HttpRequest Get(std::string url);
+    static HttpRequest Post(std::string url, std::string body);
+    HttpRequest& Header(std::string name, std::string value);
+};
+
+struct HttpResponse {
+    /// The status of the final answer; 0 when none arrived.
+    long status = 0;
+    std::string body;
+    /// Why the exchange failed at the transport level (no connection, time-out, TLS, cancel);
+    /// empty when an answer arrived, whatever its status.
+    std::string error;
+    /// Headers of the final answer; names lower-cased, repeated headers joined with ", ".
+    std::map<std::string, std::string> headers;
+
+    /// An answer arrived and its status is 2xx.
+    bool ok() const { return error.empty() && status >= 200 && status < 300; }
+    /// `error`, or "HTTP <status>" for an answer outside 2xx; empty when ok().
+    std::string ErrorText() const;
+};
+
+namespace detail {
+struct HttpExchange;
+}
+
+/// Observes and controls one exchange started with Http::Send. Copies share the exchange.
+/// Meant for the main thread, like the completions it observes.
+class HttpRequestHandle {
+  public:
+    HttpRequestHandle() = default;
+
+    /// False for a default-constructed handle.
+    bool Valid() const { return exchange_ != nullptr; }
+    /// Aborts the transfer if it still runs; the completion callback will not be called and
+    /// Done() stays false.
+    void Cancel();
+    bool Cancelled() const;
+    /// The completion has been delivered by Http::Poll (the callback, if any, has run).
+    bool Done() const;
+    /// The answer once Done(); an empty response before.
+    const HttpResponse& Response() const;
+
+  private:
+    friend class Http;
+    explicit HttpRequestHandle(std::shared_ptr<detail::HttpExchange> exchange)
+        : exchange_(std::move(exchange)) {}
+    std::shared_ptr<detail::HttpExchange> exchange_;
+};
+
+/// HTTP client on libcurl. Asynchronous exchanges run on one worker thread and complete on the
+/// thread that calls Poll (the main thread, once a frame); SendBlocking serves worker threads.
+class Http {
+  public:
+    using Callback = std::function<void(const HttpResponse&)>;
+
+    Http();
+    /// Shuts down (see Shutdown).
+    ~Http();
+    Http(const Http&) = delete;
+    Http& operator=(const Http&) = delete;
+
+    /// Starts an exchange from any thread. `onDone` runs inside a later Poll, never earlier,
+    /// not at all if the handle is cancelled or the client shut down first.
+    HttpRequestHandle Send(HttpRequest request, Callback onDone = {});
+
+    /// Runs an exchange on the calling thread and returns its outcome. Not for the main thread.
+    HttpResponse SendBlocking(const HttpRequest& request);
+
+    /// Delivers every completion that arrived since the last call, in arrival order. An
+    /// exception escaping a callback is logged and the others still run. Returns how many
+    /// completions were handled.
+    std::size_t Poll();
+
+    /// Aborts every transfer (blocking ones too), drops undelivered completions and stops the
+    /// worker. No callback runs afterwards; later requests fail at once without a callback.
+    void Shutdown();
+
+    /// Exchanges sent and not yet finished on the worker.
+    std::size_t Active() const;
+    /// Finished exchanges waiting for the next Poll.
+    std::size_t Waiting() const;
+
+    /// The process-wide client, whose Poll the frame loop calls. It is shut down at exit (the
+    /// host may call Shutdown sooner) and never destroyed, so late callers get errors, not a crash.
+    static Http& Instance();
+
+  private:
+    struct Core;
+    std::shared_ptr<Core> core_;
+};
+
+}  // namespace rt

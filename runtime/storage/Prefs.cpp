@@ -1,0 +1,293 @@
+#include "runtime/storage/Prefs.h"
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <system_error>
+#include <variant>
+
+#include "runtime/log/Log.h"
+
+namespace rt {
+
+// One connection behind a write lock, plus a copy of every value for reads. SQLite lets one
+// writer in at a time anyway, so a connection per thread would buy no write concurrency, only
+// busy retries and a cache per connection. Writes commit before the copy changes, both under
+// the write lock, so the copy never runs ahead of the file and never reorders writes.
+struct Prefs::Impl {
+    using Value = std::variant<std::int64_t, float, std::string>;
+
+    std::filesystem::path file;
+    std::mutex writeMutex;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* remove = nullptr;
+    sqlite3_stmt* removeAll = nullptr;
+
+    mutable std::shared_mutex cacheMutex;
+    std::map<std::string, Value, std::less<>> cache;
+
+    ~Impl() { Close(); }
+
+    void Close() {
+        sqlite3_finalize(upsert);
+        sqlite3_finalize(remove);
+        sqlite3_finalize(removeAll);
+        upsert = remove = removeAll = nullptr;
+        if (db) sqlite3_close(db);
+        db = nullptr;
+    }
+
+    std::string DbError() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
+
+    bool Exec(const char* sql) {
+        return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+
+    bool Prepare(const char* sql, sqlite3_stmt** stmt) {
+        return sqlite3_prepare_v2(db, sql, -1, stmt, nullptr) == SQLITE_OK;
+    }
+
+    // Leaves the store in memory when any step fails; the caller logs the returned reason.
+    bool OpenFile(std::string& error) {
+        std::error_code ec;
+        if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+        int rc = sqlite3_open_v2(file.c_str(), &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
+        if (rc != SQLITE_OK) return Fail(error);
+        sqlite3_busy_timeout(db, 2000);
+        // FULL syncs the log at every commit: a write survives a power cut, not only a kill.
+        if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=FULL") ||
+            !Exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT "
+                  "ROWID") ||
+            !Load() ||
+            !Prepare("INSERT INTO prefs (key, value) VALUES (?1, ?2) "
+                     "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
+                     &upsert) ||
+            !Prepare("DELETE FROM prefs WHERE key = ?1", &remove) ||
+            !Prepare("DELETE FROM prefs", &removeAll))
+            return Fail(error);
+        return true;
+    }
+
+    bool Fail(std::string& error) {
+        error = DbError();
+        Close();
+        return false;
+    }
+
+    // The column has no declared type, so SQLite keeps each value's own kind; that kind is the
+    // value's kind here. NULL only comes from a NaN float, which SQLite cannot store.
+    bool Load() {
+        sqlite3_stmt* stmt = nullptr;
+        if (!Prepare("SELECT key, value FROM prefs", &stmt)) return false;
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            auto text = [stmt](int col) {
+                auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+                return std::string(p ? p : "",
+                                   static_cast<std::size_t>(sqlite3_column_bytes(stmt, col)));
+            };
+            std::string key = text(0);
+            switch (sqlite3_column_type(stmt, 1)) {
+                case SQLITE_INTEGER:
+                    cache[key] = std::int64_t{sqlite3_column_int64(stmt, 1)};
+                    break;
+                case SQLITE_FLOAT:
+                    cache[key] = static_cast<float>(sqlite3_column_double(stmt, 1));
+                    break;
+                case SQLITE_NULL:
+                    cache[key] = std::numeric_limits<float>::quiet_NaN();
+                    break;
+                default:
+                    cache[key] = text(1);
+                    break;
+            }
+        }
+        sqlite3_finalize(stmt);
+        return rc == SQLITE_DONE;
+    }
+
+    bool Step(sqlite3_stmt* stmt) {
+        int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        return rc == SQLITE_DONE;
+    }
+
+    void BindKey(sqlite3_stmt* stmt, std::string_view key) {
+        sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    }
+
+    // A store that cannot write stops trying: one error line, then memory for the rest of the
+    // run, rather than an error per write.
+    void WriteFailed(std::string_view what) {
+        Log::Error("settings store: " + std::string(what) + " failed in " + file.string() + " (" +
+                   DbError() + "); settings are kept in memory from now on");
+        Close();
+    }
+
+    void Put(std::string_view key, Value value) {
+        std::lock_guard lock(writeMutex);
+        if (db) {
+            BindKey(upsert, key);
+            if (auto* i = std::get_if<std::int64_t>(&value))
+                sqlite3_bind_int64(upsert, 2, *i);
+            else if (auto* f = std::get_if<float>(&value))
+                sqlite3_bind_double(upsert, 2, static_cast<double>(*f));
+            else {
+                auto& s = std::get<std::string>(value);
+                sqlite3_bind_text(upsert, 2, s.data(), static_cast<int>(s.size()),
+                                  SQLITE_TRANSIENT);
+            }
+            if (!Step(upsert)) WriteFailed("writing \"" + std::string(key) + "\"");
+        }
+        std::unique_lock cacheLock(cacheMutex);
+        auto it = cache.find(key);
+        if (it != cache.end())
+            it->second = std::move(value);
+        else
+            cache.emplace(std::string(key), std::move(value));
+    }
+
+    void Erase(std::string_view key) {
+        std::lock_guard lock(writeMutex);
+        if (db) {
+            BindKey(remove, key);
+            if (!Step(remove)) WriteFailed("deleting \"" + std::string(key) + "\"");
+        }
+        std::unique_lock cacheLock(cacheMutex);
+        if (auto it = cache.find(key); it != cache.end()) cache.erase(it);
+    }
+
+    void EraseAll() {
+        std::lock_guard lock(writeMutex);
+        if (db && !Step(removeAll)) WriteFailed("deleting all keys");
+        std::unique_lock cacheLock(cacheMutex);
+        cache.clear();
+    }
+
+    template <class T>
+    std::optional<T> Get(std::string_view key) const {
+        std::shared_lock lock(cacheMutex);
+        auto it = cache.find(key);
+        if (it == cache.end()) return std::nullopt;
+        if (auto* v = std::get_if<T>(&it->second)) return *v;
+        return std::nullopt;
+    }
+};
+
+Prefs::Prefs() : impl_(std::make_unique<Impl>()) {}
+Prefs::Prefs(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Prefs::~Prefs() = default;
+Prefs::Prefs(Prefs&&) noexcept = default;
+Prefs& Prefs::operator=(Prefs&&) noexcept = default;
+
+Prefs Prefs::Open(const std::filesystem::path& file) {
+    auto impl = std::make_unique<Impl>();
+    impl->file = file;
+    std::string error;
+    if (!impl->OpenFile(error))
+        Log::Error("settings store: cannot open " + file.string() + " (" + error +
+                   "); settings are kept in memory for this run");
+    return Prefs(std::move(impl));
+}
+
+namespace {
+
+struct Global {
+    Prefs prefs;
+    std::atomic<bool> initialised{false};
+    std::once_flag warned;
+};
+
+// Never destroyed: a thread still writing during exit must find a working store. Every write is
+// already committed, so leaving the connection open loses nothing; SQLite folds the log back
+// into the file at the next open.
+Global& TheGlobal() {
+    static auto* global = new Global;
+    return *global;
+}
+
+}  // namespace
+
+void Prefs::Init(const std::filesystem::path& file) {
+    Global& g = TheGlobal();
+    g.prefs = Open(file);
+    g.initialised = true;
+}
+
+Prefs& Prefs::Instance() {
+    Global& g = TheGlobal();
+    if (!g.initialised)
+        std::call_once(g.warned, [] {
+            Log::Warning("settings store used before Prefs::Init; settings are kept in memory");
+        });
+    return g.prefs;
+}
+
+int Prefs::GetInt(std::string_view key, int def) const {
+    auto v = impl_->Get<std::int64_t>(key);
+    if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
+        return def;
+    return static_cast<int>(*v);
+}
+
+void Prefs::SetInt(std::string_view key, int value) {
+    impl_->Put(key, std::int64_t{value});
+}
+
+std::int64_t Prefs::GetLong(std::string_view key, std::int64_t def) const {
+    return impl_->Get<std::int64_t>(key).value_or(def);
+}
+
+void Prefs::SetLong(std::string_view key, std::int64_t value) {
+    impl_->Put(key, value);
+}
+
+float Prefs::GetFloat(std::string_view key, float def) const {
+    return impl_->Get<float>(key).value_or(def);
+}
+
+void Prefs::SetFloat(std::string_view key, float value) {
+    impl_->Put(key, value);
+}
+
+std::string Prefs::GetString(std::string_view key, std::string_view def) const {
+    if (auto v = impl_->Get<std::string>(key)) return std::move(*v);
+    return std::string(def);
+}
+
+void Prefs::SetString(std::string_view key, std::string_view value) {
+    impl_->Put(key, std::string(value));
+}
+
+bool Prefs::HasKey(std::string_view key) const {
+    std::shared_lock lock(impl_->cacheMutex);
+    return impl_->cache.find(key) != impl_->cache.end();
+}
+
+void Prefs::DeleteKey(std::string_view key) {
+    impl_->Erase(key);
+}
+void Prefs::DeleteAll() {
+    impl_->EraseAll();
+}
+
+bool Prefs::IsPersistent() const {
+    std::lock_guard lock(impl_->writeMutex);
+    return impl_->db != nullptr;
+}
+
+const std::filesystem::path& Prefs::File() const {
+    return impl_->file;
+}
+
+}  // namespace rt

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace rt {
+
+/// The key-value settings store: integers, floats and strings by key, kept in a SQLite file.
+///
+/// - Every Set/Delete is committed (and synced) before it returns; nothing waits for exit.
+/// - Safe from any thread. Reads are served from an in-memory copy and never wait for a write
+///   that is being synced.
+/// - Each key holds one value of one kind: integer (SetInt and SetLong share it), float or
+///   string. Setting a key with another kind replaces the value. Reading it as another kind
+///   returns the default, as does GetInt of a stored integer outside the 32-bit range.
+/// - When the file cannot be opened or written, the error is logged and the store keeps
+///   working in memory for the rest of the run.
+/// - One Prefs per file: two instances on one file would not see each other's writes.
+class Prefs {
+  public:
+    /// A store that lives in memory only (tests, or a host without a data directory).
+    Prefs();
+    ~Prefs();
+    Prefs(Prefs&&) noexcept;
+    Prefs& operator=(Prefs&&) noexcept;
+
+    /// Opens (or creates) the store at `file`; parent folders are created when missing.
+    static Prefs Open(const std::filesystem::path& file);
+
+    /// Points the process-wide store at `file`. The host calls it once at start, before any
+    /// other thread uses the store.
+    static void Init(const std::filesystem::path& file);
+    /// The process-wide store; an in-memory one (with a warning) until Init was called.
+    static Prefs& Instance();
+
+    int GetInt(std::string_view key, int def = 0) const;
+    void SetInt(std::string_view key, int value);
+    std::int64_t GetLong(std::string_view key, std::int64_t def = 0) const;
+    void SetLong(std::string_view key, std::int64_t value);
+    float GetFloat(std::string_view key, float def = 0.0f) const;
+    void SetFloat(std::string_view key, float value);
+    std::string GetString(std::string_view key, std::string_view def = {}) const;
+    void SetString(std::string_view key, std::string_view value);
+
+    bool HasKey(std::string_view key) const;
+    void DeleteKey(std::string_view key);
+    void DeleteAll();
+
+    /// False when the store works in memory only (never opened, or the file failed).
+    bool IsPersistent() const;
+    /// The file given to Open/Init; empty for an in-memory store.
+    const std::filesystem::path& File() const;
+
+  private:
+    struct Impl;
+    explicit Prefs(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace rt

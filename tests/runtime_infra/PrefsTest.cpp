@@ -1,0 +1,196 @@
+#include "runtime/storage/Prefs.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runtime/log/Log.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using rt::Prefs;
+
+TEST(PrefsTest, ValuesSurviveReopening) {
+    brimo::test::TempDir dir;
+    const auto file = dir / "data" / "prefs.db";  // the folder does not exist yet
+    const std::string hostile = "'); DROP TABLE prefs; --";
+    {
+        Prefs p = Prefs::Open(file);
+        ASSERT_TRUE(p.IsPersistent());
+        p.SetInt("PlayerMaxScore", 10);
+        p.SetInt("PlayerMaxScore", 1234);  // the last write wins
+        p.SetLong("time", 1700000000123);
+        p.SetFloat("money", 0.35f);
+        p.SetString("PlayerId", "42");
+        p.SetString(hostile, hostile);
+        p.SetString("名字", "红包 ✓");
+        p.SetString("gone", "x");
+        p.DeleteKey("gone");
+    }
+    Prefs p = Prefs::Open(file);
+    ASSERT_TRUE(p.IsPersistent());
+    EXPECT_EQ(p.GetInt("PlayerMaxScore"), 1234);
+    EXPECT_EQ(p.GetLong("time"), 1700000000123);
+    EXPECT_EQ(p.GetFloat("money"), 0.35f);
+    EXPECT_EQ(p.GetString("PlayerId"), "42");
+    EXPECT_EQ(p.GetString(hostile), hostile);
+    EXPECT_EQ(p.GetString("名字"), "红包 ✓");
+    EXPECT_FALSE(p.HasKey("gone"));
+
+    p.DeleteAll();
+    EXPECT_FALSE(p.HasKey("PlayerMaxScore"));
+    EXPECT_FALSE(Prefs::Open(file).HasKey("PlayerId"));
+}
+
+// What each getter returns for a key holding each kind of value; nullopt means "the default".
+struct KindCase {
+    const char* name;
+    std::function<void(Prefs&)> store;
+    std::optional<int> asInt;
+    std::optional<std::int64_t> asLong;
+    std::optional<float> asFloat;
+    std::optional<std::string> asString;
+};
+
+class PrefsKindTest : public testing::TestWithParam<KindCase> {};
+
+void ExpectKind(const Prefs& p, const KindCase& c) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(p.HasKey("k"));
+    EXPECT_EQ(p.GetInt("k", -7), c.asInt.value_or(-7));
+    EXPECT_EQ(p.GetLong("k", -7), c.asLong.value_or(-7));
+    EXPECT_EQ(p.GetFloat("k", -7.5f), c.asFloat.value_or(-7.5f));
+    EXPECT_EQ(p.GetString("k", "def"), c.asString.value_or("def"));
+}
+
+TEST_P(PrefsKindTest, GettersOfOtherKindsReturnTheDefault) {
+    brimo::test::TempDir dir;
+    const KindCase& c = GetParam();
+    {
+        Prefs p = Prefs::Open(dir / "prefs.db");
+        c.store(p);
+        ExpectKind(p, c);
+    }
+    // The file must keep each value's kind: "7" stays text, 1.0 stays a float.
+    ExpectKind(Prefs::Open(dir / "prefs.db"), c);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PrefsKindTest,
+    testing::Values(
+        KindCase{"int", [](Prefs& p) { p.SetInt("k", 42); }, 42, 42, {}, {}},
+        KindCase{"negative long", [](Prefs& p) { p.SetLong("k", -5); }, -5, -5, {}, {}},
+        KindCase{"long beyond int",
+                 [](Prefs& p) { p.SetLong("k", std::int64_t{1} << 40); },
+                 {},
+                 std::int64_t{1} << 40,
+                 {},
+                 {}},
+        KindCase{"float", [](Prefs& p) { p.SetFloat("k", 1.0f); }, {}, {}, 1.0f, {}},
+        KindCase{"numeric string", [](Prefs& p) { p.SetString("k", "7"); }, {}, {}, {}, "7"},
+        KindCase{"empty string", [](Prefs& p) { p.SetString("k", ""); }, {}, {}, {}, ""},
+        KindCase{"int replaced by string",
+                 [](Prefs& p) {
+                     p.SetInt("k", 1);
+                     p.SetString("k", "one");
+                 },
+                 {},
+                 {},
+                 {},
+                 "one"}),
+    [](const testing::TestParamInfo<KindCase>& info) {
+        std::string n = info.param.name;
+        for (char& ch : n)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return n;
+    });
+
+TEST(PrefsTest, AbsentKeyGivesEveryDefault) {
+    Prefs p;
+    EXPECT_FALSE(p.HasKey("none"));
+    EXPECT_EQ(p.GetInt("none", 3), 3);
+    EXPECT_EQ(p.GetLong("none", 4), 4);
+    EXPECT_EQ(p.GetFloat("none", 5.5f), 5.5f);
+    EXPECT_EQ(p.GetString("none", "six"), "six");
+    EXPECT_EQ(p.GetInt("none"), 0);
+    EXPECT_EQ(p.GetString("none"), "");
+}
+
+TEST(PrefsTest, WritesFromManyThreadsAllLand) {
+    brimo::test::TempDir dir;
+    constexpr int kThreads = 4, kKeys = 25;
+    {
+        Prefs p = Prefs::Open(dir / "prefs.db");
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&p, t] {
+                for (int i = 0; i < kKeys; ++i) {
+                    p.SetInt("t" + std::to_string(t) + "_" + std::to_string(i), t * 1000 + i);
+                    p.SetString("last" + std::to_string(t), std::to_string(i));
+                    (void)p.GetInt("t0_0");  // readers run alongside the writers
+                }
+            });
+        for (auto& th : threads) th.join();
+    }
+    Prefs p = Prefs::Open(dir / "prefs.db");
+    for (int t = 0; t < kThreads; ++t) {
+        for (int i = 0; i < kKeys; ++i)
+            EXPECT_EQ(p.GetInt("t" + std::to_string(t) + "_" + std::to_string(i), -1),
+                      t * 1000 + i);
+        EXPECT_EQ(p.GetString("last" + std::to_string(t)), std::to_string(kKeys - 1));
+    }
+}
+
+struct BadFileCase {
+    const char* name;
+    std::function<std::filesystem::path(const brimo::test::TempDir&)> make;
+};
+
+class PrefsBadFileTest : public testing::TestWithParam<BadFileCase> {};
+
+TEST_P(PrefsBadFileTest, LogsAnErrorAndKeepsWorkingInMemory) {
+    brimo::test::TempDir dir;
+    const auto file = GetParam().make(dir);
+    const int errors = rt::Log::ErrorCount();
+    Prefs p = Prefs::Open(file);
+    EXPECT_GT(rt::Log::ErrorCount(), errors);
+    EXPECT_FALSE(p.IsPersistent());
+    p.SetInt("a", 1);
+    p.SetString("b", "two");
+    EXPECT_EQ(p.GetInt("a"), 1);
+    EXPECT_EQ(p.GetString("b"), "two");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PrefsBadFileTest,
+                         testing::Values(BadFileCase{"directory",
+                                                     [](const brimo::test::TempDir& d) {
+                                                         std::filesystem::create_directory(d /
+                                                                                           "dir");
+                                                         return d / "dir";
+                                                     }},
+                                         BadFileCase{"not_a_database",
+                                                     [](const brimo::test::TempDir& d) {
+                                                         std::ofstream(d / "junk.db")
+                                                             << std::string(4096, 'x');
+                                                         return d / "junk.db";
+                                                     }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PrefsTest, ProcessWideStoreFollowsInit) {
+    brimo::test::TempDir dir;
+    Prefs& before = Prefs::Instance();
+    Prefs::Init(dir / "global.db");
+    Prefs& after = Prefs::Instance();
+    EXPECT_EQ(&before, &after);  // references taken before Init stay valid
+    EXPECT_TRUE(after.IsPersistent());
+    after.SetInt("currentLanguage", 2);
+    EXPECT_EQ(Prefs::Open(dir / "global.db").GetInt("currentLanguage"), 2);
+}
+
+}  // namespace
