@@ -8,6 +8,8 @@
 
 #include "runtime/input/Input.h"
 #include "runtime/log/Log.h"
+#include "runtime/net/HttpSystem.h"
+#include "runtime/storage/Prefs.h"
 #include "runtime/time/Time.h"
 
 namespace brimo {
@@ -144,7 +146,10 @@ bool GameHost::Prepare(std::string& error) {
                          : script_.seed() ? *script_.seed()
                                           : static_cast<std::uint64_t>(std::random_device{}());
     (void)seed;
+    rt::Prefs::Init(dataDir_ / "prefs.db");
+    // Order matters: script input first, then completions from other threads, then the rest.
     if (headless_) engine_->AddSystem(std::make_unique<PlayScriptSystem>(script_));
+    engine_->AddSystem(std::make_unique<rt::HttpSystem>());
     return true;
 }
 
