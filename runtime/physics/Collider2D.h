@@ -1,0 +1,78 @@
+#pragma once
+
+#include <memory>
+
+#include "runtime/core/Component.h"
+#include "runtime/core/Math.h"
+#include "runtime/physics/PhysicsMaterial2D.h"
+
+class b2Fixture;
+class b2Shape;
+
+namespace rt {
+
+class PhysicsWorld;
+class Rigidbody2D;
+
+/// Base of the 2D colliders. A collider belongs to the Rigidbody2D on its own object; one
+/// without a body is attached to a static body made for its object. Its shape follows the
+/// object's world scale (the size properties stay the unscaled values).
+class Collider2D : public Component {
+  public:
+    ~Collider2D() override;
+
+    /// A trigger reports overlaps (OnTrigger*2D) and never pushes anything.
+    bool isTrigger() const { return isTrigger_; }
+    void SetIsTrigger(bool trigger);
+
+    /// Centre of the shape in the object's local space (scaled with the object).
+    Vec2 offset() const { return offset_; }
+    void SetOffset(Vec2 offset);
+
+    /// The collider's own material; when null the body's material applies.
+    const std::shared_ptr<PhysicsMaterial2D>& sharedMaterial() const { return material_; }
+    void SetSharedMaterial(std::shared_ptr<PhysicsMaterial2D> material) {
+        material_ = std::move(material);
+    }
+    /// The values in force: the collider's material, else the body's, else the defaults.
+    float bounciness() const;
+    float friction() const;
+
+    /// The Rigidbody2D on this object, or null (the collider is static then).
+    Rigidbody2D* attachedRigidbody() const;
+    /// Whether the world point lies inside the shape as it is in the simulation now; false
+    /// while the collider is out of the simulation.
+    bool OverlapPoint(Vec2 worldPoint) const;
+
+    /// Template properties: "offset", "isTrigger", "bounciness", "friction" (a collider
+    /// material is made when either is given), plus the shape's own.
+    void Deserialize(const TemplateProps& props) override;
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+  protected:
+    /// Smallest half-extent given to Box2D: a collider scaled to zero stays a valid shape.
+    static constexpr float kMinExtent = 0.001f;
+
+    /// A new shape for the given lossy scale, in the body's space.
+    virtual std::unique_ptr<b2Shape> MakeShape(Vec2 scale) const = 0;
+    /// Rewrites the live shape in place; contacts touching it carry on without exit/enter.
+    virtual void ReshapeInPlace(b2Shape& shape, Vec2 scale) const = 0;
+    /// Call after a size property changed.
+    void ShapeChanged();
+
+  private:
+    friend class PhysicsWorld;
+
+    void Attach();
+
+    PhysicsWorld* world_ = nullptr;
+    b2Fixture* fixture_ = nullptr;
+    Vec2 appliedScale_;
+    bool isTrigger_ = false;
+    Vec2 offset_;
+    std::shared_ptr<PhysicsMaterial2D> material_;
+};
+
+}  // namespace rt

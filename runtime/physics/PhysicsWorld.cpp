@@ -1,0 +1,510 @@
+#include "runtime/physics/PhysicsWorld.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cassert>
+#include <exception>
+#include <string>
+
+#include "runtime/log/Log.h"
+#include "runtime/physics/Collider2D.h"
+#include "runtime/physics/Collision2D.h"
+#include "runtime/physics/Physics2D.h"
+#include "runtime/physics/Rigidbody2D.h"
+
+namespace rt {
+namespace {
+
+PhysicsWorld* current = nullptr;
+
+b2Vec2 ToB2(Vec2 v) {
+    return {v.x, v.y};
+}
+Vec2 FromB2(const b2Vec2& v) {
+    return {v.x, v.y};
+}
+
+b2BodyType ToB2(RigidbodyType2D t) {
+    switch (t) {
+        case RigidbodyType2D::Kinematic:
+            return b2_kinematicBody;
+        case RigidbodyType2D::Static:
+            return b2_staticBody;
+        case RigidbodyType2D::Dynamic:
+            break;
+    }
+    return b2_dynamicBody;
+}
+
+Collider2D* ColliderOf(b2Fixture* f) {
+    return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
+}
+
+// Hooks run like every other component hook: a throwing one is logged and delivery goes on.
+template <class Fn>
+void Guarded(const char* hook, Fn&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        Log::Exception(e.what(), std::string("in ") + hook);
+    }
+}
+
+bool Receives(const Ref<SceneObject>& obj) {
+    SceneObject* o = obj.get();
+    return o && !o->IsDestroyPending() && o->activeInHierarchy();
+}
+
+}  // namespace
+
+class PhysicsWorld::Listener : public b2ContactListener {
+  public:
+    explicit Listener(PhysicsWorld& world) : world_(world) {}
+    void BeginContact(b2Contact* c) override { world_.ContactBegan(c); }
+    void EndContact(b2Contact* c) override { world_.ContactEnded(c); }
+    // A contact mixes its materials once when made; mixing again every step lets material
+    // edits reach touching pairs. Box2D's mixes are the ones we want: restitution is the
+    // maximum, friction the geometric mean.
+    void PreSolve(b2Contact* c, const b2Manifold*) override {
+        c->ResetFriction();
+        c->ResetRestitution();
+    }
+
+  private:
+    PhysicsWorld& world_;
+};
+
+PhysicsWorld::PhysicsWorld(Scene& scene)
+    : scene_(scene),
+      world_(std::make_unique<b2World>(ToB2(Physics2D::gravity()))),
+      listener_(std::make_unique<Listener>(*this)),
+      previous_(current) {
+    world_->SetContactListener(listener_.get());
+    current = this;
+    scene_.AddObserver(this);
+    for (Rigidbody2D* rb : scene_.FindObjectsOfType<Rigidbody2D>(true)) Attach(*rb);
+    for (Collider2D* c : scene_.FindObjectsOfType<Collider2D>(true)) Attach(*c);
+}
+
+PhysicsWorld::PhysicsWorld() : PhysicsWorld(*Scene::Current()) {}
+
+PhysicsWorld::~PhysicsWorld() {
+    scene_.RemoveObserver(this);
+    for (auto& e : entries_) {
+        if (Rigidbody2D* rb = e->rigidbody) {
+            rb->velocity_ = FromB2(e->body->GetLinearVelocity());
+            rb->angularVelocity_ = e->body->GetAngularVelocity();
+            rb->world_ = nullptr;
+            rb->body_ = nullptr;
+        }
+        for (Collider2D* c : e->colliders) {
+            c->world_ = nullptr;
+            c->fixture_ = nullptr;
+        }
+    }
+    // b2World frees its bodies without calling the listener.
+    world_.reset();
+    if (current == this) current = previous_;
+}
+
+PhysicsWorld* PhysicsWorld::Current() {
+    return current;
+}
+
+Vec2 PhysicsWorld::gravity() const {
+    return FromB2(world_->GetGravity());
+}
+
+void PhysicsWorld::SetGravity(Vec2 gravity) {
+    world_->SetGravity(ToB2(gravity));
+    for (auto& e : entries_) e->body->SetAwake(true);
+}
+
+int PhysicsWorld::BodyCount() const {
+    return world_->GetBodyCount();
+}
+
+// --- Bodies and fixtures ----------------------------------------------------------------------
+
+PhysicsWorld::BodyEntry* PhysicsWorld::FindEntry(const SceneObject& obj) const {
+    auto it = byObject_.find(&obj);
+    return it == byObject_.end() ? nullptr : it->second;
+}
+
+PhysicsWorld::BodyEntry& PhysicsWorld::EntryFor(SceneObject& obj) {
+    if (BodyEntry* e = FindEntry(obj)) return *e;
+    auto entry = std::make_unique<BodyEntry>();
+    BodyEntry& e = *entry;
+    e.object = &obj;
+    e.syncedPosition = obj.transform().position().xy();
+    e.syncedRotation = obj.transform().rotation();
+    b2BodyDef def;
+    def.type = b2_staticBody;
+    def.position = ToB2(e.syncedPosition);
+    def.angle = e.syncedRotation * kDegToRad;
+    def.enabled = false;  // Refresh decides
+    def.userData.pointer = reinterpret_cast<std::uintptr_t>(&e);
+    e.body = world_->CreateBody(&def);
+    byObject_[&obj] = &e;
+    entries_.push_back(std::move(entry));
+    return e;
+}
+
+void PhysicsWorld::RemoveEntryIfEmpty(BodyEntry& entry) {
+    if (entry.rigidbody || !entry.colliders.empty()) return;
+    world_->DestroyBody(entry.body);  // ends what still touches it
+    byObject_.erase(entry.object);
+    std::erase_if(entries_, [&](const auto& p) { return p.get() == &entry; });
+}
+
+void PhysicsWorld::Attach(Rigidbody2D& rb) {
+    if (rb.world_) return;
+    BodyEntry& e = EntryFor(rb.gameObject());
+    if (e.rigidbody && e.rigidbody != &rb) {
+        Log::Warning("a second Rigidbody2D on " + rb.name() + " is ignored");
+        return;
+    }
+    e.rigidbody = &rb;
+    rb.world_ = this;
+    rb.body_ = e.body;
+    Refresh(rb.gameObject());
+    rb.ApplySettings();
+}
+
+void PhysicsWorld::Attach(Collider2D& collider) {
+    if (collider.world_) return;
+    BodyEntry& e = EntryFor(collider.gameObject());
+    e.colliders.push_back(&collider);
+    collider.world_ = this;
+    Refresh(collider.gameObject());
+}
+
+void PhysicsWorld::Refresh(SceneObject& obj) {
+    ApplyState(obj);
+    Flush();
+}
+
+void PhysicsWorld::ApplyState(SceneObject& obj) {
+    BodyEntry* e = FindEntry(obj);
+    if (!e) return;
+    b2Body* body = e->body;
+    Rigidbody2D* rb = e->rigidbody && !e->rigidbody->IsDestroyPending() ? e->rigidbody : nullptr;
+    const bool live = obj.activeInHierarchy() && !obj.IsDestroyPending();
+    const bool on = live && (!rb || rb->simulated_);
+
+    bool fixturesChanged = false;
+    // Disabling first ends every contact once, through EndContact, sensors included.
+    if (!on && body->IsEnabled()) body->SetEnabled(false);
+    if (b2BodyType type = rb ? ToB2(rb->type_) : b2_staticBody; body->GetType() != type) {
+        body->SetType(type);
+        fixturesChanged = true;
+    }
+    for (std::size_t i = 0; i < e->colliders.size(); ++i) {
+        Collider2D& c = *e->colliders[i];
+        const bool want = live && c.enabled() && !c.IsDestroyPending();
+        if (want && !c.fixture_) {
+            CreateFixture(*e, c);
+            fixturesChanged = true;
+        } else if (!want && c.fixture_) {
+            DestroyFixture(c);
+            fixturesChanged = true;
+        }
+    }
+    if (fixturesChanged) ApplyMass(*e);
+    if (on && !body->IsEnabled()) {
+        // Rejoin where the transform is now: it may have been moved (or scaled) meanwhile.
+        SyncFromTransform(*e, true);
+        SyncShapes(*e);
+        body->SetEnabled(true);
+        body->SetAwake(true);
+    }
+}
+
+void PhysicsWorld::CreateFixture(BodyEntry& entry, Collider2D& collider) {
+    const Vec2 scale = collider.transform().lossyScale().xy();
+    std::unique_ptr<b2Shape> shape = collider.MakeShape(scale);
+    b2FixtureDef def;
+    def.shape = shape.get();
+    def.density = 1.0f;
+    def.friction = collider.friction();
+    def.restitution = collider.bounciness();
+    def.isSensor = collider.isTrigger_;
+    def.userData.pointer = reinterpret_cast<std::uintptr_t>(&collider);
+    collider.fixture_ = entry.body->CreateFixture(&def);
+    collider.appliedScale_ = scale;
+}
+
+void PhysicsWorld::DestroyFixture(Collider2D& collider) {
+    b2Fixture* f = collider.fixture_;
+    collider.fixture_ = nullptr;
+    f->GetBody()->DestroyFixture(f);  // ends its touching contacts
+}
+
+void PhysicsWorld::RecreateFixture(Collider2D& collider) {
+    if (collider.fixture_) DestroyFixture(collider);
+    Refresh(collider.gameObject());
+}
+
+void PhysicsWorld::Reshape(Collider2D& collider) {
+    if (!collider.fixture_) return;
+    const Vec2 scale = collider.transform().lossyScale().xy();
+    collider.ReshapeInPlace(*collider.fixture_->GetShape(), scale);
+    collider.appliedScale_ = scale;
+    b2Body* body = collider.fixture_->GetBody();
+    // Re-placing the body in place recomputes the fixture's broad-phase bounds.
+    body->SetTransform(body->GetPosition(), body->GetAngle());
+    body->SetAwake(true);
+    if (BodyEntry* e = FindEntry(collider.gameObject())) ApplyMass(*e);
+}
+
+void PhysicsWorld::ApplyMass(BodyEntry& entry) {
+    b2Body* body = entry.body;
+    if (body->GetType() != b2_dynamicBody) return;
+    body->ResetMassData();
+    Rigidbody2D* rb = entry.rigidbody;
+    if (!rb || !rb->explicitMass_) return;
+    b2MassData md;
+    body->GetMassData(&md);
+    md.I *= md.mass > 0 ? rb->mass_ / md.mass : 0.0f;
+    md.mass = rb->mass_;
+    body->SetMassData(&md);
+}
+
+void PhysicsWorld::SyncFromTransform(BodyEntry& entry, bool force) {
+    const Transform& t = entry.object->transform();
+    const Vec2 p = t.position().xy();
+    const float r = t.rotation();
+    if (!force && p == entry.syncedPosition && r == entry.syncedRotation) return;
+    entry.body->SetTransform(ToB2(p), r * kDegToRad);
+    entry.body->SetAwake(true);
+    entry.syncedPosition = p;
+    entry.syncedRotation = r;
+}
+
+void PhysicsWorld::SyncShapes(BodyEntry& entry) {
+    for (Collider2D* c : entry.colliders)
+        if (c->fixture_ && c->transform().lossyScale().xy() != c->appliedScale_) Reshape(*c);
+}
+
+void PhysicsWorld::ApplyMaterials(BodyEntry& entry) {
+    for (Collider2D* c : entry.colliders)
+        if (b2Fixture* f = c->fixture_) {
+            f->SetFriction(c->friction());
+            f->SetRestitution(c->bounciness());
+        }
+}
+
+void PhysicsWorld::BeginMove(BodyEntry& entry, float dt) {
+    Rigidbody2D* rb = entry.rigidbody;
+    if (!rb || !rb->hasMove_) return;
+    rb->hasMove_ = false;
+    b2Body* body = entry.body;
+    if (body->GetType() == b2_kinematicBody && dt > 0) {
+        // Travel rather than jump, so what is in the way gets pushed.
+        entry.moving = true;
+        entry.velocityBeforeMove = FromB2(body->GetLinearVelocity());
+        body->SetLinearVelocity(ToB2((rb->moveTarget_ - FromB2(body->GetPosition())) / dt));
+    } else {
+        body->SetTransform(ToB2(rb->moveTarget_), body->GetAngle());
+        body->SetAwake(true);
+    }
+}
+
+void PhysicsWorld::WriteBack(BodyEntry& entry) {
+    b2Body* body = entry.body;
+    if (entry.moving) {
+        entry.moving = false;
+        body->SetLinearVelocity(ToB2(entry.velocityBeforeMove));
+    }
+    if (!body->IsEnabled() || body->GetType() == b2_staticBody || !body->IsAwake()) return;
+    Transform& t = entry.object->transform();
+    t.SetPosition({FromB2(body->GetPosition()), t.position().z});
+    t.SetRotation(body->GetAngle() / kDegToRad);
+    // Read back, so the next step sees an untouched transform as untouched.
+    entry.syncedPosition = t.position().xy();
+    entry.syncedRotation = t.rotation();
+}
+
+// --- The step -----------------------------------------------------------------------------
+
+void PhysicsWorld::OnFixedStep(float fixedDelta) {
+    // No game code runs from here to the delivery, so the entry list is stable.
+    for (auto& e : entries_) {
+        if (!e->body->IsEnabled()) continue;
+        SyncFromTransform(*e, false);
+        SyncShapes(*e);
+        BeginMove(*e, fixedDelta);
+        ApplyMaterials(*e);
+    }
+    stepping_ = true;
+    world_->Step(fixedDelta, kVelocityIterations, kPositionIterations);
+    stepping_ = false;
+    for (auto& e : entries_) WriteBack(*e);
+
+    delivering_ = true;
+    DeliverQueue();
+    // Stay for the pairs overlapping now; a pair ended by an earlier callback is skipped.
+    const std::vector<TriggerPair> pairs = triggerPairs_;
+    for (const TriggerPair& p : pairs) {
+        auto still =
+            std::find_if(triggerPairs_.begin(), triggerPairs_.end(), [&](const TriggerPair& q) {
+                return q.contact == p.contact && q.a == p.a && q.b == p.b;
+            });
+        if (still != triggerPairs_.end()) Dispatch({EventKind::TriggerStay, p.a, p.b, {}, {}, {}});
+    }
+    DeliverQueue();
+    delivering_ = false;
+}
+
+void PhysicsWorld::ContactBegan(b2Contact* contact) {
+    b2Fixture* fa = contact->GetFixtureA();
+    b2Fixture* fb = contact->GetFixtureB();
+    Collider2D* a = ColliderOf(fa);
+    Collider2D* b = ColliderOf(fb);
+    if (!a || !b) return;
+    if (fa->IsSensor() || fb->IsSensor()) {
+        triggerPairs_.push_back({contact, a, b});
+        queue_.push_back({EventKind::TriggerEnter, a, b, {}, {}, {}});
+        return;
+    }
+    b2WorldManifold wm;
+    contact->GetWorldManifold(&wm);
+    const int n = contact->GetManifold()->pointCount;
+    b2Vec2 p(0, 0);
+    for (int i = 0; i < n; ++i) p += wm.points[i];
+    if (n > 0) p *= 1.0f / static_cast<float>(n);
+    queue_.push_back({EventKind::CollisionEnter, a, b,
+                      FromB2(fa->GetBody()->GetLinearVelocityFromWorldPoint(p)),
+                      FromB2(fb->GetBody()->GetLinearVelocityFromWorldPoint(p)), FromB2(p)});
+}
+
+void PhysicsWorld::ContactEnded(b2Contact* contact) {
+    b2Fixture* fa = contact->GetFixtureA();
+    b2Fixture* fb = contact->GetFixtureB();
+    Collider2D* a = ColliderOf(fa);
+    Collider2D* b = ColliderOf(fb);
+    if (!a || !b) return;
+    auto pair = std::find_if(triggerPairs_.begin(), triggerPairs_.end(),
+                             [&](const TriggerPair& q) { return q.contact == contact; });
+    if (pair != triggerPairs_.end()) {
+        triggerPairs_.erase(pair);
+        queue_.push_back({EventKind::TriggerExit, a, b, {}, {}, {}});
+        return;
+    }
+    queue_.push_back({EventKind::CollisionExit,
+                      a,
+                      b,
+                      FromB2(fa->GetBody()->GetLinearVelocity()),
+                      FromB2(fb->GetBody()->GetLinearVelocity()),
+                      {}});
+}
+
+// --- Delivery -----------------------------------------------------------------------------
+
+void PhysicsWorld::Flush() {
+    if (stepping_ || delivering_) return;
+    delivering_ = true;
+    DeliverQueue();
+    delivering_ = false;
+}
+
+void PhysicsWorld::DeliverQueue() {
+    // Callbacks may append (an exit caused by switching simulation off); those run too.
+    for (std::size_t i = 0; i < queue_.size(); ++i) {
+        const Event e = queue_[i];
+        Dispatch(e);
+    }
+    queue_.clear();
+}
+
+void PhysicsWorld::Dispatch(const Event& e) {
+    if (Collider2D* a = e.a.get(); a && e.b) DeliverTo(*a, *e.b, e, true);
+    if (Collider2D* b = e.b.get(); b && e.a) DeliverTo(*b, *e.a, e, false);
+}
+
+void PhysicsWorld::DeliverTo(Collider2D& self, Collider2D& other, const Event& e, bool selfIsA) {
+    Ref<SceneObject> obj(&self.gameObject());
+    Ref<Collider2D> otherRef(&other);
+    if (!Receives(obj)) return;
+    Collision2D collision;
+    if (e.kind == EventKind::CollisionEnter || e.kind == EventKind::CollisionExit) {
+        collision.collider = &other;
+        collision.otherCollider = &self;
+        collision.rigidbody = other.attachedRigidbody();
+        collision.gameObject = &other.gameObject();
+        collision.relativeVelocity =
+            selfIsA ? e.velocityB - e.velocityA : e.velocityA - e.velocityB;
+        collision.point = e.point;
+    }
+    // Every component of the object gets the hook; one that destroys or deactivates the
+    // object (or the other collider) ends the delivery to the rest.
+    for (std::size_t i = 0; i < obj->components().size(); ++i) {
+        if (!Receives(obj) || !otherRef) return;
+        Component& c = *obj->components()[i];
+        if (c.IsDestroyPending()) continue;
+        switch (e.kind) {
+            case EventKind::CollisionEnter:
+                Guarded("OnCollisionEnter2D", [&] { c.OnCollisionEnter2D(collision); });
+                break;
+            case EventKind::CollisionExit:
+                Guarded("OnCollisionExit2D", [&] { c.OnCollisionExit2D(collision); });
+                break;
+            case EventKind::TriggerEnter:
+                Guarded("OnTriggerEnter2D", [&] { c.OnTriggerEnter2D(other); });
+                break;
+            case EventKind::TriggerStay:
+                Guarded("OnTriggerStay2D", [&] { c.OnTriggerStay2D(other); });
+                break;
+            case EventKind::TriggerExit:
+                Guarded("OnTriggerExit2D", [&] { c.OnTriggerExit2D(other); });
+                break;
+        }
+    }
+}
+
+// --- Scene observer -----------------------------------------------------------------------
+
+void PhysicsWorld::OnComponentDestroyed(Component& c) {
+    Detach(c, true);
+}
+
+void PhysicsWorld::Detach(Component& c, bool deliver) {
+    if (auto* rb = dynamic_cast<Rigidbody2D*>(&c)) {
+        if (rb->world_ != this) return;
+        rb->world_ = nullptr;
+        rb->body_ = nullptr;
+        BodyEntry* e = FindEntry(rb->gameObject());
+        if (!e || e->rigidbody != rb) return;
+        e->rigidbody = nullptr;
+        ApplyState(*e->object);  // what colliders remain turn static
+        RemoveEntryIfEmpty(*e);
+    } else if (auto* col = dynamic_cast<Collider2D*>(&c)) {
+        if (col->world_ != this) return;
+        if (col->fixture_) DestroyFixture(*col);
+        col->world_ = nullptr;
+        BodyEntry* e = FindEntry(col->gameObject());
+        if (!e) return;
+        std::erase(e->colliders, col);
+        ApplyMass(*e);
+        RemoveEntryIfEmpty(*e);
+    } else {
+        return;
+    }
+    if (deliver) Flush();
+}
+
+void PhysicsWorld::OnObjectDeactivated(SceneObject& obj) {
+    Refresh(obj);
+}
+
+Collider2D* PhysicsWorld::OverlapPoint(Vec2 point) const {
+    for (const auto& e : entries_) {
+        if (!e->body->IsEnabled()) continue;
+        for (Collider2D* c : e->colliders)
+            if (c->fixture_ && c->fixture_->TestPoint(ToB2(point))) return c;
+    }
+    return nullptr;
+}
+
+}  // namespace rt

@@ -1,0 +1,140 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "runtime/app/EngineSystem.h"
+#include "runtime/core/Math.h"
+#include "runtime/core/Ref.h"
+#include "runtime/core/Scene.h"
+
+class b2World;
+class b2Body;
+class b2Contact;
+
+namespace rt {
+
+class Collider2D;
+class Rigidbody2D;
+
+/// The one 2D physics world (Box2D; metres, y up). Each fixed step it places bodies whose
+/// transforms were moved by code, steps Box2D, writes moving bodies back to their
+/// transforms, then delivers the collision and trigger callbacks gathered during the step
+/// and OnTriggerStay2D for every overlapping pair. Nothing reaches game code inside the
+/// Box2D step, so callbacks may destroy objects, switch simulation or move bodies freely.
+///
+/// Changes made outside a step (simulation off, deactivation, destruction) that end
+/// contacts deliver the exit callbacks at once; made during a delivery, they join it.
+/// Must not outlive its scene.
+class PhysicsWorld : public EngineSystem, public Scene::Observer {
+  public:
+    static constexpr int kVelocityIterations = 8;
+    static constexpr int kPositionIterations = 3;
+
+    /// Adopts the physics components already in the scene.
+    explicit PhysicsWorld(Scene& scene);
+    /// On the current scene.
+    PhysicsWorld();
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    /// The most recently made world still alive, or null.
+    static PhysicsWorld* Current();
+
+    Scene& scene() const { return scene_; }
+    Vec2 gravity() const;
+    void SetGravity(Vec2 gravity);
+
+    void OnFixedStep(float fixedDelta) override;
+
+    /// The first collider (in creation order of bodies) whose simulated shape contains the point.
+    Collider2D* OverlapPoint(Vec2 point) const;
+    /// Box2D bodies alive, enabled or not (for tests and diagnostics).
+    int BodyCount() const;
+
+    void OnComponentDestroyed(Component& c) override;
+    void OnObjectDeactivated(SceneObject& obj) override;
+
+  private:
+    friend class Rigidbody2D;
+    friend class Collider2D;
+    class Listener;
+
+    struct BodyEntry {
+        SceneObject* object = nullptr;
+        b2Body* body = nullptr;
+        Rigidbody2D* rigidbody = nullptr;
+        std::vector<Collider2D*> colliders;
+        Vec2 syncedPosition;  // the transform as last read or written
+        float syncedRotation = 0;
+        bool moving = false;  // a kinematic MovePosition is under way this step
+        Vec2 velocityBeforeMove;
+    };
+
+    enum class EventKind : std::uint8_t {
+        CollisionEnter,
+        CollisionExit,
+        TriggerEnter,
+        TriggerExit,
+        TriggerStay
+    };
+    struct Event {
+        EventKind kind;
+        Ref<Collider2D> a, b;
+        Vec2 velocityA, velocityB, point;
+    };
+    struct TriggerPair {
+        b2Contact* contact;
+        Ref<Collider2D> a, b;
+    };
+
+    // Component side.
+    void Attach(Rigidbody2D& rb);
+    void Attach(Collider2D& collider);
+    /// Brings the body and fixtures in line with the components and the object's state,
+    /// then delivers the exits that caused.
+    void Refresh(SceneObject& obj);
+    void ApplyState(SceneObject& obj);
+    void Detach(Component& c, bool deliver);
+    void RecreateFixture(Collider2D& collider);
+    void Reshape(Collider2D& collider);
+    void ApplyMass(BodyEntry& entry);
+
+    BodyEntry& EntryFor(SceneObject& obj);
+    BodyEntry* FindEntry(const SceneObject& obj) const;
+    void RemoveEntryIfEmpty(BodyEntry& entry);
+    void CreateFixture(BodyEntry& entry, Collider2D& collider);
+    void DestroyFixture(Collider2D& collider);
+    void SyncFromTransform(BodyEntry& entry, bool force);
+    void SyncShapes(BodyEntry& entry);
+    void ApplyMaterials(BodyEntry& entry);
+    void BeginMove(BodyEntry& entry, float dt);
+    void WriteBack(BodyEntry& entry);
+
+    // Contact side; called from the Box2D listener, possibly inside Step.
+    void ContactBegan(b2Contact* contact);
+    void ContactEnded(b2Contact* contact);
+
+    /// Delivers queued callbacks unless a step or a delivery is already under way.
+    void Flush();
+    void DeliverQueue();
+    void Dispatch(const Event& e);
+    void DeliverTo(Collider2D& self, Collider2D& other, const Event& e, bool selfIsA);
+
+    Scene& scene_;
+    std::unique_ptr<b2World> world_;
+    std::unique_ptr<Listener> listener_;
+    std::vector<std::unique_ptr<BodyEntry>> entries_;  // creation order, for determinism
+    std::unordered_map<const SceneObject*, BodyEntry*> byObject_;
+    std::vector<Event> queue_;
+    std::vector<TriggerPair> triggerPairs_;
+    float lastStep_ = 0.02f;
+    bool stepping_ = false;
+    bool delivering_ = false;
+    PhysicsWorld* previous_ = nullptr;
+};
+
+}  // namespace rt
