@@ -1,0 +1,55 @@
+#pragma once
+
+#include "runtime/core/Component.h"
+#include "runtime/core/Math.h"
+
+namespace rt {
+
+/// An orthographic camera looking down −z at its object's position. Unrotated and unscaled:
+/// the view is `orthographicSize` × 2 world units high, as wide as the screen's aspect
+/// makes it, centred on the camera. Screen size comes from rt::Screen.
+///
+/// Screen points are pixels with the origin at the bottom left, y up (as rt::Input reports
+/// the pointer); their z is the distance in front of the camera, as in the usual engine
+/// convention, so ScreenToWorldPoint({x, y, 10}) of a camera at z = −10 lands on z = 0.
+class Camera : public Component {
+  public:
+    /// The first enabled camera on an active object tagged "MainCamera", else the first
+    /// enabled camera, else null (in creation order).
+    static Camera* main();
+
+    ~Camera() override;
+
+    /// Half the view height in world units.
+    float orthographicSize() const { return orthographicSize_; }
+    void SetOrthographicSize(float size) {
+        orthographicSize_ = size > 0 ? size : orthographicSize_;
+    }
+    Color backgroundColor() const { return background_; }
+    void SetBackgroundColor(Color c) { background_ = c; }
+
+    int pixelWidth() const;
+    int pixelHeight() const;
+    float aspect() const;
+    /// Screen pixels per world unit.
+    float pixelsPerUnit() const;
+
+    Vec3 ScreenToWorldPoint(Vec3 screen) const;
+    Vec3 WorldToScreenPoint(Vec3 world) const;
+    /// The same with the screen origin at the top left, y down (native overlay placement).
+    Vec3 WorldToScreenPointTopLeft(Vec3 world) const;
+    Vec3 ScreenPointTopLeftToWorld(Vec3 screenTopLeft) const;
+    Vec3 ScreenToViewportPoint(Vec3 screen) const;
+    Vec3 ViewportToWorldPoint(Vec3 viewport) const;
+
+    /// Template properties: "orthographicSize" (float, 5), "backgroundColor" (colour).
+    void Deserialize(const TemplateProps& props) override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+  private:
+    float orthographicSize_ = 5.0f;
+    Color background_{0.19f, 0.30f, 0.47f, 1.0f};
+};
+
+}  // namespace rt

@@ -1,0 +1,93 @@
+#include "runtime/render/DrawList.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include "runtime/render/Camera.h"
+#include "runtime/render/Renderer.h"
+#include "runtime/render/SortingLayer.h"
+
+namespace rt {
+namespace {
+std::uint64_t nextSequence = 1;
+}  // namespace
+
+Drawable::Drawable() : sequence_(nextSequence++) {}
+
+Drawable::~Drawable() {
+    if (registered_) DrawList::Main().Remove(*this);
+}
+
+DrawList& DrawList::Main() {
+    static auto* list = new DrawList;  // leaked: drawables in static storage may outlive it
+    return *list;
+}
+
+void DrawList::Add(Drawable& drawable, DrawPass pass) {
+    for (Entry& e : entries_)
+        if (e.drawable == &drawable) {
+            e.pass = pass;
+            return;
+        }
+    entries_.push_back({&drawable, pass});
+    drawable.registered_ = true;
+}
+
+void DrawList::Remove(Drawable& drawable) {
+    std::erase_if(entries_, [&](const Entry& e) { return e.drawable == &drawable; });
+    drawable.registered_ = false;
+    // A drawable removed while a pass runs must not be drawn from that pass's snapshot.
+    if (drawing_)
+        std::replace(drawing_->begin(), drawing_->end(), &drawable,
+                     static_cast<Drawable*>(nullptr));
+}
+
+bool DrawList::Contains(const Drawable& drawable) const {
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [&](const Entry& e) { return e.drawable == &drawable; });
+}
+
+std::vector<Drawable*> DrawList::Sorted(DrawPass pass) const {
+    struct Keyed {
+        int layer, order;
+        std::uint64_t seq;
+        Drawable* d;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(entries_.size());
+    for (const Entry& e : entries_)
+        if (e.pass == pass)
+            keyed.push_back({SortingLayer::GetLayerValueFromID(e.drawable->DrawLayerID()),
+                             e.drawable->DrawOrder(), e.drawable->drawSequence(), e.drawable});
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return std::tie(a.layer, a.order, a.seq) < std::tie(b.layer, b.order, b.seq);
+    });
+    std::vector<Drawable*> out;
+    out.reserve(keyed.size());
+    for (const Keyed& k : keyed) out.push_back(k.d);
+    return out;
+}
+
+void DrawList::DrawPassTo(DrawPass pass, const DrawContext& ctx) const {
+    std::vector<Drawable*> order = Sorted(pass);
+    auto* outer = drawing_;
+    drawing_ = &order;
+    for (Drawable* d : order)
+        if (d && d->IsDrawn()) d->Draw(ctx);
+    drawing_ = outer;
+}
+
+void DrawList::Draw(Renderer& renderer, const Camera* camera) const {
+    DrawContext ctx{renderer, camera, renderer.width(), renderer.height()};
+    if (camera) DrawPassTo(DrawPass::World, ctx);
+    DrawPassTo(DrawPass::Overlay, ctx);
+}
+
+void DrawList::DrawFrame(Renderer& renderer) const {
+    const Camera* camera = Camera::main();
+    renderer.Begin(camera ? camera->backgroundColor() : Color::Black());
+    Draw(renderer, camera);
+    renderer.End();
+}
+
+}  // namespace rt

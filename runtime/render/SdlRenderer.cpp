@@ -1,0 +1,224 @@
+#include "runtime/render/SdlRenderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "runtime/log/Log.h"
+#include "runtime/render/Texture.h"
+
+namespace rt {
+namespace {
+
+SDL_BlendMode ToSdl(BlendMode b) {
+    switch (b) {
+        case BlendMode::Additive:
+            return SDL_BLENDMODE_ADD;
+        case BlendMode::Opaque:
+            return SDL_BLENDMODE_NONE;
+        case BlendMode::Alpha:
+            break;
+    }
+    return SDL_BLENDMODE_BLEND;
+}
+
+Uint8 Channel(float v) {
+    return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+SDL_Color ToSdl(Color c) {
+    return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)};
+}
+
+bool AxisAligned(const Quad& q) {
+    return q.bl.x == q.tl.x && q.br.x == q.tr.x && q.bl.y == q.br.y && q.tl.y == q.tr.y;
+}
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool presents)
+    : renderer_(renderer), presents_(presents) {
+    listenerId_ = Texture::AddDestroyListener([this](std::uint64_t id) { Forget(id); });
+    outputHeight_ = static_cast<float>(height());
+}
+
+SdlRenderer::~SdlRenderer() {
+    Texture::RemoveDestroyListener(listenerId_);
+    for (auto& [id, c] : cache_) SDL_DestroyTexture(c.texture);
+    cache_.clear();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+}
+
+int SdlRenderer::width() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return w;
+}
+
+int SdlRenderer::height() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return h;
+}
+
+void SdlRenderer::Begin(Color background) {
+    ResetClipStack();
+    clipAll_ = false;
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    const SDL_Color c = ToSdl(background);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    SDL_RenderClear(renderer_);
+    outputHeight_ = static_cast<float>(height());
+}
+
+void SdlRenderer::End() {
+    // Commands are batched; flush so a surface's pixels are complete when read directly.
+    SDL_RenderFlush(renderer_);
+    if (presents_) SDL_RenderPresent(renderer_);
+}
+
+void SdlRenderer::Forget(std::uint64_t textureId) {
+    auto it = cache_.find(textureId);
+    if (it == cache_.end()) return;
+    SDL_DestroyTexture(it->second.texture);
+    cache_.erase(it);
+}
+
+SDL_Texture* SdlRenderer::Upload(const Texture& texture) {
+    auto it = cache_.find(texture.id());
+    if (it != cache_.end() && it->second.version == texture.version()) return it->second.texture;
+    if (it != cache_.end()) {
+        SDL_DestroyTexture(it->second.texture);
+        cache_.erase(it);
+    }
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, texture.surface());
+    if (!t) {
+        Log::Error(std::string("Cannot upload texture: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureScaleMode(
+        t, texture.filterMode() == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    cache_[texture.id()] = {t, texture.version()};
+    return t;
+}
+
+void SdlRenderer::DrawTexture(const Texture& texture, const Quad& quad, const DrawOptions& o) {
+    if (clipAll_) return;
+    const float alpha = o.tint.a * o.opacity;
+    if (alpha <= 0 && o.blend != BlendMode::Opaque) return;
+    SDL_Texture* t = Upload(texture);
+    if (!t) return;
+    const Rect src = o.source ? *o.source
+                              : Rect{0, 0, static_cast<float>(texture.width()),
+                                     static_cast<float>(texture.height())};
+    const SDL_Color col = ToSdl({o.tint.r, o.tint.g, o.tint.b, alpha});
+    SDL_SetTextureBlendMode(t, ToSdl(o.blend));
+    const float H = outputHeight_;
+
+    if (AxisAligned(quad)) {
+        SDL_SetTextureColorMod(t, col.r, col.g, col.b);
+        SDL_SetTextureAlphaMod(t, col.a);
+        const SDL_Rect s{static_cast<int>(src.x), static_cast<int>(src.y),
+                         static_cast<int>(src.width), static_cast<int>(src.height)};
+        const float x0 = std::min(quad.bl.x, quad.br.x), x1 = std::max(quad.bl.x, quad.br.x);
+        const float y0 = std::min(quad.bl.y, quad.tl.y), y1 = std::max(quad.bl.y, quad.tl.y);
+        const SDL_FRect d{x0, H - y1, x1 - x0, y1 - y0};
+        int flip = SDL_FLIP_NONE;
+        if (quad.br.x < quad.bl.x) flip |= SDL_FLIP_HORIZONTAL;
+        if (quad.tl.y < quad.bl.y) flip |= SDL_FLIP_VERTICAL;
+        SDL_RenderCopyExF(renderer_, t, &s, &d, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        return;
+    }
+
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, 255);
+    const float iw = 1.0f / texture.width(), ih = 1.0f / texture.height();
+    const float u0 = src.x * iw, u1 = src.xMax() * iw;
+    const float v0 = src.y * ih, v1 = src.yMax() * ih;  // v0 = top row of the region
+    auto vtx = [&](Vec2 p, float u, float v) { return SDL_Vertex{{p.x, H - p.y}, col, {u, v}}; };
+    const SDL_Vertex v[4] = {vtx(quad.bl, u0, v1), vtx(quad.br, u1, v1), vtx(quad.tr, u1, v0),
+                             vtx(quad.tl, u0, v0)};
+    static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer_, t, v, 4, kIndices, 6);
+}
+
+void SdlRenderer::FillQuad(const Quad& quad, Color color, BlendMode blend) {
+    if (clipAll_) return;
+    if (color.a <= 0 && blend != BlendMode::Opaque) return;
+    const SDL_Color col = ToSdl(color);
+    SDL_SetRenderDrawBlendMode(renderer_, ToSdl(blend));
+    const float H = outputHeight_;
+    if (AxisAligned(quad)) {
+        SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
+        const float x0 = std::min(quad.bl.x, quad.br.x), x1 = std::max(quad.bl.x, quad.br.x);
+        const float y0 = std::min(quad.bl.y, quad.tl.y), y1 = std::max(quad.bl.y, quad.tl.y);
+        const SDL_FRect d{x0, H - y1, x1 - x0, y1 - y0};
+        SDL_RenderFillRectF(renderer_, &d);
+        return;
+    }
+    auto vtx = [&](Vec2 p) { return SDL_Vertex{{p.x, H - p.y}, col, {0, 0}}; };
+    const SDL_Vertex v[4] = {vtx(quad.bl), vtx(quad.br), vtx(quad.tr), vtx(quad.tl)};
+    static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer_, nullptr, v, 4, kIndices, 6);
+}
+
+void SdlRenderer::DrawTriangles(const Texture* texture, std::span<const Vertex> vertices,
+                                std::span<const int> indices, BlendMode blend) {
+    if (clipAll_ || vertices.empty()) return;
+    SDL_Texture* t = texture ? Upload(*texture) : nullptr;
+    if (texture && !t) return;
+    if (t) {
+        SDL_SetTextureBlendMode(t, ToSdl(blend));
+        SDL_SetTextureColorMod(t, 255, 255, 255);
+        SDL_SetTextureAlphaMod(t, 255);
+    } else {
+        SDL_SetRenderDrawBlendMode(renderer_, ToSdl(blend));
+    }
+    scratch_.resize(vertices.size() * sizeof(SDL_Vertex));
+    auto* out = reinterpret_cast<SDL_Vertex*>(scratch_.data());
+    const float H = outputHeight_;
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        const Vertex& v = vertices[i];
+        out[i] = SDL_Vertex{{v.position.x, H - v.position.y}, ToSdl(v.color), {v.uv.x, v.uv.y}};
+    }
+    SDL_RenderGeometry(renderer_, t, out, static_cast<int>(vertices.size()),
+                       indices.empty() ? nullptr : indices.data(),
+                       static_cast<int>(indices.size()));
+}
+
+void SdlRenderer::ApplyClipRect(const std::optional<Rect>& rect) {
+    clipAll_ = false;
+    if (!rect) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    if (rect->Empty()) {
+        // SDL back ends disagree on what an empty clip means; skip draws instead.
+        clipAll_ = true;
+        return;
+    }
+    const float H = static_cast<float>(height());
+    const int x0 = static_cast<int>(std::floor(rect->x)),
+              x1 = static_cast<int>(std::ceil(rect->xMax()));
+    const int top = static_cast<int>(std::floor(H - rect->yMax())),
+              bottom = static_cast<int>(std::ceil(H - rect->y));
+    const SDL_Rect r{x0, top, x1 - x0, bottom - top};
+    SDL_RenderSetClipRect(renderer_, &r);
+}
+
+SDL_Surface* SdlRenderer::ReadPixels() const {
+    const int w = width(), h = height();
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return nullptr;
+    SDL_RenderFlush(renderer_);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) !=
+        0) {
+        Log::Error(std::string("Cannot read drawn pixels: ") + SDL_GetError());
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    return s;
+}
+
+}  // namespace rt

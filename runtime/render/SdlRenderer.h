@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "runtime/render/Renderer.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Surface;
+
+namespace rt {
+
+/// rt::Renderer on an SDL_Renderer (a window's, or the software renderer of a surface).
+/// Keeps its own uploaded SDL_Texture per rt::Texture, re-uploaded when the texture's
+/// version changes and dropped when the texture dies.
+class SdlRenderer : public Renderer {
+  public:
+    /// Takes ownership of `renderer`; `presents` for a window's renderer (End() presents).
+    explicit SdlRenderer(SDL_Renderer* renderer, bool presents = false);
+    ~SdlRenderer() override;
+
+    SDL_Renderer* sdl() const { return renderer_; }
+    int width() const override;
+    int height() const override;
+    void Begin(Color background) override;
+    void End() override;
+    void DrawTexture(const Texture& texture, const Quad& quad,
+                     const DrawOptions& options = {}) override;
+    void FillQuad(const Quad& quad, Color color, BlendMode blend = BlendMode::Alpha) override;
+    void DrawTriangles(const Texture* texture, std::span<const Vertex> vertices,
+                       std::span<const int> indices = {},
+                       BlendMode blend = BlendMode::Alpha) override;
+    using Renderer::DrawTexture;
+
+    /// Reads the current target into a new RGBA32 surface (caller frees), or null.
+    SDL_Surface* ReadPixels() const;
+    /// Uploaded textures held right now.
+    std::size_t cachedTextureCount() const { return cache_.size(); }
+
+  protected:
+    void ApplyClipRect(const std::optional<Rect>& rect) override;
+
+  private:
+    struct Cached {
+        SDL_Texture* texture = nullptr;
+        std::uint32_t version = 0;
+    };
+    SDL_Texture* Upload(const Texture& texture);
+    void Forget(std::uint64_t textureId);
+
+    SDL_Renderer* renderer_;
+    std::vector<unsigned char> scratch_;  // SDL_Vertex buffer reused across mesh draws
+    std::unordered_map<std::uint64_t, Cached> cache_;
+    int listenerId_ = 0;
+    bool presents_ = false;   // a window renderer presents in End()
+    bool clipAll_ = false;    // an empty clip rect is pushed
+    float outputHeight_ = 0;  // set in Begin: flips y for every draw of the frame
+};
+
+}  // namespace rt

@@ -1,0 +1,214 @@
+#include "runtime/render/WindowDisplay.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "runtime/app/Engine.h"
+#include "runtime/app/Screen.h"
+#include "runtime/input/Input.h"
+#include "runtime/log/Log.h"
+#include "runtime/render/Camera.h"
+#include "runtime/render/DrawList.h"
+#include "runtime/render/SdlRenderer.h"
+
+namespace rt {
+namespace {
+
+KeyCode MapKey(SDL_Keycode k) {
+    if (k >= SDLK_a && k <= SDLK_z)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (k - SDLK_a));
+    if (k >= SDLK_0 && k <= SDLK_9)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (k - SDLK_0));
+    switch (k) {
+        case SDLK_SPACE:
+            return KeyCode::Space;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return KeyCode::Return;
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            return KeyCode::Escape;  // Android's back key arrives as AC_BACK
+        case SDLK_BACKSPACE:
+            return KeyCode::Backspace;
+        case SDLK_TAB:
+            return KeyCode::Tab;
+        case SDLK_DELETE:
+            return KeyCode::Delete;
+        case SDLK_LEFT:
+            return KeyCode::LeftArrow;
+        case SDLK_RIGHT:
+            return KeyCode::RightArrow;
+        case SDLK_UP:
+            return KeyCode::UpArrow;
+        case SDLK_DOWN:
+            return KeyCode::DownArrow;
+        default:
+            return KeyCode::None;
+    }
+}
+
+void RequestQuit() {
+    if (Engine* e = Engine::Current()) e->RequestQuit();
+}
+
+}  // namespace
+
+WindowDisplay::WindowDisplay() : WindowDisplay(Options{}) {}
+
+WindowDisplay::WindowDisplay(Options options) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            Log::Error(std::string("Cannot start SDL video: ") + SDL_GetError());
+            return;
+        }
+        ownsVideo_ = true;
+    }
+    // Touch arrives as touch only; synthesized mouse events would press the pointer twice.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    window_ =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         options.width, options.height, SDL_WINDOW_RESIZABLE);
+    if (!window_) {
+        Log::Error(std::string("Cannot open the window: ") + SDL_GetError());
+        return;
+    }
+    Uint32 flags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    SDL_Renderer* r = SDL_CreateRenderer(window_, -1, flags);
+    if (!r && options.allowSoftware) r = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!r) {
+        Log::Error(std::string("Cannot draw in the window: ") + SDL_GetError());
+        return;
+    }
+    renderer_ = std::make_unique<SdlRenderer>(r, true);
+    // Text input starts only when an input field asks for it.
+    SDL_StopTextInput();
+    UpdateSize();
+}
+
+WindowDisplay::~WindowDisplay() {
+    renderer_.reset();
+    if (window_) SDL_DestroyWindow(window_);
+    if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+Renderer* WindowDisplay::renderer() {
+    return renderer_.get();
+}
+
+void WindowDisplay::UpdateSize() {
+    if (!renderer_) return;
+    Screen::SetSize(renderer_->width(), renderer_->height());
+}
+
+bool WindowDisplay::SaveScreenshot(const std::filesystem::path& file) {
+    if (!renderer_) return Display::SaveScreenshot(file);
+    // A presented back buffer is undefined on some drivers: draw a frame and read it first.
+    const Camera* camera = Camera::main();
+    renderer_->Begin(camera ? camera->backgroundColor() : Color::Black());
+    DrawList::Main().Draw(*renderer_, camera);
+    SDL_Surface* s = renderer_->ReadPixels();
+    renderer_->End();
+    if (!s) return false;
+    const bool ok = IMG_SavePNG(s, file.string().c_str()) == 0;
+    if (!ok) Log::Error("Cannot write screenshot " + file.string() + ": " + IMG_GetError());
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+void WindowDisplay::OnBeginFrame() {
+    if (!window_) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) HandleEvent(&e);
+}
+
+void WindowDisplay::HandleEvent(const void* event) {
+    const SDL_Event& e = *static_cast<const SDL_Event*>(event);
+    // Window coordinates → drawable pixels (they differ on high-density screens), y up.
+    auto toScreen = [this](float wx, float wy) {
+        int ww = 1, wh = 1;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        const float sx = static_cast<float>(Screen::width()) / static_cast<float>(std::max(ww, 1));
+        const float sy = static_cast<float>(Screen::height()) / static_cast<float>(std::max(wh, 1));
+        return Vec2{wx * sx, static_cast<float>(Screen::height()) - wy * sy};
+    };
+    auto fromTouch = [](float nx, float ny) {
+        return Vec2{nx * static_cast<float>(Screen::width()),
+                    (1.0f - ny) * static_cast<float>(Screen::height())};
+    };
+
+    switch (e.type) {
+        case SDL_QUIT:
+            RequestQuit();
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    UpdateSize();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    RaiseFocusGained();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    RaiseFocusLost();
+                    break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    RequestQuit();
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                Input::PointerDown(
+                    toScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                Input::PointerUp(
+                    toScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID)
+                Input::PointerMove(
+                    toScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+            break;
+        case SDL_FINGERDOWN:
+            if (!touching_) {
+                touching_ = true;
+                touchFinger_ = e.tfinger.fingerId;
+                Input::PointerDown(fromTouch(e.tfinger.x, e.tfinger.y));
+            }
+            break;
+        case SDL_FINGERMOTION:
+            if (touching_ && e.tfinger.fingerId == touchFinger_)
+                Input::PointerMove(fromTouch(e.tfinger.x, e.tfinger.y));
+            break;
+        case SDL_FINGERUP:
+            if (touching_ && e.tfinger.fingerId == touchFinger_) {
+                touching_ = false;
+                Input::PointerUp(fromTouch(e.tfinger.x, e.tfinger.y));
+            }
+            break;
+        case SDL_KEYDOWN:
+            if (!e.key.repeat) Input::KeyDown(MapKey(e.key.keysym.sym));
+            // Held backspace repeats in a text field.
+            else if (e.key.keysym.sym == SDLK_BACKSPACE)
+                Input::KeyDown(KeyCode::Backspace);
+            break;
+        case SDL_KEYUP:
+            Input::KeyUp(MapKey(e.key.keysym.sym));
+            break;
+        case SDL_TEXTINPUT:
+            Input::SetComposition("");
+            Input::TextInput(e.text.text);
+            break;
+        case SDL_TEXTEDITING:
+            Input::SetComposition(e.edit.text);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace rt

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "runtime/render/Display.h"
+
+struct SDL_Window;
+
+namespace rt {
+
+class SdlRenderer;
+
+/// A resizable SDL window (portrait 540 × 960 unless told otherwise). Besides drawing it
+/// polls SDL events at the start of every frame and feeds rt::Input: the mouse (or the
+/// first touch) as the primary pointer with y flipped to a bottom-left origin, keys as
+/// rt::KeyCode, typed and composed text; window close asks the engine to quit; resizes set
+/// rt::Screen; focus changes raise the focus listeners.
+class WindowDisplay : public Display {
+  public:
+    struct Options {
+        std::string title = "Brimo Merge";
+        int width = 540;
+        int height = 960;
+        bool vsync = true;
+        /// Keep drawing when SDL has no accelerated renderer.
+        bool allowSoftware = true;
+    };
+
+    WindowDisplay();
+    explicit WindowDisplay(Options options);
+    ~WindowDisplay() override;
+
+    /// False when the window could not be made (logged); the display then draws nothing.
+    bool ok() const { return window_ != nullptr; }
+    Renderer* renderer() override;
+    SDL_Window* window() const { return window_; }
+    /// Draws a fresh frame and writes it before presenting it.
+    bool SaveScreenshot(const std::filesystem::path& file) override;
+
+    void OnBeginFrame() override;
+
+  private:
+    void HandleEvent(const void* sdlEvent);
+    void UpdateSize();
+
+    SDL_Window* window_ = nullptr;
+    std::unique_ptr<SdlRenderer> renderer_;
+    long long touchFinger_ = 0;  // SDL finger id of the touch that acts as pointer
+    bool touching_ = false;
+    bool ownsVideo_ = false;
+};
+
+}  // namespace rt

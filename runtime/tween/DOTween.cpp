@@ -1,0 +1,83 @@
+#include "runtime/tween/DOTween.h"
+
+#include <memory>
+#include <utility>
+
+#include "runtime/tween/TweenEngine.h"
+#include "runtime/tween/detail/SequenceCore.h"
+#include "runtime/tween/detail/ValueTweenCore.h"
+
+namespace rt::DOTween {
+namespace {
+
+template <class T>
+Tween Make(std::function<T()> getter, std::function<void(T)> setter, T end, float duration) {
+    TweenEngine* engine = TweenEngine::ForNewTween();
+    if (!engine) return {};
+    auto core = std::make_shared<detail::ValueTweenCore<T>>(std::move(getter), std::move(setter),
+                                                            end, duration);
+    engine->Add(core);
+    return Tween(std::move(core));
+}
+
+}  // namespace
+
+Tween To(std::function<float()> getter, std::function<void(float)> setter, float endValue,
+         float duration) {
+    return Make<float>(std::move(getter), std::move(setter), endValue, duration);
+}
+
+Tween To(std::function<Vec2()> getter, std::function<void(Vec2)> setter, Vec2 endValue,
+         float duration) {
+    return Make<Vec2>(std::move(getter), std::move(setter), endValue, duration);
+}
+
+Tween To(std::function<Vec3()> getter, std::function<void(Vec3)> setter, Vec3 endValue,
+         float duration) {
+    return Make<Vec3>(std::move(getter), std::move(setter), endValue, duration);
+}
+
+Tween To(std::function<Color()> getter, std::function<void(Color)> setter, Color endValue,
+         float duration) {
+    return Make<Color>(std::move(getter), std::move(setter), endValue, duration);
+}
+
+Tween ToAlpha(std::function<Color()> getter, std::function<void(Color)> setter, float endAlpha,
+              float duration) {
+    auto get = [getter] { return getter ? getter().a : 0.0f; };
+    auto set = [getter, setter](float a) {
+        if (!getter || !setter) return;
+        Color c = getter();
+        c.a = a;
+        setter(c);
+    };
+    return Make<float>(std::move(get), std::move(set), endAlpha, duration);
+}
+
+rt::Sequence Sequence() {
+    TweenEngine* engine = TweenEngine::ForNewTween();
+    if (!engine) return {};
+    auto core = std::make_shared<detail::SequenceCore>();
+    engine->Add(core);
+    return rt::Sequence(std::move(core));
+}
+
+Tween DelayedCall(float delay, std::function<void()> callback, bool ignoreTimeScale) {
+    // A wait that plays rather than a start delay, so OnUpdate runs through it; the callback
+    // sits on the timeline, leaving OnComplete to the caller.
+    rt::Sequence s = Sequence();
+    s.AppendInterval(delay).AppendCallback(std::move(callback)).SetUpdate(ignoreTimeScale);
+    return s;
+}
+
+int Kill(const Object* target, bool complete) {
+    TweenEngine* engine = TweenEngine::Current();
+    return engine ? engine->Kill(target, complete) : 0;
+}
+
+int KillAll(bool complete) {
+    TweenEngine* engine = TweenEngine::Current();
+    return engine ? engine->KillAll(complete) : 0;
+}
+
+}  // namespace rt::DOTween

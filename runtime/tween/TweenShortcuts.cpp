@@ -1,0 +1,115 @@
+#include "runtime/tween/TweenShortcuts.h"
+
+#include <memory>
+#include <utility>
+
+#include "runtime/core/SceneObject.h"
+#include "runtime/core/Transform.h"
+#include "runtime/tween/TweenEngine.h"
+#include "runtime/tween/detail/PathTweenCore.h"
+
+namespace rt {
+namespace {
+
+// The lambdas keep a raw Transform*: the tween is bound to its object and killed before it
+// could touch a destroyed one.
+Tween Bound(Transform& t, Tween tween) {
+    return tween.SetTarget(&t.gameObject());
+}
+
+}  // namespace
+
+Tween DOMove(Transform& transform, Vec3 endValue, float duration) {
+    Transform* t = &transform;
+    return Bound(transform, DOTween::To([t] { return t->position(); },
+                                        [t](Vec3 v) { t->SetPosition(v); }, endValue, duration));
+}
+
+Tween DOMoveX(Transform& transform, float endValue, float duration) {
+    Transform* t = &transform;
+    return Bound(transform, DOTween::To([t] { return t->position().x; },
+                                        [t](float x) {
+                                            Vec3 p = t->position();
+                                            p.x = x;
+                                            t->SetPosition(p);
+                                        },
+                                        endValue, duration));
+}
+
+Tween DOMoveY(Transform& transform, float endValue, float duration) {
+    Transform* t = &transform;
+    return Bound(transform, DOTween::To([t] { return t->position().y; },
+                                        [t](float y) {
+                                            Vec3 p = t->position();
+                                            p.y = y;
+                                            t->SetPosition(p);
+                                        },
+                                        endValue, duration));
+}
+
+Tween DOLocalMove(Transform& transform, Vec3 endValue, float duration) {
+    Transform* t = &transform;
+    return Bound(transform,
+                 DOTween::To([t] { return t->localPosition(); },
+                             [t](Vec3 v) { t->SetLocalPosition(v); }, endValue, duration));
+}
+
+Tween DOLocalMoveX(Transform& transform, float endValue, float duration) {
+    Transform* t = &transform;
+    return Bound(transform, DOTween::To([t] { return t->localPosition().x; },
+                                        [t](float x) {
+                                            Vec3 p = t->localPosition();
+                                            p.x = x;
+                                            t->SetLocalPosition(p);
+                                        },
+                                        endValue, duration));
+}
+
+Tween DOLocalMoveY(Transform& transform, float endValue, float duration) {
+    Transform* t = &transform;
+    return Bound(transform, DOTween::To([t] { return t->localPosition().y; },
+                                        [t](float y) {
+                                            Vec3 p = t->localPosition();
+                                            p.y = y;
+                                            t->SetLocalPosition(p);
+                                        },
+                                        endValue, duration));
+}
+
+Tween DOScale(Transform& transform, Vec3 endValue, float duration) {
+    Transform* t = &transform;
+    return Bound(transform, DOTween::To([t] { return t->localScale(); },
+                                        [t](Vec3 v) { t->SetLocalScale(v); }, endValue, duration));
+}
+
+Tween DOScale(Transform& transform, float endValue, float duration) {
+    return DOScale(transform, Vec3{endValue, endValue, endValue}, duration);
+}
+
+Tween DORotate(Transform& transform, float endDegrees, float duration) {
+    Transform* t = &transform;
+    return Bound(transform, DOTween::To([t] { return t->rotation(); },
+                                        [t](float d) { t->SetRotation(d); }, endDegrees, duration));
+}
+
+Tween DOLocalRotate(Transform& transform, float endDegrees, float duration) {
+    Transform* t = &transform;
+    return Bound(transform,
+                 DOTween::To([t] { return t->localRotation(); },
+                             [t](float d) { t->SetLocalRotation(d); }, endDegrees, duration));
+}
+
+Tween DOPath(Transform& transform, std::vector<Vec3> points, float duration, PathType type) {
+    TweenEngine* engine = TweenEngine::ForNewTween();
+    if (!engine) return {};
+    auto core =
+        std::make_shared<detail::PathTweenCore>(transform, std::move(points), type, duration);
+    engine->Add(core);
+    return Bound(transform, Tween(std::move(core)));
+}
+
+int DOKill(Transform& transform, bool complete) {
+    return DOTween::Kill(&transform.gameObject(), complete);
+}
+
+}  // namespace rt

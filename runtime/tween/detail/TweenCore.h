@@ -1,0 +1,143 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "runtime/core/Ref.h"
+#include "runtime/tween/Ease.h"
+#include "runtime/tween/TweenTypes.h"
+
+namespace rt {
+
+class AnimationCurve;
+
+namespace detail {
+
+/// Playing runs callbacks; jumping (rewind, restart, complete) only sets values.
+enum class TweenMove { Play, Jump };
+
+/// Clock comparisons allow this much drift, so float frame times that sum to a duration
+/// reach it in the frame they should.
+constexpr double kTimeEpsilon = 1e-5;
+
+/// The shared state behind rt::Tween handles: settings, clock, callbacks and controls.
+/// Subclasses say what a moment of the tween looks like (Render). Owned by the tween engine
+/// while it runs on its own, by its sequence once nested.
+class TweenCore {
+  public:
+    explicit TweenCore(Ease defaultEase, double duration);
+    virtual ~TweenCore();
+    TweenCore(const TweenCore&) = delete;
+    TweenCore& operator=(const TweenCore&) = delete;
+
+    struct Callbacks {
+        std::function<void()> start, update, stepComplete, complete, kill;
+    };
+    using Slot = std::function<void()> Callbacks::*;
+
+    // Settings. Timing settings of a nested tween are fixed by its sequence's layout.
+    void SetEase(Ease ease, float overshoot);
+    void SetCurve(std::shared_ptr<const AnimationCurve> curve);
+    void SetDelay(double seconds);
+    void SetLoops(int count, LoopType type);
+    void SetUpdateType(UpdateType type);
+    void SetTarget(Object* target);
+    void SetRelative(bool relative) { relative_ = relative; }
+    void SetCallback(Slot slot, std::function<void()> fn);
+
+    // Controls; no-ops on killed tweens and on tweens nested in a sequence.
+    void Pause();
+    void Play();
+    void Restart();
+    void Rewind();
+    void Complete(bool withCallbacks);
+    void Kill(bool complete);
+
+    bool IsActive() const { return !killed_; }
+    bool IsPlaying() const { return !killed_ && playing_ && !completed_; }
+    bool IsComplete() const { return completed_; }
+    double Elapsed(bool includeLoops) const;
+    double Duration(bool includeLoops) const;
+    int Loops() const { return loops_; }
+    int CompletedLoops() const { return completedLoops_; }
+
+    // Engine and sequence side.
+    /// One pass of the engine: moves the clock on by dt and kills the tween once finished.
+    void Advance(double dt);
+    /// Moves the clock to `to` seconds since the start, delay included, showing that moment.
+    void Goto(double to, TweenMove move);
+    /// Delay plus every loop; infinite for endless loops.
+    double Span() const;
+    bool TargetDead() const { return hasTarget_ && !target_.get(); }
+    virtual bool Binds(const Object* target) const;
+    void KillWith(bool fireCallbacks);
+    void KillSilently() { KillWith(false); }
+    /// Drops callbacks and captured functions once the tween is out of every list, so
+    /// captures are freed and a callback holding its own handle does not leak.
+    virtual void Release();
+    void AdoptBy(TweenCore* parent);
+
+    UpdateType updateType() const { return updateType_; }
+    TweenCore* parent() const { return parent_; }
+    bool started() const { return started_; }
+    bool killed() const { return killed_; }
+    bool playing() const { return playing_; }
+    double total() const { return total_; }
+    /// This tween or one it is nested in was killed, or its root has a control request
+    /// waiting: whatever update is under way stops.
+    bool Halted() const;
+
+  protected:
+    /// Captures start values; runs once, when the tween first leaves its delay.
+    virtual void Startup() {}
+    /// Shows the moment t seconds into a loop, already mirrored for backward yoyo halves.
+    virtual void Render(double t, TweenMove move) = 0;
+    /// A restart loop begins again from the start.
+    virtual void OnLoopRestart(TweenMove) {}
+    /// The tween was killed; sequences pass it on to what they hold.
+    virtual void OnKilled(bool /*fireCallbacks*/) {}
+    /// Eased progress for linear progress t in [0, 1].
+    double EaseAt(double t) const;
+    /// Eased progress of the moment t seconds into a loop.
+    double Progress(double t) const;
+    bool IsLinear() const { return ease_ == Ease::Linear && !curve_; }
+
+    double duration_;
+    bool relative_ = false;
+
+  private:
+    enum class Request { None, Complete, CompleteWithCallbacks, Restart, Rewind };
+    struct Busy;
+
+    int EffectiveLoops() const;
+    void RenderLoop(int loop, double pos, TweenMove move);
+    void ResetClock();
+    /// Runs a callback; true when the update must stop (see Halted).
+    bool Fire(Slot slot);
+    const TweenCore& Root() const;
+    TweenCore& Root();
+
+    Ease ease_;
+    float overshoot_ = kBackOvershoot;
+    std::shared_ptr<const AnimationCurve> curve_;
+    double delay_ = 0;
+    int loops_ = 1;
+    LoopType loopType_ = LoopType::Restart;
+    UpdateType updateType_ = UpdateType::Normal;
+    Ref<Object> target_;
+    bool hasTarget_ = false;
+    std::unique_ptr<Callbacks> callbacks_;  // only tweens with callbacks pay for them
+    TweenCore* parent_ = nullptr;
+
+    double total_ = 0;
+    int completedLoops_ = 0;
+    bool started_ = false;
+    bool completed_ = false;
+    bool killed_ = false;
+    bool playing_ = true;
+    int busy_ = 0;
+    Request request_ = Request::None;
+};
+
+}  // namespace detail
+}  // namespace rt

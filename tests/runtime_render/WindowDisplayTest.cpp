@@ -1,0 +1,116 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "runtime/app/Engine.h"
+#include "runtime/app/Screen.h"
+#include "runtime/input/Input.h"
+#include "runtime/render/Renderer.h"
+#include "runtime/render/WindowDisplay.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+// Runs on SDL's dummy video driver (the tests' environment): a real window object and event
+// queue with nothing on screen.
+class WindowDisplayTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        rt::Input::Reset();
+        rt::WindowDisplay::Options o;
+        o.width = 300;
+        o.height = 500;
+        o.vsync = false;
+        display = &engine.AddSystem(std::make_unique<rt::WindowDisplay>(o));
+        if (!display->ok()) GTEST_SKIP() << "no SDL video driver here";
+    }
+    void TearDown() override { rt::Screen::SetSize(540, 960); }
+
+    static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1); }
+    SDL_Event Event(Uint32 type) {
+        SDL_Event e{};
+        e.type = type;
+        if (display && display->window()) e.window.windowID = SDL_GetWindowID(display->window());
+        return e;
+    }
+
+    rt::Engine engine{std::make_unique<rt::SimulatedClock>(0.02)};
+    rt::WindowDisplay* display = nullptr;
+};
+
+TEST_F(WindowDisplayTest, EventsFeedInputWithBottomLeftOrigin) {
+    EXPECT_EQ(rt::Screen::width(), 300);
+    EXPECT_EQ(rt::Screen::height(), 500);
+
+    rt::Display::StartTextInput(rt::Rect{10, 10, 100, 30});  // typed text arrives only while on
+    EXPECT_TRUE(rt::Display::IsTextInputActive());
+    SDL_Event down = Event(SDL_MOUSEBUTTONDOWN);
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.x = 10;
+    down.button.y = 20;
+    Push(down);
+    SDL_Event key = Event(SDL_KEYDOWN);
+    key.key.keysym.sym = SDLK_s;
+    Push(key);
+    SDL_Event text = Event(SDL_TEXTINPUT);
+    std::strcpy(text.text.text, "你好");
+    Push(text);
+    engine.Frame();
+    EXPECT_TRUE(rt::Input::GetMouseButtonDown());
+    EXPECT_EQ(rt::Input::mousePosition(), (rt::Vec2{10, 480}))
+        << "y flipped to a bottom-left origin";
+    EXPECT_TRUE(rt::Input::GetKeyDown(rt::KeyCode::S));
+    EXPECT_EQ(rt::Input::inputString(), "你好");
+
+    SDL_Event edit = Event(SDL_TEXTEDITING);
+    std::strcpy(edit.edit.text, "ni");
+    Push(edit);
+    SDL_Event up = Event(SDL_MOUSEBUTTONUP);
+    up.button.button = SDL_BUTTON_LEFT;
+    up.button.x = 200;
+    up.button.y = 500;
+    Push(up);
+    engine.Frame();
+    EXPECT_FALSE(rt::Input::GetMouseButtonDown());
+    EXPECT_TRUE(rt::Input::GetMouseButtonUp());
+    EXPECT_EQ(rt::Input::mousePosition(), (rt::Vec2{200, 0}));
+    EXPECT_EQ(rt::Input::compositionString(), "ni");
+    rt::Display::StopTextInput();
+    EXPECT_FALSE(rt::Display::IsTextInputActive());
+}
+
+TEST_F(WindowDisplayTest, FocusCallbacksAndQuit) {
+    int gained = 0, lost = 0;
+    display->AddFocusGainedListener([&] { ++gained; });
+    const int id = display->AddFocusLostListener([&] { ++lost; });
+    SDL_Event focus = Event(SDL_WINDOWEVENT);
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    Push(focus);
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    Push(focus);
+    engine.Frame();
+    EXPECT_EQ(gained, 1);
+    EXPECT_EQ(lost, 1);
+    display->RemoveFocusListener(id);
+    Push(focus);
+    engine.Frame();
+    EXPECT_EQ(lost, 1);
+    EXPECT_FALSE(engine.QuitRequested());
+
+    Push(Event(SDL_QUIT));
+    engine.Frame();
+    EXPECT_TRUE(engine.QuitRequested());
+    EXPECT_GT(display->framesDrawn(), 0);
+
+    brimo::test::TempDir dir;
+    ASSERT_TRUE(display->SaveScreenshot(dir / "window.png"));
+    SDL_Surface* shot = IMG_Load((dir / "window.png").string().c_str());
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->w, 300);
+    EXPECT_EQ(shot->h, 500);
+    SDL_FreeSurface(shot);
+}
+
+}  // namespace

@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "runtime/app/Engine.h"
+#include "runtime/routine/Routine.h"
+#include "runtime/tween/DOTween.h"
+#include "runtime/tween/TweenEngine.h"
+#include "runtime/tween/TweenShortcuts.h"
+#include "runtime/tween/WaitForCompletion.h"
+
+namespace {
+
+using rt::Ease;
+using rt::LoopType;
+using rt::Vec3;
+
+struct Tinted : rt::Component {
+    rt::Color tint{0.5f, 0.6f, 0.7f, 1};
+    rt::Color color() const { return tint; }
+    void SetColor(rt::Color c) { tint = c; }
+};
+
+struct Host : rt::Component {};
+
+void ExpectNear(Vec3 a, Vec3 b, float tolerance = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, tolerance);
+    EXPECT_NEAR(a.y, b.y, tolerance);
+    EXPECT_NEAR(a.z, b.z, tolerance);
+}
+
+// The whole frame loop on the simulated clock: 0.1 s frames.
+class TweenTargetTest : public ::testing::Test {
+  protected:
+    rt::Tween Counted(rt::Object* target, float end, float duration) {
+        return rt::DOTween::To([this] { return value; },
+                               [this](float v) {
+                                   value = v;
+                                   ++sets;
+                               },
+                               end, duration)
+            .SetEase(Ease::Linear)
+            .SetTarget(target)
+            .OnComplete([this] { events.push_back("complete"); })
+            .OnKill([this] { events.push_back("kill"); });
+    }
+
+    rt::Engine engine{std::make_unique<rt::SimulatedClock>(0.1)};
+    rt::TweenEngine& tweens = engine.AddSystem(std::make_unique<rt::TweenEngine>());
+    rt::Scene& scene = engine.scene();
+    rt::SceneObject* ball = scene.CreateObject("Ball");
+    float value = 0;
+    int sets = 0;
+    std::vector<std::string> events;
+};
+
+TEST_F(TweenTargetTest, DestroyedTargetKillsItsTweensSilently) {
+    auto t = Counted(ball, 10, 1);
+    auto move = rt::DOMoveX(ball->transform(), 5, 1);
+    engine.RunFrames(2);
+    scene.Destroy(ball);
+    engine.Frame();  // still alive during this frame; gone at its end
+    const int setsBeforeDeath = sets;
+    engine.RunFrames(20);
+    EXPECT_EQ(sets, setsBeforeDeath) << "the setter is never called again";
+    EXPECT_TRUE(events.empty()) << "no OnComplete, no OnKill";
+    EXPECT_FALSE(t.IsActive());
+    EXPECT_FALSE(t.IsComplete());
+    EXPECT_FALSE(move.IsActive());
+    EXPECT_EQ(tweens.ActiveCount(), 0u);
+}
+
+TEST_F(TweenTargetTest, TargetDestroyedInsideACallbackStopsTheUpdateAtOnce) {
+    auto* other = scene.CreateObject("Other");
+    int otherSets = 0;
+    rt::DOTween::To([] { return 0.0f; }, [&](float) { ++otherSets; }, 1, 1)
+        .SetTarget(other)
+        .SetLoops(5)
+        .OnStepComplete([&] { scene.DestroyImmediate(other); });
+    engine.RunFrames(11);  // the first loop's end is shown, then nothing more
+    EXPECT_EQ(otherSets, 10);
+}
+
+TEST_F(TweenTargetTest, SequenceHoldingADestroyedTargetIsKilledSilently) {
+    auto* other = scene.CreateObject("Other");
+    auto seq = rt::DOTween::Sequence()
+                   .Append(rt::DOMoveX(ball->transform(), 5, 0.5f))
+                   .Append(Counted(other, 1, 0.5f))
+                   .OnComplete([&] { events.push_back("sequence complete"); })
+                   .OnKill([&] { events.push_back("sequence kill"); });
+    engine.RunFrames(2);
+    scene.Destroy(ball);
+    engine.RunFrames(20);
+    EXPECT_FALSE(seq.IsActive());
+    EXPECT_EQ(sets, 0) << "the next tween never started";
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(TweenTargetTest, KillByTargetTakesItsTweensAndTheSequencesHoldingThem) {
+    auto* other = scene.CreateObject("Other");
+    auto mine = rt::DOMoveX(ball->transform(), 5, 1);
+    auto holder = rt::DOTween::Sequence().Append(rt::DOMoveY(ball->transform(), 5, 1));
+    auto theirs = rt::DOMoveX(other->transform(), 5, 1);
+    auto unbound = rt::DOTween::To([] { return 0.0f; }, [](float) {}, 1, 1);
+    engine.Frame();
+    EXPECT_EQ(rt::DOTween::Kill(ball), 2);
+    EXPECT_FALSE(mine.IsActive());
+    EXPECT_FALSE(holder.IsActive());
+    EXPECT_TRUE(theirs.IsActive());
+    EXPECT_TRUE(unbound.IsActive());
+
+    rt::DOScale(other->transform(), 3, 1);
+    EXPECT_EQ(rt::DOKill(other->transform(), true), 2) << "made a moment ago: still counts";
+    ExpectNear(other->transform().position(), {5, 0, 0});
+    ExpectNear(other->transform().localScale(), {3, 3, 3});
+}
+
+TEST_F(TweenTargetTest, TransformShortcutsReachTheirEndValues) {
+    auto* parent = scene.CreateObject("Parent");
+    parent->transform().SetLocalPosition({10, 0, 0});
+    auto* child = scene.CreateObject("Child", parent);
+    rt::Transform& t = child->transform();
+
+    rt::DOMove(t, {12, 3, 0}, 0.5f);
+    engine.RunFrames(5);
+    ExpectNear(t.position(), {12, 3, 0});
+    ExpectNear(t.localPosition(), {2, 3, 0});
+
+    rt::DOLocalMove(t, {1, 1, 0}, 0.5f);
+    rt::DOScale(t, 2, 0.5f);
+    rt::DORotate(t, 370, 0.5f).SetEase(Ease::Linear);
+    engine.RunFrames(2);
+    EXPECT_NEAR(t.rotation(), 148, 1e-3) << "turns through every degree";
+    engine.RunFrames(3);
+    ExpectNear(t.localPosition(), {1, 1, 0});
+    ExpectNear(t.localScale(), {2, 2, 2});
+    EXPECT_NEAR(t.rotation(), 370, 1e-3);
+
+    // Per-axis moves share the position without overwriting each other.
+    rt::DOLocalMoveX(t, -4, 0.5f);
+    rt::DOLocalMoveY(t, 6, 0.3f);
+    rt::DOMoveY(ball->transform(), -2, 0.3f);
+    engine.RunFrames(5);
+    ExpectNear(t.localPosition(), {-4, 6, 0});
+    ExpectNear(ball->transform().position(), {0, -2, 0});
+
+    parent->transform().SetLocalRotation(90);
+    rt::DOLocalRotate(t, 45, 0.2f);
+    engine.RunFrames(2);
+    EXPECT_NEAR(t.rotation(), 135, 1e-3);
+}
+
+TEST_F(TweenTargetTest, LinearPathRunsThroughItsPointsAtAnEvenSpeed) {
+    ball->transform().SetPosition({0, 0, 0});
+    rt::DOPath(ball->transform(), {{3, 0, 0}, {3, 4, 0}}, 0.7f).SetEase(Ease::Linear);
+    std::vector<Vec3> seen;
+    for (int i = 0; i < 7; ++i) {
+        engine.Frame();
+        seen.push_back(ball->transform().position());
+    }
+    ExpectNear(seen[2], {3, 0, 0});
+    ExpectNear(seen[4], {3, 2, 0});
+    ExpectNear(seen[6], {3, 4, 0});
+    Vec3 last{0, 0, 0};
+    for (Vec3 p : seen) {
+        EXPECT_NEAR((p - last).Length(), 1, 1e-4) << "one unit per frame";
+        last = p;
+    }
+}
+
+TEST_F(TweenTargetTest, CurvedPathPassesThroughItsPointsSmoothly) {
+    ball->transform().SetPosition({0, 0, 0});
+    rt::DOPath(ball->transform(), {{3, 0, 0}, {3, 4, 0}, {0, 4, 0}}, 1.0f, rt::PathType::CatmullRom)
+        .SetEase(Ease::Linear);
+    float nearCorner = 1e9f, shortest = 1e9f, longest = 0;
+    Vec3 last = ball->transform().position();
+    for (int i = 0; i < 1000; ++i) {
+        tweens.OnFrame(0.001f, 0.001f);
+        Vec3 p = ball->transform().position();
+        nearCorner = std::min(nearCorner, (p - Vec3{3, 0, 0}).Length());
+        float step = (p - last).Length();
+        shortest = std::min(shortest, step);
+        longest = std::max(longest, step);
+        last = p;
+    }
+    ExpectNear(last, {0, 4, 0});
+    EXPECT_LT(nearCorner, 0.02f);
+    EXPECT_LT(longest / shortest, 1.1f) << "about the same distance every millisecond";
+}
+
+TEST_F(TweenTargetTest, FlashFadesToAFifthAndBackEightTimes) {
+    auto* sprite = ball->AddComponent<Tinted>();
+    int completes = 0;
+    std::vector<float> alphas;
+    rt::DOFade(*sprite, 0.2f, 0.2f)
+        .SetLoops(8, LoopType::Yoyo)
+        .OnStepComplete([&] { alphas.push_back(sprite->tint.a); })
+        .OnComplete([&] { ++completes; });
+    engine.Frame();
+    sprite->tint.r = 0.1f;  // colour changes by others survive: only the alpha is tweened
+    engine.RunFrames(14);
+    EXPECT_EQ(completes, 0);
+    engine.Frame();  // 1.6 s
+    EXPECT_EQ(completes, 1);
+    EXPECT_FLOAT_EQ(sprite->tint.a, 1) << "ends fully opaque";
+    EXPECT_FLOAT_EQ(sprite->tint.r, 0.1f);
+    ASSERT_EQ(alphas.size(), 8u);
+    for (std::size_t i = 0; i < alphas.size(); ++i)
+        EXPECT_NEAR(alphas[i], i % 2 == 0 ? 0.2f : 1.0f, 1e-5) << i;
+}
+
+TEST_F(TweenTargetTest, FadeBoundToAComponentDiesWithIt) {
+    auto* sprite = ball->AddComponent<Tinted>();
+    auto fade = rt::DOFade(*sprite, 0, 1);
+    engine.Frame();
+    scene.Destroy(sprite);
+    engine.RunFrames(2);
+    EXPECT_FALSE(fade.IsActive());
+}
+
+rt::Routine AwaitTween(rt::Tween t, std::vector<std::string>& log) {
+    co_await rt::WaitForCompletion(t);
+    log.push_back("resumed at frame " + std::to_string(rt::Time::frameCount()));
+}
+
+TEST_F(TweenTargetTest, RoutineWaitsForCompletionOrKill) {
+    auto* host = ball->AddComponent<Host>();
+    std::vector<std::string> log;
+    auto finishing = Counted(nullptr, 1, 0.3f);
+    auto killed = Counted(nullptr, 1, 5);
+    host->StartRoutine(AwaitTween(finishing, log));
+    host->StartRoutine(AwaitTween(killed, log));
+    host->StartRoutine(AwaitTween(rt::Tween{}, log));
+    EXPECT_EQ(log, std::vector<std::string>{"resumed at frame 0"}) << "no tween: at once";
+    engine.Frame();
+    killed.Kill();
+    engine.RunFrames(2);  // frame 3: the tween completes in the tween pass, after routines
+    EXPECT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[1], "resumed at frame 2") << "the killed one";
+    engine.Frame();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[2], "resumed at frame 4");
+}
+
+TEST(TweenClockTest, FixedTweensMoveOnlyInFixedSteps) {
+    rt::Engine engine{std::make_unique<rt::SimulatedClock>(0.05)};
+    engine.AddSystem(std::make_unique<rt::TweenEngine>());
+    float fixed = 0, frame = 0;
+    rt::DOTween::To([&] { return fixed; }, [&](float v) { fixed = v; }, 1, 1)
+        .SetEase(Ease::Linear)
+        .SetUpdate(rt::UpdateType::Fixed);
+    rt::DOTween::To([&] { return frame; }, [&](float v) { frame = v; }, 1, 1).SetEase(Ease::Linear);
+    engine.Frame();  // 0.05 s: two fixed steps of 0.02
+    EXPECT_NEAR(fixed, 0.04f, 1e-5);
+    EXPECT_NEAR(frame, 0.05f, 1e-5);
+    engine.Frame();  // 0.1 s: three more
+    EXPECT_NEAR(fixed, 0.1f, 1e-5);
+}
+
+TEST(TweenClockTest, DelayedCallOnScaledTimeWaitsOutATimeScaleOfZero) {
+    rt::Engine engine{std::make_unique<rt::SimulatedClock>(0.1)};
+    engine.AddSystem(std::make_unique<rt::TweenEngine>());
+    rt::Time::SetTimeScale(0);
+    std::vector<std::string> calls;
+    rt::DOTween::DelayedCall(0.5f, [&] { calls.push_back("scaled"); });
+    rt::DOTween::DelayedCall(
+        0.5f, [&] { calls.push_back("real at frame " + std::to_string(rt::Time::frameCount())); },
+        true);
+    engine.RunFrames(30);
+    rt::Time::SetTimeScale(1);
+    EXPECT_EQ(calls, std::vector<std::string>{"real at frame 5"});
+    engine.RunFrames(5);
+    EXPECT_EQ(calls.back(), "scaled");
+}
+
+}  // namespace
