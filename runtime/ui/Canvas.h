@@ -1,0 +1,125 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "runtime/core/Component.h"
+#include "runtime/core/Ref.h"
+#include "runtime/render/DrawList.h"
+
+namespace rt {
+
+class Camera;
+class Graphic;
+class RectTransform;
+
+/// How a root canvas is placed.
+enum class RenderMode {
+    /// In screen pixels, over everything (the canvas's world space is the screen).
+    ScreenSpaceOverlay,
+    /// In front of a camera at planeDistance, filling its view; its controls have world
+    /// positions that the camera maps back onto the screen. Without a camera (none set and
+    /// no main camera) it behaves as an overlay.
+    ScreenSpaceCamera,
+};
+
+/// A graphic of a canvas in drawing order, with what the canvas groups above it say.
+struct CanvasGraphic {
+    Graphic* graphic;
+    float alpha;          ///< product of the groups' alpha
+    bool blocksRaycasts;  ///< false when a group above lets rays through
+};
+
+/// The root of a user-interface hierarchy, or a nested canvas inside one.
+///
+/// A root canvas (no canvas above it) sizes its rect to the screen divided by the scale
+/// factor (its CanvasScaler's, when it has one) and places its transform for its render
+/// mode. It joins the renderer's draw list in the overlay pass, ordered by sorting layer then
+/// sortingOrder, and draws its graphics in hierarchy order: parents before children, siblings
+/// in order. A nested canvas draws inline with its parent unless overrideSorting is set, in
+/// which case it draws in a slot of its own by its own layer and order. A disabled canvas hides
+/// everything below it, nested canvases included, from drawing and from ray-casts.
+///
+/// Template properties: "renderMode" ("ScreenSpaceOverlay" | "ScreenSpaceCamera"),
+/// "worldCamera" (node path of an object with a Camera), "planeDistance" (100),
+/// "sortingLayerName", "sortingOrder", "overrideSorting", "pixelPerfect", "scaleFactor" (1,
+/// used without a CanvasScaler).
+class Canvas : public Component, public Drawable {
+  public:
+    RenderMode renderMode() const { return renderMode_; }
+    void SetRenderMode(RenderMode mode);
+    Camera* worldCamera() const { return worldCamera_.get(); }
+    void SetWorldCamera(Camera* camera);
+    float planeDistance() const { return planeDistance_; }
+    void SetPlaneDistance(float d);
+    const std::string& sortingLayerName() const;
+    int sortingLayerID() const { return sortingLayerID_; }
+    void SetSortingLayerName(const std::string& name);
+    void SetSortingLayerID(int id);
+    int sortingOrder() const { return sortingOrder_; }
+    void SetSortingOrder(int order) { sortingOrder_ = order; }
+    bool overrideSorting() const { return overrideSorting_; }
+    void SetOverrideSorting(bool on) { overrideSorting_ = on; }
+    bool pixelPerfect() const { return pixelPerfect_; }
+    void SetPixelPerfect(bool on) { pixelPerfect_ = on; }
+    /// Canvas units to screen pixels: the scaler's factor when the canvas has an enabled
+    /// CanvasScaler, otherwise the value set here (1). Nested canvases use their root's.
+    float scaleFactor() const;
+    void SetScaleFactor(float f);
+
+    bool isRootCanvas() const;
+    Canvas* rootCanvas();
+    const Canvas* rootCanvas() const;
+    RectTransform& rectTransform();
+    /// The camera a camera-mode root canvas is placed by (its own, else the main camera);
+    /// null for overlay canvases.
+    const Camera* EffectiveCamera() const;
+
+    /// Screen pixel of a world point of this canvas's space, and back (z of the plane).
+    Vec2 WorldToScreen(Vec3 world) const;
+    Vec3 ScreenToWorld(Vec2 screen) const;
+    /// The same map as an affine one: screen = origin + x · ex + y · ey.
+    struct ScreenMap {
+        Vec2 origin, ex, ey;
+        Vec2 operator()(Vec3 w) const { return origin + ex * w.x + ey * w.y; }
+    };
+    ScreenMap ScreenMapping() const;
+
+    /// Places the root canvas and refreshes every rect and layout group below it.
+    void UpdateLayout();
+    /// Sizes and places the root canvas alone (nothing for a nested canvas).
+    void UpdateRootPlacement();
+    /// Drawn and hit: active, enabled, no disabled canvas above it, and root or overriding.
+    bool IsSortingSlot() const;
+    /// The graphics this canvas draws in its slot, in drawing order (inactive objects,
+    /// disabled graphics and nested canvases with slots of their own left out).
+    void CollectGraphics(std::vector<CanvasGraphic>& out) const;
+
+    /// Every enabled canvas of the process (creation order).
+    static const std::vector<Canvas*>& AllEnabled();
+
+    // Drawable
+    int DrawLayerID() const override { return sortingLayerID_; }
+    int DrawOrder() const override { return sortingOrder_; }
+    bool IsDrawn() const override { return IsSortingSlot(); }
+    void Draw(const DrawContext& context) override;
+
+    void Deserialize(const TemplateProps& props) override;
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+    void LateUpdate() override;
+
+  private:
+    RenderMode renderMode_ = RenderMode::ScreenSpaceOverlay;
+    Ref<Camera> worldCamera_;
+    float planeDistance_ = 100;
+    int sortingLayerID_ = 0;
+    int sortingOrder_ = 0;
+    bool overrideSorting_ = false;
+    bool pixelPerfect_ = false;
+    float scaleFactor_ = 1;
+};
+
+}  // namespace rt

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "runtime/core/Component.h"
+
+namespace rt {
+
+/// Fades and gates a whole sub-tree: alpha multiplies every graphic below, interactable false
+/// disables every control below, blocksRaycasts false lets the pointer through them.
+///
+/// Template properties: "alpha" (1), "interactable" (true), "blocksRaycasts" (true),
+/// "ignoreParentGroups" (false).
+class CanvasGroup : public Component {
+  public:
+    float alpha() const { return alpha_; }
+    void SetAlpha(float a);
+    bool interactable() const { return interactable_; }
+    void SetInteractable(bool on) { interactable_ = on; }
+    bool blocksRaycasts() const { return blocksRaycasts_; }
+    void SetBlocksRaycasts(bool on) { blocksRaycasts_ = on; }
+    bool ignoreParentGroups() const { return ignoreParentGroups_; }
+    void SetIgnoreParentGroups(bool on) { ignoreParentGroups_ = on; }
+
+    /// What the enabled groups at and above an object say, up to the first group that
+    /// ignores its parents.
+    struct State {
+        float alpha = 1;
+        bool interactable = true;
+        bool blocksRaycasts = true;
+    };
+    static State Inherited(const SceneObject& object);
+
+    void Deserialize(const TemplateProps& props) override;
+
+  private:
+    float alpha_ = 1;
+    bool interactable_ = true;
+    bool blocksRaycasts_ = true;
+    bool ignoreParentGroups_ = false;
+};
+
+}  // namespace rt

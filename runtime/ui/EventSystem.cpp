@@ -1,0 +1,166 @@
+#include "runtime/ui/EventSystem.h"
+
+#include <algorithm>
+
+#include "runtime/core/Scene.h"
+#include "runtime/input/Input.h"
+#include "runtime/render/DrawList.h"
+#include "runtime/ui/Canvas.h"
+#include "runtime/ui/Graphic.h"
+#include "runtime/ui/RectTransform.h"
+#include "runtime/ui/Selectable.h"
+
+namespace rt {
+namespace {
+
+// Live event systems, newest last; the newest is current.
+std::vector<EventSystem*>& Live() {
+    static std::vector<EventSystem*> live;
+    return live;
+}
+
+Selectable* SelectableAt(SceneObject* o) {
+    for (; o; o = o->parent())
+        for (Selectable* s : o->GetComponents<Selectable>())
+            if (s->isActiveAndEnabled()) return s;
+    return nullptr;
+}
+
+Selectable* Topmost(const std::vector<UIRaycastHit>& hits) {
+    return hits.empty() ? nullptr : SelectableAt(hits.front().gameObject);
+}
+
+}  // namespace
+
+EventSystem::EventSystem() {
+    Live().push_back(this);
+}
+
+EventSystem::~EventSystem() {
+    std::erase(Live(), this);
+}
+
+EventSystem* EventSystem::current() {
+    return Live().empty() ? nullptr : Live().back();
+}
+
+std::vector<UIRaycastHit> EventSystem::Raycast(Vec2 screen) {
+    std::vector<UIRaycastHit> hits;
+    const std::vector<Drawable*> order = DrawList::Main().Sorted(DrawPass::Overlay);
+    std::vector<CanvasGraphic> graphics;
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        auto* canvas = dynamic_cast<Canvas*>(*it);
+        if (!canvas || !canvas->IsSortingSlot()) continue;
+        canvas->UpdateLayout();
+        graphics.clear();
+        canvas->CollectGraphics(graphics);
+        for (auto g = graphics.rbegin(); g != graphics.rend(); ++g)
+            if (g->blocksRaycasts && g->graphic->raycastTarget() && g->graphic->Raycast(screen))
+                hits.push_back({&g->graphic->gameObject(), g->graphic, canvas});
+    }
+    return hits;
+}
+
+std::vector<SceneObject*> EventSystem::RaycastAll(Vec2 screen) const {
+    std::vector<SceneObject*> out;
+    for (const UIRaycastHit& h : Raycast(screen)) out.push_back(h.gameObject);
+    return out;
+}
+
+bool EventSystem::IsPointerOverGameObject() const {
+    return IsPointerOverGameObject(Input::mousePosition());
+}
+
+bool EventSystem::IsPointerOverGameObject(Vec2 screen) const {
+    return !Raycast(screen).empty();
+}
+
+void EventSystem::SetSelected(Selectable* s) {
+    Selectable* old = selected_.get();
+    if (old == s) return;
+    selected_ = s;
+    if (old) old->OnDeselect();
+    if (s && selected_.get() == s) s->OnSelect();
+}
+
+Selectable* EventSystem::Press(Vec2 screen, const std::vector<UIRaycastHit>& hits) {
+    Selectable* target = Topmost(hits);
+    SetSelected(target && target->IsInteractable() ? target : nullptr);
+    pressed_ = target;
+    pressPosition_ = lastPosition_ = screen;
+    if (target) target->OnPointerDown({screen, screen, {}});
+    return target;
+}
+
+Selectable* EventSystem::Release(Vec2 screen, const std::vector<UIRaycastHit>& hits) {
+    Selectable* pressed = pressed_.get();
+    pressed_.reset();
+    if (!pressed) return nullptr;
+    const PointerEventData data{screen, pressPosition_, screen - lastPosition_};
+    pressed->OnPointerUp(data);
+    if (Topmost(hits) != pressed || !pressed->IsInteractable()) return nullptr;
+    pressed->OnPointerClick(data);
+    return pressed;
+}
+
+void EventSystem::Hover(Vec2 screen, Selectable* under) {
+    Selectable* old = hovered_.get();
+    if (old == under) return;
+    hovered_ = under;
+    const PointerEventData data{screen, pressPosition_, {}};
+    if (old) old->OnPointerExit(data);
+    if (under) under->OnPointerEnter(data);
+}
+
+void EventSystem::OnFrame(float, float) {
+    if (Selectable* s = selected_.get(); s && !s->isActiveAndEnabled()) selected_.reset();
+    const Vec2 pos = Input::mousePosition();
+    const std::vector<UIRaycastHit> hits = Raycast(pos);
+    Hover(pos, Topmost(hits));
+    if (Input::GetMouseButtonDown(0)) Press(pos, hits);
+    if (Selectable* p = pressed_.get(); p && pos != lastPosition_) {
+        p->OnDrag({pos, pressPosition_, pos - lastPosition_});
+        lastPosition_ = pos;
+    }
+    if (Input::GetMouseButtonUp(0)) Release(pos, hits);
+}
+
+bool EventSystem::Click(SceneObject& control) {
+    auto* rt = control.GetComponent<RectTransform>();
+    if (!rt || !control.activeInHierarchy()) return false;
+    const Vec2 at = rt->ScreenCenter();
+    Selectable* wanted = SelectableAt(&control);
+    if (!wanted) return false;
+    const std::vector<UIRaycastHit> hits = Raycast(at);
+    Press(at, hits);
+    return Release(at, Raycast(at)) == wanted;
+}
+
+SceneObject* EventSystem::FindControlByPath(std::string_view path) {
+    Scene* scene = Scene::Current();
+    if (!scene || path.empty()) return nullptr;
+    if (SceneObject* o = scene->Find(path)) return o;
+    const std::size_t slash = path.find('/');
+    const std::string_view first = path.substr(0, slash);
+    const std::string_view rest =
+        slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    for (bool activeOnly : {true, false})
+        for (SceneObject* root : scene->roots()) {
+            // Every object named like the first part, in hierarchy order, until one fits.
+            std::vector<SceneObject*> stack{root};
+            while (!stack.empty()) {
+                SceneObject* o = stack.back();
+                stack.pop_back();
+                if (o->name() == first && (!activeOnly || o->activeInHierarchy())) {
+                    SceneObject* f = rest.empty() ? o : o->Find(rest);
+                    if (f && !f->IsDestroyPending() && (!activeOnly || f->activeInHierarchy()))
+                        return f;
+                }
+                const auto& ch = o->children();
+                for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(*it);
+            }
+        }
+    return nullptr;
+}
+
+}  // namespace rt

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "runtime/app/EngineSystem.h"
+#include "runtime/core/Math.h"
+#include "runtime/core/Ref.h"
+
+namespace rt {
+
+class Canvas;
+class Graphic;
+class SceneObject;
+class Selectable;
+
+/// One graphic under a screen point.
+struct UIRaycastHit {
+    SceneObject* gameObject;
+    Graphic* graphic;
+    Canvas* canvas;
+};
+
+/// Routes the primary pointer to the user-interface controls.
+///
+/// Once a frame (in the systems' frame step, after Update, so it sees this frame's input
+/// whatever order the systems were added in) it ray-casts the pointer against every
+/// ray-cast-target graphic of every drawn canvas, topmost first: canvases in reverse drawing
+/// order (sorting layer, then order), and within a canvas later graphics in hierarchy order
+/// first. The nearest Selectable at or above the topmost hit gets enter/exit, press, drag and
+/// release; a release over the control that took the press is a click. Pressing selects that
+/// control (an input field takes focus) or, on anything else, clears the selection.
+///
+/// Inactive objects, disabled graphics, graphics with raycastTarget off, graphics under a
+/// canvas group that does not block ray-casts and everything under a disabled canvas are
+/// never hit.
+class EventSystem : public EngineSystem {
+  public:
+    EventSystem();
+    ~EventSystem() override;
+
+    /// The most recently made event system still alive, or null.
+    static EventSystem* current();
+
+    /// Topmost first; empty when nothing is hit.
+    static std::vector<UIRaycastHit> Raycast(Vec2 screen);
+    std::vector<SceneObject*> RaycastAll(Vec2 screen) const;
+    /// Whether the pointer (or a given screen point) is over some user-interface graphic.
+    bool IsPointerOverGameObject() const;
+    bool IsPointerOverGameObject(Vec2 screen) const;
+
+    Selectable* currentSelected() const { return selected_.get(); }
+    /// Makes a control the selected one (null: none), telling the old and the new one.
+    void SetSelected(Selectable* selectable);
+
+    /// A press and release at the centre of the object's rect, as a player's tap. True when
+    /// the click reached the object's control (false: no rect, inactive, covered by another
+    /// control, or not interactable).
+    bool Click(SceneObject& control);
+    /// An object by a path of names: from a root ("Canvas/Window/OkButton"), else from any
+    /// object named like the first part, active ones first. Null when none.
+    static SceneObject* FindControlByPath(std::string_view path);
+
+    void OnFrame(float delta, float unscaledDelta) override;
+
+  private:
+    Selectable* Press(Vec2 screen, const std::vector<UIRaycastHit>& hits);
+    Selectable* Release(Vec2 screen, const std::vector<UIRaycastHit>& hits);
+    void Hover(Vec2 screen, Selectable* under);
+
+    Ref<Selectable> selected_, pressed_, hovered_;
+    Vec2 pressPosition_{}, lastPosition_{};
+};
+
+}  // namespace rt

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "runtime/ui/LayoutGroup.h"
+#include "runtime/ui/TextAnchor.h"
+
+namespace rt {
+
+class RectTransform;
+
+/// Space kept free inside a rect's edges.
+struct RectOffset {
+    float left = 0, right = 0, top = 0, bottom = 0;
+};
+
+/// Places the active children of its object in a row, left to right, inside the padding,
+/// `spacing` apart; the row as a whole (and each child across it) sits per childAlignment.
+/// With childControlWidth/Height the group sizes each child to its preferred size (a text's
+/// or a sprite's); childForceExpandWidth shares spare width out among the children's slots,
+/// childForceExpandHeight makes controlled children as tall as the padded rect. Children are
+/// anchored to the group's top-left corner.
+///
+/// Template properties: "padding" ([left, right, top, bottom]), "spacing" (0),
+/// "childAlignment" (a TextAnchor name, "UpperLeft"), "childControlWidth",
+/// "childControlHeight", "childForceExpandWidth", "childForceExpandHeight" (all false).
+class HorizontalLayoutGroup : public LayoutGroup {
+  public:
+    RectOffset padding;
+    float spacing = 0;
+    TextAnchor childAlignment = TextAnchor::UpperLeft;
+    bool childControlWidth = false, childControlHeight = false;
+    bool childForceExpandWidth = false, childForceExpandHeight = false;
+
+    void SetLayout() override;
+    /// Width of the row with every child at its size, padding included.
+    float preferredWidth() const;
+
+    void Deserialize(const TemplateProps& props) override;
+
+  private:
+    float ChildWidth(RectTransform& child) const;
+    float ChildHeight(RectTransform& child, float available) const;
+};
+
+}  // namespace rt

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <memory>
+
+#include "runtime/ui/Graphic.h"
+
+namespace rt {
+
+class Sprite;
+
+/// A sprite, or a plain colour when it has none, drawn in the object's rect.
+///
+/// Template properties: those of Graphic, plus "sprite" (a name for Sprite::Load: an asset
+/// path or "proc:…"), "imageType" ("Simple" | "Sliced" | "Filled"; "type" names the component),
+/// "preserveAspect" (false), "fillCenter" (true), "fillMethod" ("Horizontal" | "Vertical"),
+/// "fillOrigin" (0 = left or bottom, 1 = right or top), "fillAmount" (1), "nativeSize" (true sizes
+/// the rect to the sprite when the object wakes).
+class Image : public Graphic {
+  public:
+    enum class Type { Simple, Sliced, Filled };
+    enum class FillMethod { Horizontal, Vertical };
+
+    /// Canvas units per sprite pixel are 100 / the sprite's pixels per unit, so a sprite of
+    /// 100 pixels per unit has its pixel size.
+    static constexpr float kReferencePixelsPerUnit = 100;
+
+    const std::shared_ptr<Sprite>& sprite() const { return sprite_; }
+    void SetSprite(std::shared_ptr<Sprite> sprite);
+    Type type() const { return type_; }
+    void SetType(Type t);
+    bool preserveAspect() const { return preserveAspect_; }
+    void SetPreserveAspect(bool on);
+    bool fillCenter() const { return fillCenter_; }
+    void SetFillCenter(bool on);
+    FillMethod fillMethod() const { return fillMethod_; }
+    void SetFillMethod(FillMethod m);
+    int fillOrigin() const { return fillOrigin_; }
+    void SetFillOrigin(int origin);
+    float fillAmount() const { return fillAmount_; }
+    void SetFillAmount(float amount);
+
+    /// Sizes the rect to the sprite's size in canvas units; nothing without a sprite.
+    void SetNativeSize();
+    /// The sprite's size in canvas units; zero without a sprite.
+    Vec2 NativeSize() const;
+
+    const Texture* TextureAt(int index) const override;
+    float preferredWidth() const override { return NativeSize().x; }
+    float preferredHeight() const override { return NativeSize().y; }
+
+    void Deserialize(const TemplateProps& props) override;
+    void Awake() override;
+
+  protected:
+    void OnPopulateMesh(std::vector<UIVertex>& verts) override;
+
+  private:
+    void SimpleMesh(std::vector<UIVertex>& verts, const Rect& r) const;
+    void SlicedMesh(std::vector<UIVertex>& verts, const Rect& r) const;
+    void FilledMesh(std::vector<UIVertex>& verts, const Rect& r) const;
+
+    std::shared_ptr<Sprite> sprite_;
+    Type type_ = Type::Simple;
+    FillMethod fillMethod_ = FillMethod::Horizontal;
+    int fillOrigin_ = 0;
+    float fillAmount_ = 1;
+    bool preserveAspect_ = false;
+    bool fillCenter_ = true;
+    bool nativeSizeOnAwake_ = false;
+};
+
+}  // namespace rt

@@ -1,0 +1,234 @@
+#include "runtime/ui/InputField.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "runtime/core/Scene.h"
+#include "runtime/core/Template.h"
+#include "runtime/input/Input.h"
+#include "runtime/render/Display.h"
+#include "runtime/time/Time.h"
+#include "runtime/ui/EventSystem.h"
+#include "runtime/ui/Image.h"
+#include "runtime/ui/RectTransform.h"
+#include "runtime/ui/Text.h"
+#include "runtime/ui/Utf8.h"
+
+namespace rt {
+namespace {
+
+InputField::TextInputHook& Hook() {
+    static InputField::TextInputHook hook;
+    return hook;
+}
+
+void TellTextInput(bool active, const Rect& area) {
+    if (Hook())
+        Hook()(active, area);
+    else if (active)
+        Display::StartTextInput(area);
+    else
+        Display::StopTextInput();
+}
+
+bool IsDigit(char32_t c) {
+    return c >= U'0' && c <= U'9';
+}
+
+}  // namespace
+
+void InputField::SetTextInputHook(TextInputHook hook) {
+    Hook() = std::move(hook);
+}
+
+void InputField::SetText(std::string text) {
+    if (characterLimit_ > 0)
+        text = std::string(utf8::Prefix(text, static_cast<std::size_t>(characterLimit_)));
+    if (text == text_) return;
+    text_ = std::move(text);
+    UpdateDisplay();
+    onValueChanged.Invoke(text_);
+}
+
+void InputField::SetCharacterLimit(int limit) {
+    characterLimit_ = limit > 0 ? limit : 0;
+    if (characterLimit_ > 0) SetText(text_);
+}
+
+void InputField::SetTextComponent(Text* t) {
+    textComponent_ = t;
+    if (t) t->SetSupportRichText(false);  // typed '<' is text, not markup
+    UpdateDisplay();
+}
+
+bool InputField::Accepts(char32_t cp, const std::string& cur) const {
+    if (cp < 0x20 || cp == 0x7F) return false;
+    switch (contentType_) {
+        case ContentType::Standard:
+        case ContentType::Password:
+            return true;
+        case ContentType::Pin:
+            return IsDigit(cp);
+        case ContentType::IntegerNumber:
+            return IsDigit(cp) || (cp == U'-' && cur.empty());
+        case ContentType::DecimalNumber:
+            return IsDigit(cp) || (cp == U'-' && cur.empty()) ||
+                   (cp == U'.' && cur.find('.') == std::string::npos);
+        case ContentType::Alphanumeric:
+            return IsDigit(cp) || (cp >= U'a' && cp <= U'z') || (cp >= U'A' && cp <= U'Z');
+        case ContentType::Phone:
+            return IsDigit(cp) || cp == U'+' || cp == U'-' || cp == U' ' || cp == U'(' ||
+                   cp == U')';
+    }
+    return false;
+}
+
+void InputField::Insert(std::string_view typed) {
+    std::string next = text_;
+    std::size_t count = utf8::Length(next);
+    for (std::size_t pos = 0; pos < typed.size();) {
+        const char32_t cp = utf8::Next(typed, pos);
+        if (characterLimit_ > 0 && count >= static_cast<std::size_t>(characterLimit_)) break;
+        if (!Accepts(cp, next)) continue;
+        utf8::Append(next, cp);
+        ++count;
+    }
+    SetText(std::move(next));
+}
+
+void InputField::ActivateInputField() {
+    if (focused_ || !IsInteractable()) return;
+    focused_ = true;
+    original_ = text_;
+    focusTime_ = Time::unscaledTime();
+    if (EventSystem* es = EventSystem::current(); es && es->currentSelected() != this)
+        es->SetSelected(this);
+    Rect screen;
+    if (auto* rt = GetComponent<RectTransform>()) {
+        const auto c = rt->GetWorldCorners();
+        const Vec2 a = rt->WorldToScreenPoint(c[0]), b = rt->WorldToScreenPoint(c[2]);
+        screen = Rect::MinMax(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                              std::max(a.y, b.y));
+    }
+    TellTextInput(true, screen);
+    UpdateDisplay();
+}
+
+void InputField::DeactivateInputField() {
+    if (!focused_) return;
+    focused_ = false;
+    TellTextInput(false, Rect{});
+    if (EventSystem* es = EventSystem::current(); es && es->currentSelected() == this)
+        es->SetSelected(nullptr);
+    UpdateDisplay();
+    UpdateCaret();
+    onEndEdit.Invoke(text_);
+}
+
+void InputField::OnPointerClick(const PointerEventData&) {
+    ActivateInputField();
+}
+void InputField::OnSelect() {
+    ActivateInputField();
+}
+void InputField::OnDeselect() {
+    DeactivateInputField();
+}
+
+void InputField::Update() {
+    if (!focused_) return;
+    if (Input::GetKeyDown(KeyCode::Escape)) {
+        SetText(original_);
+        DeactivateInputField();
+        return;
+    }
+    if (!Input::inputString().empty()) Insert(Input::inputString());
+    // While the IME composes, Backspace edits the composition, not the text.
+    if (Input::backspacePressed() && Input::compositionString().empty() && !text_.empty()) {
+        std::string next = text_;
+        utf8::PopBack(next);
+        SetText(std::move(next));
+    }
+    if (Input::GetKeyDown(KeyCode::Return)) {
+        DeactivateInputField();
+        return;
+    }
+    UpdateDisplay();
+}
+
+void InputField::UpdateDisplay() {
+    const std::string& composing = focused_ ? Input::compositionString() : std::string();
+    if (Text* t = textComponent_.get()) {
+        std::string shown;
+        if (contentType_ == ContentType::Password || contentType_ == ContentType::Pin)
+            shown.assign(utf8::Length(text_), '*');
+        else
+            shown = text_;
+        t->SetText(shown + composing);
+    }
+    if (Graphic* p = placeholder_.get()) p->SetEnabled(text_.empty() && composing.empty());
+}
+
+void InputField::UpdateCaret() {
+    Text* t = textComponent_.get();
+    if (!t) return;
+    if (!caret_ && focused_) {
+        SceneObject* obj = gameObject().scene().CreateObject("Caret", &t->gameObject());
+        auto* rt = obj->AddComponent<RectTransform>();
+        rt->SetPivot({0, 0});
+        caret_ = obj->AddComponent<Image>();
+        caret_->SetRaycastTarget(false);
+    }
+    Image* caret = caret_.get();
+    if (!caret) return;
+    const float period = caretBlinkRate_ > 0 ? 1.0f / caretBlinkRate_ : 0;
+    const bool on = focused_ && (period == 0 || std::fmod(Time::unscaledTime() - focusTime_,
+                                                          period) < period * 0.5f);
+    caret->SetEnabled(on);
+    if (!on) return;
+    RectTransform& text = t->rectTransform();
+    RectTransform& rt = caret->rectTransform();
+    rt.SetAnchors(text.pivot(), text.pivot());  // the anchor point is the text's own origin
+    rt.SetSizeDelta({std::max(2.0f, static_cast<float>(t->fontSize()) / 16), t->caretHeight()});
+    rt.SetAnchoredPosition(t->caretPosition());
+    Color c = t->color();
+    caret->SetColor(c);
+}
+
+void InputField::Deserialize(const TemplateProps& p) {
+    Selectable::Deserialize(p);
+    textComponent_ = p.Get<Text>("textComponent");
+    placeholder_ = p.Get<Graphic>("placeholder");
+    text_ = p.String("text", text_);
+    characterLimit_ = std::max(0, p.Int("characterLimit", characterLimit_));
+    static constexpr std::pair<std::string_view, ContentType> kTypes[] = {
+        {"Standard", ContentType::Standard},
+        {"IntegerNumber", ContentType::IntegerNumber},
+        {"DecimalNumber", ContentType::DecimalNumber},
+        {"Alphanumeric", ContentType::Alphanumeric},
+        {"Password", ContentType::Password},
+        {"Pin", ContentType::Pin},
+        {"Phone", ContentType::Phone}};
+    const std::string type = p.String("contentType", "Standard");
+    for (auto [name, t] : kTypes)
+        if (name == type) contentType_ = t;
+    if (characterLimit_ > 0)
+        text_ = std::string(utf8::Prefix(text_, static_cast<std::size_t>(characterLimit_)));
+}
+
+void InputField::Awake() {
+    if (Text* t = textComponent_.get()) t->SetSupportRichText(false);
+    UpdateDisplay();
+}
+
+void InputField::OnDisable() {
+    DeactivateInputField();
+    Selectable::OnDisable();
+}
+
+void InputField::LateUpdate() {
+    Selectable::LateUpdate();
+    UpdateCaret();
+}
+
+}  // namespace rt

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "runtime/core/Component.h"
+#include "runtime/core/Math.h"
+#include "runtime/ui/UIVertex.h"
+
+namespace rt {
+
+class Graphic;
+
+/// A component that changes the mesh of the graphic on its object just before it is drawn.
+/// Subclasses override ModifyMesh; the graphic calls it on every mesh effect of its object in
+/// component order, also inactive ones (each decides, usually by isActiveAndEnabled()).
+class BaseMeshEffect : public Component {
+  public:
+    /// `verts` is the quad list described in UIVertex.h; add or recolour whole quads.
+    virtual void ModifyMesh(std::vector<UIVertex>& verts) = 0;
+    Graphic* graphic() const;
+};
+
+/// A drop shadow: one copy of the mesh in effectColor, offset by effectDistance, under it.
+///
+/// Template properties: "effectColor" (#00000080), "effectDistance" ([1, -1]),
+/// "useGraphicAlpha" (true).
+class Shadow : public BaseMeshEffect {
+  public:
+    Color effectColor() const { return effectColor_; }
+    void SetEffectColor(Color c) { effectColor_ = c; }
+    Vec2 effectDistance() const { return effectDistance_; }
+    void SetEffectDistance(Vec2 d) { effectDistance_ = d; }
+    /// Scales the effect colour's opacity by each vertex's opacity (so fades carry over).
+    bool useGraphicAlpha() const { return useGraphicAlpha_; }
+    void SetUseGraphicAlpha(bool on) { useGraphicAlpha_ = on; }
+
+    void ModifyMesh(std::vector<UIVertex>& verts) override;
+    void Deserialize(const TemplateProps& props) override;
+
+  protected:
+    /// Turns verts[start, end) into a copy offset by (x, y) in `color`, and appends the
+    /// original vertices after the end of the list, so the copy lies beneath them.
+    void ApplyShadow(std::vector<UIVertex>& verts, Color color, std::size_t start, std::size_t end,
+                     float x, float y) const;
+
+  private:
+    Color effectColor_{0, 0, 0, 0.5f};
+    Vec2 effectDistance_{1, -1};
+    bool useGraphicAlpha_ = true;
+};
+
+/// An outline: copies of the mesh in effectColor offset in 4 diagonal directions by
+/// effectDistance, or in 8 (diagonals plus the axes), under the mesh.
+///
+/// Template properties: those of Shadow, plus "directions" (4 or 8).
+class Outline : public Shadow {
+  public:
+    int directions() const { return directions_; }
+    void SetDirections(int n) { directions_ = n == 8 ? 8 : 4; }
+
+    void ModifyMesh(std::vector<UIVertex>& verts) override;
+    void Deserialize(const TemplateProps& props) override;
+
+  private:
+    int directions_ = 4;
+};
+
+}  // namespace rt

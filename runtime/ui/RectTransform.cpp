@@ -1,0 +1,214 @@
+#include "runtime/ui/RectTransform.h"
+
+#include <vector>
+
+#include "runtime/core/SceneObject.h"
+#include "runtime/core/Template.h"
+#include "runtime/ui/Canvas.h"
+#include "runtime/ui/LayoutGroup.h"
+
+namespace rt {
+namespace {
+
+Vec2 Mul(Vec2 a, Vec2 b) {
+    return {a.x * b.x, a.y * b.y};
+}
+
+}  // namespace
+
+RectTransform* RectTransform::parentRect() const {
+    SceneObject* p = gameObject().parent();
+    return p ? p->GetComponent<RectTransform>() : nullptr;
+}
+
+Canvas* RectTransform::canvas() const {
+    return gameObject().GetComponentInParent<Canvas>();
+}
+
+Canvas* RectTransform::rootCanvas() const {
+    Canvas* c = canvas();
+    return c ? c->rootCanvas() : nullptr;
+}
+
+bool RectTransform::IsDrivenByCanvas() const {
+    Canvas* c = GetComponent<Canvas>();
+    return c && c->isRootCanvas();
+}
+
+Rect RectTransform::rect() const {
+    Vec2 size = sizeDelta_;
+    if (!IsDrivenByCanvas())
+        if (RectTransform* p = parentRect())
+            size = size + Mul(anchorMax_ - anchorMin_, p->rect().size());
+    return {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
+}
+
+Vec2 RectTransform::AnchorReference() const {
+    RectTransform* p = parentRect();
+    if (!p) return {};
+    const Rect pr = p->rect();
+    return pr.position() + Mul(pr.size(), anchorMin_ + Mul(anchorMax_ - anchorMin_, pivot_));
+}
+
+Vec2 RectTransform::anchoredPosition() const {
+    const Vec2 cur = transform().localPosition().xy();
+    if (adoptOnFirstRefresh_) return cur - AnchorReference();
+    if (hasWritten_ && cur != written_) return cur - writtenReference_;
+    return anchoredPosition_;
+}
+
+void RectTransform::AdoptExternalChange() {
+    anchoredPosition_ = anchoredPosition();
+    adoptOnFirstRefresh_ = false;
+}
+
+void RectTransform::Write() {
+    if (IsDrivenByCanvas()) return;
+    const Vec2 ref = AnchorReference();
+    const Vec2 local = ref + anchoredPosition_;
+    const Vec3 old = transform().localPosition();
+    transform().SetLocalPosition({local.x, local.y, old.z});
+    written_ = local;
+    writtenReference_ = ref;
+    hasWritten_ = true;
+}
+
+void RectTransform::Refresh() {
+    AdoptExternalChange();
+    Write();
+}
+
+void RectTransform::RefreshChain() const {
+    std::vector<SceneObject*> chain;
+    for (SceneObject* o = &gameObject(); o; o = o->parent()) chain.push_back(o);
+    if (Canvas* root = rootCanvas()) root->UpdateRootPlacement();
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        SceneObject* o = *it;
+        if (auto* r = o->GetComponent<RectTransform>()) r->Refresh();
+        if (o != &gameObject() && o->activeInHierarchy())
+            if (auto* g = o->GetComponent<LayoutGroup>(); g && g->enabled()) g->SetLayout();
+    }
+}
+
+void RectTransform::SetAnchorMin(Vec2 v) {
+    AdoptExternalChange();
+    anchorMin_ = v;
+    Write();
+}
+
+void RectTransform::SetAnchorMax(Vec2 v) {
+    AdoptExternalChange();
+    anchorMax_ = v;
+    Write();
+}
+
+void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
+    AdoptExternalChange();
+    anchorMin_ = min;
+    anchorMax_ = max;
+    Write();
+}
+
+void RectTransform::SetPivot(Vec2 v) {
+    AdoptExternalChange();
+    pivot_ = v;
+    Write();
+}
+
+void RectTransform::SetAnchoredPosition(Vec2 v) {
+    adoptOnFirstRefresh_ = false;
+    anchoredPosition_ = v;
+    Write();
+}
+
+void RectTransform::SetSizeDelta(Vec2 v) {
+    AdoptExternalChange();
+    sizeDelta_ = v;
+    Write();
+}
+
+Vec2 RectTransform::offsetMin() const {
+    return anchoredPosition() - Mul(sizeDelta_, pivot_);
+}
+
+Vec2 RectTransform::offsetMax() const {
+    return anchoredPosition() + Mul(sizeDelta_, Vec2{1, 1} - pivot_);
+}
+
+void RectTransform::SetOffsetMin(Vec2 v) {
+    const Vec2 delta = v - offsetMin();
+    AdoptExternalChange();
+    sizeDelta_ = sizeDelta_ - delta;
+    anchoredPosition_ = anchoredPosition_ + Mul(delta, Vec2{1, 1} - pivot_);
+    Write();
+}
+
+void RectTransform::SetOffsetMax(Vec2 v) {
+    const Vec2 delta = v - offsetMax();
+    AdoptExternalChange();
+    sizeDelta_ = sizeDelta_ + delta;
+    anchoredPosition_ = anchoredPosition_ + Mul(delta, pivot_);
+    Write();
+}
+
+void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
+    RectTransform* p = parentRect();
+    const Vec2 parentSize = p ? p->rect().size() : Vec2{};
+    Vec2 d = sizeDelta_;
+    if (axis == Axis::Horizontal)
+        d.x = size - parentSize.x * (anchorMax_.x - anchorMin_.x);
+    else
+        d.y = size - parentSize.y * (anchorMax_.y - anchorMin_.y);
+    SetSizeDelta(d);
+}
+
+Vec3 RectTransform::LocalToWorld(Vec2 local) const {
+    return transform().TransformPoint({local.x, local.y, 0});
+}
+
+std::array<Vec3, 4> RectTransform::GetWorldCorners() const {
+    RefreshChain();
+    const Rect r = rect();
+    return {LocalToWorld({r.xMin(), r.yMin()}), LocalToWorld({r.xMin(), r.yMax()}),
+            LocalToWorld({r.xMax(), r.yMax()}), LocalToWorld({r.xMax(), r.yMin()})};
+}
+
+Vec2 RectTransform::WorldToScreenPoint(Vec3 world) const {
+    Canvas* root = rootCanvas();
+    return root ? root->WorldToScreen(world) : world.xy();
+}
+
+bool RectTransform::ScreenPointToLocalPoint(Vec2 screen, Vec2& local, bool refresh) const {
+    Canvas* root = rootCanvas();
+    if (!root) return false;
+    if (refresh) RefreshChain();
+    const Vec3 s = transform().lossyScale();
+    if (s.x == 0 || s.y == 0) return false;
+    local = transform().InverseTransformPoint(root->ScreenToWorld(screen)).xy();
+    return true;
+}
+
+bool RectTransform::ContainsScreenPoint(Vec2 screen, bool refresh) const {
+    Vec2 local;
+    return ScreenPointToLocalPoint(screen, local, refresh) && rect().Contains(local);
+}
+
+Vec2 RectTransform::ScreenCenter() const {
+    RefreshChain();
+    return WorldToScreenPoint(LocalToWorld(rect().center()));
+}
+
+void RectTransform::Deserialize(const TemplateProps& p) {
+    anchorMin_ = p.GetVec2("anchorMin", anchorMin_);
+    anchorMax_ = p.GetVec2("anchorMax", anchorMax_);
+    pivot_ = p.GetVec2("pivot", pivot_);
+    sizeDelta_ = p.GetVec2("sizeDelta", sizeDelta_);
+    anchoredPosition_ = p.GetVec2("anchoredPosition", transform().localPosition().xy());
+    adoptOnFirstRefresh_ = false;
+}
+
+void RectTransform::Awake() {
+    Refresh();
+}
+
+}  // namespace rt

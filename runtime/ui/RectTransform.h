@@ -1,0 +1,103 @@
+#pragma once
+
+#include <array>
+
+#include "runtime/core/Component.h"
+#include "runtime/core/Math.h"
+#include "runtime/render/Rect.h"
+
+namespace rt {
+
+class Canvas;
+
+/// The rectangle of a user-interface object, placed in its parent's rectangle by anchors.
+///
+/// Anchors are normalised points of the parent rect (anchorMin, anchorMax); the object's
+/// size is the anchors' span plus sizeDelta; anchoredPosition places the pivot relative to
+/// the point between the anchors that the pivot selects. The object's rt::Transform stays the
+/// source of its world position: every change here is written to the transform's local
+/// position (x, y; z is left alone), and a local position changed on the transform directly
+/// (a move tween, a reset) is taken back as the new anchoredPosition at the next refresh.
+/// Scale and rotation are read from the transform as they are.
+///
+/// Canvases refresh their whole hierarchy every frame and whenever a canvas setting changes;
+/// the queries below refresh the ancestors they depend on first, so they are current at any
+/// time.
+///
+/// Template properties: "anchorMin", "anchorMax", "pivot", "sizeDelta" ([x, y]);
+/// "anchoredPosition" ([x, y], default the node's "position").
+class RectTransform : public Component {
+  public:
+    enum class Axis { Horizontal, Vertical };
+
+    Vec2 anchorMin() const { return anchorMin_; }
+    Vec2 anchorMax() const { return anchorMax_; }
+    Vec2 pivot() const { return pivot_; }
+    Vec2 anchoredPosition() const;
+    Vec2 sizeDelta() const { return sizeDelta_; }
+    void SetAnchorMin(Vec2 v);
+    void SetAnchorMax(Vec2 v);
+    void SetAnchors(Vec2 min, Vec2 max);
+    void SetPivot(Vec2 v);
+    void SetAnchoredPosition(Vec2 v);
+    void SetSizeDelta(Vec2 v);
+    /// Lower-left and upper-right corners relative to the anchor corners.
+    Vec2 offsetMin() const;
+    Vec2 offsetMax() const;
+    void SetOffsetMin(Vec2 v);
+    void SetOffsetMax(Vec2 v);
+    /// Makes the rect `size` long on one axis without moving its anchors.
+    void SetSizeWithCurrentAnchors(Axis axis, float size);
+
+    /// The rect in the object's own space (origin at the pivot).
+    Rect rect() const;
+    /// World corners in the order bottom-left, top-left, top-right, bottom-right.
+    std::array<Vec3, 4> GetWorldCorners() const;
+    /// The world point of a point of the object's own space.
+    Vec3 LocalToWorld(Vec2 local) const;
+
+    RectTransform* parentRect() const;
+    /// The nearest canvas at or above this object, and the outermost one.
+    Canvas* canvas() const;
+    Canvas* rootCanvas() const;
+
+    /// Screen pixel of a world point of this object's canvas (camera-mode canvases go
+    /// through their camera; overlay canvases live in screen pixels).
+    Vec2 WorldToScreenPoint(Vec3 world) const;
+    /// The point of the object's own space under a screen pixel; false when there is no
+    /// such point (no canvas, degenerate scale).
+    /// `refresh` false skips refreshing the ancestors (the caller just laid the canvas out).
+    bool ScreenPointToLocalPoint(Vec2 screen, Vec2& local, bool refresh = true) const;
+    bool ContainsScreenPoint(Vec2 screen, bool refresh = true) const;
+    /// Screen pixel of the rect's centre.
+    Vec2 ScreenCenter() const;
+
+    /// Writes the local position the anchors ask for, after adopting a direct change of the
+    /// transform's local position. Ancestors are not touched.
+    void Refresh();
+    /// Refresh of the root canvas and every rect from it down to this one (layout groups on
+    /// the way included).
+    void RefreshChain() const;
+    /// Whether a root canvas on this object places the transform (anchors are then unused).
+    bool IsDrivenByCanvas() const;
+
+    void Deserialize(const TemplateProps& props) override;
+    void Awake() override;
+
+  private:
+    friend class Canvas;
+
+    Vec2 AnchorReference() const;
+    void AdoptExternalChange();
+    void Write();
+
+    Vec2 anchorMin_{0.5f, 0.5f}, anchorMax_{0.5f, 0.5f}, pivot_{0.5f, 0.5f};
+    Vec2 anchoredPosition_{};
+    Vec2 sizeDelta_{100, 100};
+    // What Apply last wrote, to tell a direct change of the transform from our own.
+    Vec2 written_{}, writtenReference_{};
+    bool hasWritten_ = false;
+    bool adoptOnFirstRefresh_ = true;  // added in code: keep where the object already is
+};
+
+}  // namespace rt

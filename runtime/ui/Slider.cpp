@@ -1,0 +1,142 @@
+#include "runtime/ui/Slider.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "runtime/core/SceneObject.h"
+#include "runtime/core/Template.h"
+#include "runtime/ui/Image.h"
+#include "runtime/ui/RectTransform.h"
+
+namespace rt {
+
+float Slider::Clamp(float v) const {
+    v = std::clamp(v, std::min(min_, max_), std::max(min_, max_));
+    return wholeNumbers_ ? std::round(v) : v;
+}
+
+float Slider::normalizedValue() const {
+    return max_ == min_ ? 0 : (value_ - min_) / (max_ - min_);
+}
+
+void Slider::SetNormalizedValue(float n) {
+    SetValue(Lerp(min_, max_, std::clamp(n, 0.0f, 1.0f)));
+}
+
+void Slider::Set(float v, bool notify) {
+    v = Clamp(v);
+    if (v == value_) {
+        UpdateVisuals();
+        return;
+    }
+    value_ = v;
+    UpdateVisuals();
+    if (notify) onValueChanged.Invoke(value_);
+}
+
+void Slider::SetMinValue(float v) {
+    min_ = v;
+    Set(value_, true);
+}
+
+void Slider::SetMaxValue(float v) {
+    max_ = v;
+    Set(value_, true);
+}
+
+void Slider::SetWholeNumbers(bool on) {
+    wholeNumbers_ = on;
+    Set(value_, true);
+}
+
+void Slider::SetDirection(Direction d) {
+    direction_ = d;
+    UpdateVisuals();
+}
+
+void Slider::SetFillRect(RectTransform* r) {
+    fillRect_ = r;
+    UpdateVisuals();
+}
+
+void Slider::SetHandleRect(RectTransform* r) {
+    handleRect_ = r;
+    UpdateVisuals();
+}
+
+void Slider::UpdateVisuals() {
+    const bool vertical =
+        direction_ == Direction::BottomToTop || direction_ == Direction::TopToBottom;
+    const bool reverse =
+        direction_ == Direction::RightToLeft || direction_ == Direction::TopToBottom;
+    const float n = normalizedValue();
+    auto axis = [vertical](Vec2& v) -> float& { return vertical ? v.y : v.x; };
+    if (RectTransform* fill = fillRect_.get()) {
+        Vec2 min{0, 0}, max{1, 1};
+        if (reverse)
+            axis(min) = 1 - n;
+        else
+            axis(max) = n;
+        fill->SetAnchors(min, max);
+        if (auto* image = fill->GetComponent<Image>();
+            image && image->type() == Image::Type::Filled)
+            image->SetFillAmount(n);
+    }
+    if (RectTransform* handle = handleRect_.get()) {
+        Vec2 min = handle->anchorMin(), max = handle->anchorMax();
+        axis(min) = axis(max) = reverse ? 1 - n : n;
+        handle->SetAnchors(min, max);
+    }
+}
+
+void Slider::UpdateDrag(Vec2 screen) {
+    // The area a value maps onto: the handle's or the fill's container, else the slider.
+    RectTransform* area = nullptr;
+    if (RectTransform* h = handleRect_.get()) area = h->parentRect();
+    if (!area)
+        if (RectTransform* f = fillRect_.get()) area = f->parentRect();
+    if (!area) area = GetComponent<RectTransform>();
+    if (!area) return;
+    Vec2 local;
+    if (!area->ScreenPointToLocalPoint(screen, local)) return;
+    const Rect r = area->rect();
+    const bool vertical =
+        direction_ == Direction::BottomToTop || direction_ == Direction::TopToBottom;
+    const bool reverse =
+        direction_ == Direction::RightToLeft || direction_ == Direction::TopToBottom;
+    const float length = vertical ? r.height : r.width;
+    if (length <= 0) return;
+    float n = std::clamp(((vertical ? local.y - r.y : local.x - r.x) / length), 0.0f, 1.0f);
+    SetNormalizedValue(reverse ? 1 - n : n);
+}
+
+void Slider::OnPointerDown(const PointerEventData& data) {
+    Selectable::OnPointerDown(data);
+    if (IsInteractable()) UpdateDrag(data.position);
+}
+
+void Slider::OnDrag(const PointerEventData& data) {
+    if (IsInteractable()) UpdateDrag(data.position);
+}
+
+void Slider::Deserialize(const TemplateProps& p) {
+    Selectable::Deserialize(p);
+    if (auto* f = p.Node("fillRect")) fillRect_ = f->GetComponent<RectTransform>();
+    if (auto* h = p.Node("handleRect")) handleRect_ = h->GetComponent<RectTransform>();
+    const std::string d = p.String("direction", "LeftToRight");
+    direction_ = d == "RightToLeft"   ? Direction::RightToLeft
+                 : d == "BottomToTop" ? Direction::BottomToTop
+                 : d == "TopToBottom" ? Direction::TopToBottom
+                                      : Direction::LeftToRight;
+    min_ = p.Float("minValue", min_);
+    max_ = p.Float("maxValue", max_);
+    wholeNumbers_ = p.Bool("wholeNumbers", wholeNumbers_);
+    value_ = Clamp(p.Float("value", value_));
+}
+
+void Slider::OnEnable() {
+    Selectable::OnEnable();
+    UpdateVisuals();
+}
+
+}  // namespace rt

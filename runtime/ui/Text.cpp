@@ -1,0 +1,173 @@
+#include "runtime/ui/Text.h"
+
+#include <algorithm>
+
+#include "runtime/core/Template.h"
+#include "runtime/render/Texture.h"
+#include "runtime/ui/Font.h"
+#include "runtime/ui/RectTransform.h"
+
+namespace rt {
+
+Text::Text() {
+    SetColor({50 / 255.0f, 50 / 255.0f, 50 / 255.0f, 1});
+}
+
+void Text::Invalidate() {
+    layoutValid_ = false;
+    SetVerticesDirty();
+}
+
+void Text::SetText(std::string text) {
+    if (text == text_) return;
+    text_ = std::move(text);
+    Invalidate();
+}
+
+void Text::SetFontSize(int size) {
+    size = std::max(1, size);
+    if (size == fontSize_) return;
+    fontSize_ = size;
+    Invalidate();
+}
+
+void Text::SetFontStyle(FontStyle style) {
+    fontStyle_ = style;
+    Invalidate();
+}
+
+void Text::SetAlignment(TextAnchor a) {
+    alignment_ = a;
+    Invalidate();
+}
+
+void Text::SetHorizontalOverflow(HorizontalWrapMode m) {
+    horizontalOverflow_ = m;
+    Invalidate();
+}
+
+void Text::SetVerticalOverflow(VerticalWrapMode m) {
+    verticalOverflow_ = m;
+    Invalidate();
+}
+
+void Text::SetLineSpacing(float s) {
+    lineSpacing_ = s;
+    Invalidate();
+}
+
+void Text::SetSupportRichText(bool on) {
+    richText_ = on;
+    Invalidate();
+}
+
+std::vector<RichTextRun> Text::Runs() const {
+    const bool bold = fontStyle_ == FontStyle::Bold || fontStyle_ == FontStyle::BoldAndItalic;
+    const bool italic = fontStyle_ == FontStyle::Italic || fontStyle_ == FontStyle::BoldAndItalic;
+    auto runs =
+        richText_ ? ParseRichText(text_, fontSize_, bold) : PlainTextRuns(text_, fontSize_, bold);
+    if (italic)
+        for (RichTextRun& r : runs) r.italic = true;
+    return runs;
+}
+
+TextSettings Text::Settings(Vec2 size, bool wrap) const {
+    TextSettings s;
+    s.size = size;
+    s.alignment = alignment_;
+    s.wrap = wrap;
+    s.truncate = verticalOverflow_ == VerticalWrapMode::Truncate;
+    s.lineSpacing = lineSpacing_;
+    s.pixelScale = canvasScale();
+    s.fontSize = fontSize_;
+    s.bold = fontStyle_ == FontStyle::Bold || fontStyle_ == FontStyle::BoldAndItalic;
+    s.italic = fontStyle_ == FontStyle::Italic || fontStyle_ == FontStyle::BoldAndItalic;
+    return s;
+}
+
+const TextLayout& Text::layout() {
+    const Vec2 size = rectTransform().rect().size();
+    const float scale = canvasScale();
+    if (layoutValid_ && size == layoutSize_ && scale == layoutScale_) return layout_;
+    const std::vector<RichTextRun> runs = Runs();
+    layout_ = LayoutText(runs, Settings(size, horizontalOverflow_ == HorizontalWrapMode::Wrap));
+    runColors_.clear();
+    for (const RichTextRun& r : runs) runColors_.push_back(r.color);
+    layoutValid_ = true;
+    layoutSize_ = size;
+    layoutScale_ = scale;
+    textures_.clear();
+    textureBase_.clear();
+    for (const auto& font : layout_.fonts) {
+        textureBase_.push_back(static_cast<int>(textures_.size()));
+        for (const auto& page : font->pages()) textures_.push_back(page.get());
+    }
+    SetVerticesDirty();
+    return layout_;
+}
+
+float Text::preferredWidth() const {
+    return LayoutText(Runs(), Settings({0, 0}, false)).width;
+}
+
+float Text::preferredHeight() const {
+    TextSettings s =
+        Settings(rectTransform().rect().size(), horizontalOverflow_ == HorizontalWrapMode::Wrap);
+    s.truncate = false;
+    return LayoutText(Runs(), s).height;
+}
+
+Vec2 Text::caretPosition() {
+    const TextLayout& l = layout();
+    return rectTransform().rect().position() + l.caret;
+}
+
+float Text::caretHeight() {
+    return layout().caretHeight;
+}
+
+const Texture* Text::TextureAt(int index) const {
+    return index >= 0 && index < static_cast<int>(textures_.size()) ? textures_[index] : nullptr;
+}
+
+void Text::OnPopulateMesh(std::vector<UIVertex>& verts) {
+    const TextLayout& l = layout();
+    if (l.glyphs.empty()) return;
+    const Vec2 origin = rectTransform().rect().position();
+    const Color base = color();
+    for (const LaidGlyph& g : l.glyphs) {
+        const int tex = textureBase_[g.font] + g.page;
+        const Texture* page = TextureAt(tex);
+        if (!page) continue;
+        Color c = base;
+        if (g.run < static_cast<int>(runColors_.size()) && runColors_[g.run]) {
+            c = *runColors_[g.run];
+            c.a *= base.a;
+        }
+        const float w = static_cast<float>(page->width()), h = static_cast<float>(page->height());
+        AddQuad(verts, origin + g.min, origin + g.max, c, {g.source.x / w, g.source.y / h},
+                {g.source.xMax() / w, g.source.yMax() / h}, tex);
+    }
+}
+
+void Text::Deserialize(const TemplateProps& p) {
+    Graphic::Deserialize(p);
+    text_ = p.String("text", text_);
+    fontSize_ = std::max(1, p.Int("fontSize", fontSize_));
+    const std::string style = p.String("fontStyle", "Normal");
+    fontStyle_ = style == "Bold"            ? FontStyle::Bold
+                 : style == "Italic"        ? FontStyle::Italic
+                 : style == "BoldAndItalic" ? FontStyle::BoldAndItalic
+                                            : FontStyle::Normal;
+    if (auto a = TextAnchorFromName(p.String("alignment"))) alignment_ = *a;
+    horizontalOverflow_ = p.String("horizontalOverflow") == "Overflow"
+                              ? HorizontalWrapMode::Overflow
+                              : HorizontalWrapMode::Wrap;
+    verticalOverflow_ = p.String("verticalOverflow") == "Overflow" ? VerticalWrapMode::Overflow
+                                                                   : VerticalWrapMode::Truncate;
+    lineSpacing_ = p.Float("lineSpacing", lineSpacing_);
+    richText_ = p.Bool("richText", richText_);
+    Invalidate();
+}
+
+}  // namespace rt

@@ -1,0 +1,33 @@
+#include "runtime/ui/UIRegistration.h"
+
+#include "runtime/core/Template.h"
+#include "runtime/ui/Button.h"
+#include "runtime/ui/Canvas.h"
+#include "runtime/ui/CanvasGroup.h"
+#include "runtime/ui/CanvasScaler.h"
+#include "runtime/ui/HorizontalLayoutGroup.h"
+#include "runtime/ui/Image.h"
+#include "runtime/ui/InputField.h"
+#include "runtime/ui/MeshEffect.h"
+#include "runtime/ui/RectTransform.h"
+#include "runtime/ui/Slider.h"
+#include "runtime/ui/Text.h"
+
+namespace rt {
+
+void RegisterUIComponents() {
+    ComponentRegistry::Register<RectTransform>("RectTransform");
+    ComponentRegistry::Register<Canvas>("Canvas");
+    ComponentRegistry::Register<CanvasScaler>("CanvasScaler");
+    ComponentRegistry::Register<CanvasGroup>("CanvasGroup");
+    ComponentRegistry::Register<Image>("Image");
+    ComponentRegistry::Register<Text>("Text");
+    ComponentRegistry::Register<Shadow>("Shadow");
+    ComponentRegistry::Register<Outline>("Outline");
+    ComponentRegistry::Register<Button>("Button");
+    ComponentRegistry::Register<InputField>("InputField");
+    ComponentRegistry::Register<Slider>("Slider");
+    ComponentRegistry::Register<HorizontalLayoutGroup>("HorizontalLayoutGroup");
+}
+
+}  // namespace rt

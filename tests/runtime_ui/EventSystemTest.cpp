@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include "UiTestSupport.h"
+#include "runtime/ui/Button.h"
+#include "runtime/ui/CanvasGroup.h"
+#include "runtime/ui/EventSystem.h"
+
+namespace {
+
+using brimo::test::InputFeed;
+using brimo::test::UiTest;
+using rt::SceneObject;
+using rt::Vec2;
+
+std::vector<std::string> Names(const std::vector<SceneObject*>& objects) {
+    std::vector<std::string> out;
+    for (SceneObject* o : objects) out.push_back(o->name());
+    return out;
+}
+
+// Two overlay canvases: Lower (order 0) holds a backdrop and two overlapping siblings,
+// Upper (order 5) a small square over the middle.
+class RaycastTest : public UiTest {
+  protected:
+    RaycastTest() {
+        lower = MakeCanvas("Lower", 0);
+        upper = MakeCanvas("Upper", 5);
+        back = MakeImage(lower->gameObject(), "Back", {0, 0}, {800, 800});
+        first = MakeImage(back->gameObject(), "First", {-50, 0}, {200, 200});
+        second = MakeImage(back->gameObject(), "Second", {50, 0}, {200, 200});
+        top = MakeImage(upper->gameObject(), "Top", {0, 0}, {100, 100});
+    }
+    std::vector<std::string> HitsAtCentre() { return Names(events.RaycastAll(Centre())); }
+
+    rt::EventSystem events;
+    rt::Canvas *lower, *upper;
+    rt::Image *back, *first, *second, *top;
+};
+
+TEST_F(RaycastTest, TopmostFirstByCanvasOrderThenLaterSiblings) {
+    EXPECT_EQ(HitsAtCentre(), (std::vector<std::string>{"Top", "Second", "First", "Back"}));
+    EXPECT_EQ(Names(events.RaycastAll(Centre({-120, 0}))),
+              (std::vector<std::string>{"First", "Back"}));
+
+    upper->SetSortingOrder(-1);
+    EXPECT_EQ(HitsAtCentre(), (std::vector<std::string>{"Second", "First", "Back", "Top"}));
+
+    // A later sorting layer is above whatever the orders say.
+    lower->SetSortingLayerName("RaycastTestPopup");
+    upper->SetSortingOrder(100);
+    EXPECT_EQ(HitsAtCentre(), (std::vector<std::string>{"Second", "First", "Back", "Top"}));
+
+    // A sibling moved to the end is drawn, and hit, last.
+    lower->SetSortingLayerName("Default");
+    first->gameObject().SetAsLastSibling();
+    EXPECT_EQ(HitsAtCentre(), (std::vector<std::string>{"Top", "First", "Second", "Back"}));
+}
+
+TEST_F(RaycastTest, HiddenOrTransparentToRaysIsNotHit) {
+    second->gameObject().SetActive(false);
+    upper->SetEnabled(false);
+    EXPECT_EQ(HitsAtCentre(), (std::vector<std::string>{"First", "Back"}));
+
+    first->SetRaycastTarget(false);
+    EXPECT_EQ(HitsAtCentre(), (std::vector<std::string>{"Back"}));
+
+    back->gameObject().AddComponent<rt::CanvasGroup>()->SetBlocksRaycasts(false);
+    EXPECT_TRUE(HitsAtCentre().empty());
+    EXPECT_FALSE(events.IsPointerOverGameObject(Centre()));
+
+    upper->SetEnabled(true);
+    EXPECT_TRUE(events.IsPointerOverGameObject(Centre()));
+    EXPECT_FALSE(events.IsPointerOverGameObject({5, 5}));
+
+    // A rect scaled to nothing (a window popping in) catches nothing.
+    top->transform().SetLocalScale({0, 0, 1});
+    EXPECT_FALSE(events.IsPointerOverGameObject(Centre()));
+}
+
+TEST_F(RaycastTest, NestedCanvasesDisabledHideOverridingOnesSortOnTheirOwn) {
+    // A pool root with a disabled canvas hides a whole window parked under it.
+    rt::Canvas* pool = MakeCanvas("Pool", 50);
+    pool->SetEnabled(false);
+    rt::Canvas* parked = MakeCanvas("Parked", 60, &pool->gameObject());
+    MakeImage(parked->gameObject(), "ParkedImage", {0, 0}, {100, 100});
+    EXPECT_EQ(HitsAtCentre(), (std::vector<std::string>{"Top", "Second", "First", "Back"}));
+
+    // Nested inline: part of Lower, on top of Back's children as a later sibling.
+    rt::Canvas* inlineCanvas = MakeCanvas("Inline", 99, &back->gameObject());
+    MakeImage(inlineCanvas->gameObject(), "InlineImage", {0, 0}, {50, 50});
+    EXPECT_EQ(HitsAtCentre(),
+              (std::vector<std::string>{"Top", "InlineImage", "Second", "First", "Back"}));
+
+    // Overriding: its own slot, above Upper.
+    inlineCanvas->SetOverrideSorting(true);
+    EXPECT_EQ(HitsAtCentre(),
+              (std::vector<std::string>{"InlineImage", "Top", "Second", "First", "Back"}));
+    inlineCanvas->SetEnabled(false);
+    EXPECT_EQ(HitsAtCentre(), (std::vector<std::string>{"Top", "Second", "First", "Back"}));
+}
+
+// --- Buttons ------------------------------------------------------------------------------
+
+class ButtonTest : public UiTest {
+  protected:
+    ButtonTest() {
+        events = &engine.AddSystem(std::make_unique<rt::EventSystem>());
+        feed = &engine.AddSystem(std::make_unique<InputFeed>());
+        rt::Canvas* canvas = MakeCanvas("Canvas");
+        window = MakeRect(canvas->gameObject(), "Window", {0, 0}, {1000, 1000})
+                     ->gameObject()
+                     .AddComponent<rt::Image>();
+        a = MakeButton("A", {-200, 0});
+        b = MakeButton("B", {200, 0});
+        engine.Frame();
+    }
+    rt::Button* MakeButton(const std::string& name, Vec2 pos) {
+        rt::Image* img = MakeImage(window->gameObject(), name, pos, {200, 100});
+        auto* button = img->gameObject().AddComponent<rt::Button>();
+        button->onClick.AddListener([this, name] { clicks.push_back(name); });
+        return button;
+    }
+    void Frame(std::function<void()> input) {
+        feed->Next(std::move(input));
+        engine.Frame();
+    }
+    static Vec2 At(const rt::Button* button) {
+        return button->GetComponent<rt::RectTransform>()->ScreenCenter();
+    }
+
+    rt::EventSystem* events;
+    InputFeed* feed;
+    rt::Image* window;
+    rt::Button *a, *b;
+    std::vector<std::string> clicks;
+};
+
+TEST_F(ButtonTest, ClickIsPressAndReleaseOnTheSameButton) {
+    struct Case {
+        const char* name;
+        std::function<void()> setup;
+        std::vector<std::pair<char, const char*>>
+            steps;  // 'd'own / 'm'ove / 'u'p over A, B or the window
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"press and release on A", nullptr, {{'d', "A"}, {'u', "A"}}, {"A"}},
+        {"press on A, release on B", nullptr, {{'d', "A"}, {'u', "B"}}, {}},
+        {"press on A, wander to B and back",
+         nullptr,
+         {{'d', "A"}, {'m', "B"}, {'m', "A"}, {'u', "A"}},
+         {"A"}},
+        {"press on the window, release on A", nullptr, {{'d', "W"}, {'u', "A"}}, {}},
+        {"A not interactable", [this] { a->SetInteractable(false); }, {{'d', "A"}, {'u', "A"}}, {}},
+        {"A under a group that is not interactable",
+         [this] { window->gameObject().AddComponent<rt::CanvasGroup>()->SetInteractable(false); },
+         {{'d', "A"}, {'u', "A"}},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clicks.clear();
+        a->SetInteractable(true);
+        for (auto* g : window->gameObject().GetComponents<rt::CanvasGroup>()) g->SetEnabled(false);
+        if (c.setup) c.setup();
+        for (auto [kind, where] : c.steps) {
+            const Vec2 p = where[0] == 'A' ? At(a) : where[0] == 'B' ? At(b) : Centre({0, 400});
+            Frame([kind, p] {
+                if (kind == 'd') rt::Input::PointerDown(p);
+                if (kind == 'm') rt::Input::PointerMove(p);
+                if (kind == 'u') rt::Input::PointerUp(p);
+            });
+        }
+        EXPECT_EQ(clicks, c.expected);
+    }
+}
+
+TEST_F(ButtonTest, TapWithinOneFrameClicksOnceAndTintFollowsPress) {
+    Frame([&] {
+        rt::Input::PointerDown(At(b));
+        rt::Input::PointerUp(At(b));
+    });
+    EXPECT_EQ(clicks, std::vector<std::string>{"B"});
+
+    Frame([&] { rt::Input::PointerDown(At(a)); });
+    EXPECT_EQ(a->targetGraphic()->tint(), a->colors().pressedColor);
+    Frame([&] { rt::Input::PointerUp(At(a)); });
+    EXPECT_NE(a->targetGraphic()->tint(), a->colors().pressedColor);
+    a->SetInteractable(false);
+    EXPECT_EQ(a->targetGraphic()->tint(), a->colors().disabledColor);
+}
+
+TEST_F(ButtonTest, ScriptsClickControlsByPath) {
+    SceneObject* found = rt::EventSystem::FindControlByPath("Canvas/Window/B");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found, &b->gameObject());
+    EXPECT_EQ(rt::EventSystem::FindControlByPath("Window/A"), &a->gameObject())
+        << "from any object by name";
+    EXPECT_EQ(rt::EventSystem::FindControlByPath("Canvas/Window/Nope"), nullptr);
+
+    EXPECT_TRUE(events->Click(*found));
+    EXPECT_EQ(clicks, std::vector<std::string>{"B"});
+
+    // Covered by another control: the click lands on the cover, not on B.
+    rt::Image* cover = MakeImage(window->gameObject(), "Cover", {200, 0}, {300, 300});
+    cover->gameObject().AddComponent<rt::Button>();
+    EXPECT_FALSE(events->Click(b->gameObject()));
+    cover->gameObject().SetActive(false);
+    b->SetInteractable(false);
+    EXPECT_FALSE(events->Click(b->gameObject()));
+    EXPECT_EQ(clicks, std::vector<std::string>{"B"});
+}
+
+}  // namespace

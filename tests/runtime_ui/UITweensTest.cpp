@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include "UiTestSupport.h"
+#include "runtime/tween/TweenEngine.h"
+#include "runtime/ui/CanvasGroup.h"
+#include "runtime/ui/Text.h"
+#include "runtime/ui/UITweens.h"
+
+namespace {
+
+using brimo::test::UiTest;
+
+TEST_F(UiTest, TweensFadeMoveAndResizeControls) {
+    engine.AddSystem(std::make_unique<rt::TweenEngine>());
+    rt::Canvas* canvas = MakeCanvas("Canvas");
+    rt::Image* image = MakeImage(canvas->gameObject(), "Toast", {0, 0}, {900, 100});
+    auto* label = MakeRect(image->gameObject(), "Tips", {0, 0}, {900, 100})
+                      ->gameObject()
+                      .AddComponent<rt::Text>();
+    auto* group = canvas->gameObject().AddComponent<rt::CanvasGroup>();
+    auto& rect = *image->GetComponent<rt::RectTransform>();
+
+    image->SetAlpha(0);
+    rt::DOFade(*image, 0.8f, 0.3f).SetEase(rt::Ease::Linear);
+    rt::DOFade(*label, 0.0f, 0.3f);
+    rt::DOColor(*label, rt::Color{1, 0, 0, 1}, 0.3f).SetDelay(0.5f);
+    rt::DOFade(*group, 0.25f, 0.3f);
+    rt::DOAnchorPos(rect, {0, 300}, 0.3f);
+    rt::DOSizeDelta(rect, {900, 200}, 0.3f);
+    engine.RunFrames(10);  // 1/6 s: about half way on a linear ease
+    EXPECT_NEAR(image->alpha(), 0.4f, 0.05f);
+    engine.RunFrames(50);
+    EXPECT_FLOAT_EQ(image->alpha(), 0.8f);
+    EXPECT_EQ(label->color(), (rt::Color{1, 0, 0, 1}));
+    EXPECT_FLOAT_EQ(group->alpha(), 0.25f);
+    EXPECT_EQ(rect.anchoredPosition(), (rt::Vec2{0, 300}));
+    EXPECT_EQ(rect.sizeDelta(), (rt::Vec2{900, 200}));
+
+    // A tween whose control is destroyed stops silently.
+    rt::DOAnchorPosX(rect, 500, 1.0f);
+    engine.RunFrames(5);
+    scene().Destroy(&image->gameObject());
+    engine.RunFrames(60);
+    EXPECT_EQ(scene().FindRoot("Canvas")->children().size(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/app/Engine.h"
+#include "runtime/app/Screen.h"
+#include "runtime/input/Input.h"
+#include "runtime/ui/Canvas.h"
+#include "runtime/ui/Image.h"
+#include "runtime/ui/RectTransform.h"
+#include "runtime/ui/UIRegistration.h"
+
+namespace brimo::test {
+
+/// Runs queued actions at the start of the next frame, after the engine has reset the input
+/// edges, as a display back end or a play script would feed input.
+class InputFeed : public rt::EngineSystem {
+  public:
+    void Next(std::function<void()> action) { actions_.push_back(std::move(action)); }
+    void OnBeginFrame() override {
+        auto actions = std::move(actions_);
+        actions_.clear();
+        for (auto& a : actions) a();
+    }
+
+  private:
+    std::vector<std::function<void()>> actions_;
+};
+
+/// An engine on a simulated clock with a 1080 × 1920 screen and the UI components known.
+class UiTest : public testing::Test {
+  protected:
+    UiTest() {
+        rt::Screen::SetSize(1080, 1920);
+        rt::Input::Reset();
+        rt::RegisterUIComponents();
+    }
+    ~UiTest() override { rt::Input::Reset(); }
+
+    rt::Scene& scene() { return engine.scene(); }
+
+    rt::Canvas* MakeCanvas(const std::string& name, int order = 0,
+                           rt::SceneObject* parent = nullptr) {
+        rt::SceneObject* o = scene().CreateObject(name, parent);
+        o->AddComponent<rt::RectTransform>();
+        auto* c = o->AddComponent<rt::Canvas>();
+        c->SetSortingOrder(order);
+        return c;
+    }
+
+    /// A rect centred on its parent's centre at `pos`, `size` large.
+    rt::RectTransform* MakeRect(rt::SceneObject& parent, const std::string& name, rt::Vec2 pos,
+                                rt::Vec2 size) {
+        rt::SceneObject* o = scene().CreateObject(name, &parent);
+        auto* r = o->AddComponent<rt::RectTransform>();
+        r->SetSizeDelta(size);
+        r->SetAnchoredPosition(pos);
+        return r;
+    }
+
+    rt::Image* MakeImage(rt::SceneObject& parent, const std::string& name, rt::Vec2 pos,
+                         rt::Vec2 size) {
+        return MakeRect(parent, name, pos, size)->gameObject().AddComponent<rt::Image>();
+    }
+
+    /// Screen point of a canvas-space offset from the screen centre (overlay, scale 1).
+    static rt::Vec2 Centre(rt::Vec2 offset = {}) { return rt::Vec2{540, 960} + offset; }
+
+    rt::Engine engine{std::make_unique<rt::SimulatedClock>(1.0 / 60.0)};
+};
+
+}  // namespace brimo::test
