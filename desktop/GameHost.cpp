@@ -1,16 +1,30 @@
 #include "desktop/GameHost.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <thread>
 
+#include "runtime/assets/Assets.h"
+#include "runtime/audio/AudioComponents.h"
+#include "runtime/audio/AudioSystem.h"
+#include "runtime/core/Template.h"
 #include "runtime/input/Input.h"
 #include "runtime/log/Log.h"
 #include "runtime/net/HttpSystem.h"
+#include "runtime/physics/PhysicsComponents.h"
+#include "runtime/physics/PhysicsWorld.h"
+#include "runtime/render/Display.h"
+#include "runtime/render/RenderComponents.h"
+#include "runtime/render/SoftwareDisplay.h"
+#include "runtime/render/WindowDisplay.h"
 #include "runtime/storage/Prefs.h"
 #include "runtime/time/Time.h"
+#include "runtime/tween/TweenEngine.h"
+#include "runtime/ui/EventSystem.h"
+#include "runtime/ui/UIRegistration.h"
 
 namespace brimo {
 
@@ -90,6 +104,38 @@ void GameHost::RegisterCoreVerbs() {
             return true;
         });
     script_.RegisterVerb(
+        "screenshot",
+        [](const Json& v) {
+            return v.is_string() && !v.get<std::string>().empty() ? "" : "needs a file name";
+        },
+        [this](const Json& v) {
+            SaveScreenshot(v.get<std::string>());
+            return true;
+        });
+    script_.RegisterVerb(
+        "click",
+        [](const Json& v) {
+            return v.is_string() && !v.get<std::string>().empty() ? "" : "needs a control path";
+        },
+        [this](const Json& v) {
+            // Windows open when the game gets there; give the control a few seconds to appear.
+            const std::string path = v.get<std::string>();
+            rt::SceneObject* control = rt::EventSystem::FindControlByPath(path);
+            rt::EventSystem* events = rt::EventSystem::current();
+            if (control && control->activeInHierarchy() && events) {
+                clickWaitSince_.reset();
+                if (!events->Click(*control))
+                    rt::Log::Error("click on " + path + " did not reach a control");
+                return true;
+            }
+            double now = rt::Time::state().realtime;
+            if (!clickWaitSince_) clickWaitSince_ = now;
+            if (now - *clickWaitSince_ < kClickWaitSeconds) return false;
+            rt::Log::Error("click: no active control " + path);
+            clickWaitSince_.reset();
+            return true;
+        });
+    script_.RegisterVerb(
         "expect",
         [](const Json& v) {
             return v.is_object() && !v.empty() ? "" : "needs an object of report fields";
@@ -147,9 +193,55 @@ bool GameHost::Prepare(std::string& error) {
                                           : static_cast<std::uint64_t>(std::random_device{}());
     (void)seed;
     rt::Prefs::Init(dataDir_ / "prefs.db");
-    // Order matters: script input first, then completions from other threads, then the rest.
+    InstallRuntime();
+    if (!BuildScene(error)) return false;
+    return true;
+}
+
+void GameHost::InstallRuntime() {
+    rt::RegisterPhysicsComponents();
+    rt::RegisterAudioComponents();
+    rt::RegisterRenderComponents();
+    rt::RegisterUIComponents();
+
+    // Systems run in the order added: script input, completions from other threads, then
+    // fixed-step tweens before the physics step, sound, pointer routing and drawing.
     if (headless_) engine_->AddSystem(std::make_unique<PlayScriptSystem>(script_));
     engine_->AddSystem(std::make_unique<rt::HttpSystem>());
+    engine_->AddSystem(std::make_unique<rt::TweenEngine>());
+    engine_->AddSystem(std::make_unique<rt::PhysicsWorld>(engine_->scene()));
+    engine_->AddSystem(std::make_unique<rt::AudioSystem>(headless_ ? rt::AudioBackend::Silent
+                                                                   : rt::AudioBackend::Auto));
+    engine_->AddSystem(std::make_unique<rt::EventSystem>());
+    if (!headless_) {
+        auto window = std::make_unique<rt::WindowDisplay>();
+        if (window->ok()) {
+            display_ = &engine_->AddSystem(std::move(window));
+            return;
+        }
+        rt::Log::Error("no window could be opened; drawing off screen");
+    }
+    // Headless frames are drawn only when a picture is asked for, which keeps runs fast.
+    display_ = &engine_->AddSystem(std::make_unique<rt::SoftwareDisplay>());
+    display_->SetAutoDraw(options_.drawEveryFrame);
+}
+
+bool GameHost::BuildScene(std::string& error) {
+    std::string name = options_.scene.empty() ? std::string("Demo/MediaTest") : options_.scene;
+    auto tpl = rt::Assets::LoadTemplate(name);
+    if (!tpl) {
+        error = "no scene template " + name + " under " + rt::Assets::Root().string();
+        return false;
+    }
+    engine_->scene().Instantiate(*tpl);
+    return true;
+}
+
+bool GameHost::SaveScreenshot(const std::filesystem::path& file) {
+    if (!display_) return false;
+    if (!display_->autoDraw()) display_->DrawNow();
+    if (!display_->SaveScreenshot(file)) return false;
+    rt::Log::Info("screenshot written to " + file.string());
     return true;
 }
 
@@ -182,6 +274,8 @@ int GameHost::Run() {
                 next = now;
         }
     }
+    if (!options_.screenshot.empty() && SaveScreenshot(options_.screenshot))
+        std::fprintf(stderr, "screenshot: %s\n", options_.screenshot.c_str());
     return failedExpectations_ > 0 ? 1 : 0;
 }
 

@@ -5,12 +5,17 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "desktop/Options.h"
 #include "desktop/PlayScript.h"
 #include "runtime/app/Engine.h"
+
+namespace rt {
+class Display;
+}
 
 namespace brimo {
 
@@ -37,9 +42,13 @@ class GameHost {
     const std::filesystem::path& dataDir() const { return dataDir_; }
     bool headless() const { return headless_; }
     int failedExpectations() const { return failedExpectations_; }
+    /// Draws the current frame if need be and writes it as PNG; false (logged) on failure.
+    bool SaveScreenshot(const std::filesystem::path& file);
 
   private:
     void RegisterCoreVerbs();
+    void InstallRuntime();
+    bool BuildScene(std::string& error);
     long FrameLimit() const;
 
     Options options_;
@@ -50,6 +59,9 @@ class GameHost {
     std::vector<std::function<void(nlohmann::ordered_json&)>> reportFields_;
     std::chrono::steady_clock::time_point started_;
     int failedExpectations_ = 0;
+    rt::Display* display_ = nullptr;
+    std::optional<double> clickWaitSince_;
+    static constexpr double kClickWaitSeconds = 10;
     int logListener_ = 0;
     std::shared_ptr<std::ofstream> logFile_;
 };

@@ -22,7 +22,10 @@ Options:
   --frames N            headless: stop after N frames
   --fixed-dt S          headless: simulated seconds per frame (default 0.016667)
   --script FILE         headless: JSON play script (see README, "Play scripts")
+  --draw-every-frame    headless: draw every frame off screen (normally only screenshots
+                        are drawn)
   --screenshot FILE     write a PNG of the last frame to FILE
+  --scene TEMPLATE      show a template asset instead of the game (e.g. Demo/MediaTest)
   --config-url URL      remote configuration address template instead of the built-in one
   --server-url URL      reward server base address instead of the configured one
   -h, --help            show this text
@@ -70,6 +73,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             o.help = true;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--draw-every-frame") {
+            o.drawEveryFrame = true;
         } else if (a == "--data-dir") {
             if (!value(v)) break;
             o.dataDir = v;
@@ -110,6 +115,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--screenshot") {
             if (!value(v)) break;
             o.screenshot = v;
+        } else if (a == "--scene") {
+            if (!value(v)) break;
+            o.scene = v;
         } else if (a == "--config-url") {
             if (!value(v)) break;
             o.configUrl = v;

@@ -17,8 +17,10 @@ struct Options {
     std::optional<std::uint64_t> seed;
     std::optional<long> frames;
     double frameTime = 1.0 / 60.0;  // simulated seconds per headless frame
+    bool drawEveryFrame = false;    // headless: draw every frame, not only for screenshots
     std::filesystem::path script;
     std::filesystem::path screenshot;
+    std::string scene;  // a template to show instead of the game, e.g. "Demo/MediaTest"
     std::string configUrl;
     std::string serverUrl;
 };
