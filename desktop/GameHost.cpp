@@ -1,5 +1,7 @@
 #include "desktop/GameHost.h"
 
+#include "desktop/ClickCounter.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -203,6 +205,7 @@ void GameHost::InstallRuntime() {
     rt::RegisterAudioComponents();
     rt::RegisterRenderComponents();
     rt::RegisterUIComponents();
+    RegisterDesktopComponents();
 
     // Systems run in the order added: script input, completions from other threads, then
     // fixed-step tweens before the physics step, sound, pointer routing and drawing.

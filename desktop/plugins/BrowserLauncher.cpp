@@ -24,7 +24,8 @@ std::string FindProgram(const char* name) {
     for (std::size_t start = 0; start <= dirs.size();) {
         std::size_t end = dirs.find(':', start);
         if (end == std::string::npos) end = dirs.size();
-        std::filesystem::path candidate = std::filesystem::path(dirs.substr(start, end - start)) / name;
+        std::filesystem::path candidate =
+            std::filesystem::path(dirs.substr(start, end - start)) / name;
         if (!candidate.parent_path().empty() && ::access(candidate.c_str(), X_OK) == 0)
             return candidate.string();
         start = end + 1;

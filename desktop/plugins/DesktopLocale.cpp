@@ -25,19 +25,18 @@ std::string Upper(std::string_view s) {
 SystemLanguage LanguageOf(const std::string& language, const std::string& country,
                           const std::string& modifier) {
     if (language == "zh") {
-        bool traditional = country == "TW" || country == "HK" || country == "MO" ||
-                           Lower(modifier) == "hant";
-        return traditional ? SystemLanguage::ChineseTraditional
-                           : SystemLanguage::ChineseSimplified;
+        bool traditional =
+            country == "TW" || country == "HK" || country == "MO" || Lower(modifier) == "hant";
+        return traditional ? SystemLanguage::ChineseTraditional : SystemLanguage::ChineseSimplified;
     }
     static const std::pair<const char*, SystemLanguage> kLanguages[] = {
-        {"af", SystemLanguage::Afrikaans}, {"ar", SystemLanguage::Arabic},
-        {"nl", SystemLanguage::Dutch},     {"en", SystemLanguage::English},
-        {"fr", SystemLanguage::French},    {"de", SystemLanguage::German},
+        {"af", SystemLanguage::Afrikaans},  {"ar", SystemLanguage::Arabic},
+        {"nl", SystemLanguage::Dutch},      {"en", SystemLanguage::English},
+        {"fr", SystemLanguage::French},     {"de", SystemLanguage::German},
         {"in", SystemLanguage::Indonesian}, {"it", SystemLanguage::Italian},
-        {"ja", SystemLanguage::Japanese},  {"ko", SystemLanguage::Korean},
+        {"ja", SystemLanguage::Japanese},   {"ko", SystemLanguage::Korean},
         {"pt", SystemLanguage::Portuguese}, {"ru", SystemLanguage::Russian},
-        {"es", SystemLanguage::Spanish},   {"th", SystemLanguage::Thai},
+        {"es", SystemLanguage::Spanish},    {"th", SystemLanguage::Thai},
         {"vi", SystemLanguage::Vietnamese},
     };
     for (const auto& [code, value] : kLanguages)

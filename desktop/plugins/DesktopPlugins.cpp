@@ -178,14 +178,14 @@ void RegisterAppUpdate(rt::java::DesktopJavaBackend& backend) {
 }
 
 void RegisterApplication(rt::java::DesktopJavaBackend& backend) {
-    backend.RegisterStatic(
-        "cn.vexa.game.android.MyApplication", "setStateListener", [](const JavaArgs& args) {
-            auto listener = Arg<JavaObjectPtr>(args, 0, "setStateListener");
-            ForegroundState& state = Foreground();
-            std::lock_guard lock(state.mutex);
-            state.listener = std::move(listener);
-            return JavaValue();
-        });
+    backend.RegisterStatic("cn.vexa.game.android.MyApplication", "setStateListener",
+                           [](const JavaArgs& args) {
+                               auto listener = Arg<JavaObjectPtr>(args, 0, "setStateListener");
+                               ForegroundState& state = Foreground();
+                               std::lock_guard lock(state.mutex);
+                               state.listener = std::move(listener);
+                               return JavaValue();
+                           });
 }
 
 }  // namespace

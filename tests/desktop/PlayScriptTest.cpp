@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "desktop/ClickCounter.h"
 #include "desktop/GameHost.h"
 #include "runtime/input/Input.h"
 #include "tests/support/TempDir.h"
@@ -118,6 +119,28 @@ TEST(PlayScriptTest, VerbThatIsNotReadyHoldsBackLaterActions) {
     host.Run();
     EXPECT_EQ(ranAt, 40);
     EXPECT_EQ(laterAt, 40);
+}
+
+TEST(PlayScriptTest, ClickVerbPressesAControlOfTheSceneAndScreenshotsAreWritten) {
+    brimo::test::TempDir dir;
+    brimo::Options o = Headless(dir);
+    o.scene = "Demo/MediaTest";
+    o.screenshot = dir / "end.png";
+    brimo::GameHost host(o);
+    std::string error;
+    ASSERT_TRUE(host.Prepare(error)) << error;
+    std::string script =
+        R"({"actions": [{"at": 0.2, "click": "OkButton"}, {"at": 0.3, "click": "OkButton"},
+        {"at": 0.4, "screenshot": ")" +
+        (dir / "mid.png").string() + R"("}, {"at": 0.5, "quit": true}]})";
+    ASSERT_TRUE(host.script().Load(script, error)) << error;
+    EXPECT_EQ(host.Run(), 0);
+    auto* counter = host.engine().scene().FindObjectOfType<brimo::ClickCounter>();
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(counter->clicks(), 2);
+    EXPECT_TRUE(std::filesystem::exists(dir / "mid.png"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "end.png"));
+    EXPECT_EQ(host.Report()["errors"], 0);
 }
 
 }  // namespace

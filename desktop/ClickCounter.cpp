@@ -1,0 +1,30 @@
+#include "desktop/ClickCounter.h"
+
+#include <string>
+
+#include "runtime/core/Template.h"
+#include "runtime/log/Log.h"
+#include "runtime/ui/Button.h"
+#include "runtime/ui/Text.h"
+
+namespace brimo {
+
+void ClickCounter::Deserialize(const rt::TemplateProps& props) {
+    button_ = props.Get<rt::Button>("button");
+    label_ = props.Get<rt::Text>("label");
+}
+
+void ClickCounter::Start() {
+    if (!button_) return;
+    button_->onClick.AddListener([this] {
+        ++clicks_;
+        if (label_) label_->SetText("已点击 " + std::to_string(clicks_) + " 次");
+        rt::Log::Info("demo button clicked " + std::to_string(clicks_) + " times");
+    });
+}
+
+void RegisterDesktopComponents() {
+    rt::ComponentRegistry::Register<ClickCounter>("ClickCounter");
+}
+
+}  // namespace brimo
