@@ -1,0 +1,53 @@
+#include "net/Replies.h"
+
+#include <array>
+#include <utility>
+
+#include "net/MessageRecords.h"
+#include "runtime/core/TypeName.h"
+
+namespace vexa {
+namespace {
+
+template <class Kind>
+std::unique_ptr<GCBase> Read(std::string_view text) {
+    rt::json::Json j;
+    try {
+        j = rt::json::Json::parse(text);
+    } catch (const rt::json::Json::exception& e) {
+        throw rt::JsonError({}, e.what());
+    }
+    auto reply = std::make_unique<Kind>();
+    from_json(j, *reply);
+    return reply;
+}
+
+struct Kind {
+    const std::string& fullName;
+    GCBase::Reader read;
+};
+
+template <class T>
+Kind KindOf() {
+    return {rt::TypeFullName<T>(), &Read<T>};
+}
+
+}  // namespace
+
+GCBase::Reader GCBase::FindKind(std::string_view fullName) {
+    static const std::array kinds = {
+        KindOf<GCLogin>(),      KindOf<GCLookAd>(),   KindOf<GCCash>(),   KindOf<GCCashTrigger>(),
+        KindOf<GCCashRecord>(), KindOf<GCGoldList>(), KindOf<GCBubble>(), KindOf<GCGoldCash>(),
+    };
+    for (const Kind& k : kinds)
+        if (k.fullName == fullName) return k.read;
+    return nullptr;
+}
+
+std::vector<int> GCLogin::GoldList() const {
+    auto list = rt::json::Parse<std::vector<int>>(goldList);
+    if (!list) throw rt::JsonError("goldList", list.error);
+    return std::move(*list.value);
+}
+
+}  // namespace vexa

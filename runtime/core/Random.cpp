@@ -1,0 +1,64 @@
+#include "runtime/core/Random.h"
+
+#include <mutex>
+#include <random>
+
+namespace rt {
+namespace {
+
+struct Generator {
+    std::mutex mutex;
+    std::mt19937_64 engine{std::random_device{}()};
+};
+
+Generator& Shared() {
+    static Generator g;
+    return g;
+}
+
+// Uniform in [0, bound) without modulo bias; bound > 0. Written out rather than taken from
+// <random>'s distributions, whose sequences differ between standard libraries.
+std::uint64_t Below(std::mt19937_64& e, std::uint64_t bound) {
+    const std::uint64_t limit = UINT64_MAX - UINT64_MAX % bound;
+    std::uint64_t x;
+    do {
+        x = e();
+    } while (x >= limit);
+    return x % bound;
+}
+
+}  // namespace
+
+void Random::Seed(std::uint64_t seed) {
+    Generator& g = Shared();
+    std::lock_guard lock(g.mutex);
+    g.engine.seed(seed);
+}
+
+int Random::Range(int minInclusive, int maxExclusive) {
+    if (minInclusive == maxExclusive) return minInclusive;
+    Generator& g = Shared();
+    std::lock_guard lock(g.mutex);
+    if (minInclusive < maxExclusive) {
+        auto span =
+            static_cast<std::uint64_t>(static_cast<std::int64_t>(maxExclusive) - minInclusive);
+        return static_cast<int>(minInclusive + static_cast<std::int64_t>(Below(g.engine, span)));
+    }
+    auto span = static_cast<std::uint64_t>(static_cast<std::int64_t>(minInclusive) - maxExclusive);
+    return static_cast<int>(minInclusive - static_cast<std::int64_t>(Below(g.engine, span)));
+}
+
+float Random::Value() {
+    // 2^24 + 1 equally likely steps: every float of the grid, 0 and 1 included.
+    constexpr std::uint64_t kSteps = (1u << 24) + 1;
+    Generator& g = Shared();
+    std::lock_guard lock(g.mutex);
+    return static_cast<float>(Below(g.engine, kSteps)) / static_cast<float>(1u << 24);
+}
+
+float Random::Range(float minInclusive, float maxInclusive) {
+    float t = Value();
+    return minInclusive + (maxInclusive - minInclusive) * t;
+}
+
+}  // namespace rt

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+
+namespace rt {
+
+/// The process-wide generator behind every random draw of the game, so that one seed replays
+/// a whole run. Safe from any thread (draws are serialised). Not for secrets or identifiers:
+/// those come from the operating system's random source.
+class Random {
+  public:
+    /// Restarts the sequence; the host calls it once at start with the run's seed. Until then
+    /// the generator runs from a seed taken from the operating system.
+    static void Seed(std::uint64_t seed);
+
+    /// A whole number with minInclusive <= n < maxExclusive; minInclusive when the range is
+    /// empty. With the bounds swapped (min > max) the result lies in (max, min], as Unity does.
+    static int Range(int minInclusive, int maxExclusive);
+    /// A number between min and max, both included; the bounds may come in either order.
+    static float Range(float minInclusive, float maxInclusive);
+    /// A number in [0, 1], both ends included.
+    static float Value();
+};
+
+}  // namespace rt
