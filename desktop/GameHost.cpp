@@ -1,6 +1,20 @@
 #include "desktop/GameHost.h"
 
+#include "config/AppConfig.h"
+#include "config/BrimoConfig.h"
+#include "config/ConfigManager.h"
+#include "config/GameConfigHelper.h"
 #include "desktop/ClickCounter.h"
+#include "desktop/plugins/DesktopPlugins.h"
+#include "platform/GamePlugin.h"
+#include "platform/PlatformComponents.h"
+#include "runtime/core/Random.h"
+#include "runtime/java/DesktopJavaBackend.h"
+#include "runtime/java/JavaBridge.h"
+#include "runtime/java/JavaMessages.h"
+#include "ui_framework/SceneLoaded.h"
+#include "ui_framework/UIFrameworkRegistration.h"
+#include "ui_framework/WindowRegistry.h"
 
 #include <cmath>
 #include <cstdio>
@@ -138,6 +152,16 @@ void GameHost::RegisterCoreVerbs() {
             return true;
         });
     script_.RegisterVerb(
+        "open_window",
+        [](const Json& v) {
+            return v.is_string() && !v.get<std::string>().empty() ? ""
+                                                                  : "needs a window class name";
+        },
+        [](const Json& v) {
+            vexa::uiframework::OpenWindowByName(v.get<std::string>());
+            return true;
+        });
+    script_.RegisterVerb(
         "expect",
         [](const Json& v) {
             return v.is_object() && !v.empty() ? "" : "needs an object of report fields";
@@ -193,11 +217,53 @@ bool GameHost::Prepare(std::string& error) {
     std::uint64_t seed = options_.seed    ? *options_.seed
                          : script_.seed() ? *script_.seed()
                                           : static_cast<std::uint64_t>(std::random_device{}());
-    (void)seed;
+    rt::Random::Seed(seed);
     rt::Prefs::Init(dataDir_ / "prefs.db");
+    InstallPlatform();
     InstallRuntime();
     if (!BuildScene(error)) return false;
+    StartConfiguration();
     return true;
+}
+
+void GameHost::InstallPlatform() {
+    // The stand-ins for the Android side must be in place before anything asks the bridge.
+    auto backend = std::make_shared<rt::java::DesktopJavaBackend>();
+    rt::java::JavaBridge::SetBackend(backend);
+    DesktopPluginSettings settings;
+    settings.lang = options_.lang;
+    settings.dataDir = dataDir_;
+    settings.manifestMetaData = {{"VXChannelID", "desktop"}};
+    RegisterDesktopPlugins(*backend, std::move(settings));
+    VexaGames::Utils::GamePlugin::SetNativeTipsSwitch([] {
+        auto config = VexaGames::Config::GameConfigHelper::Instance();
+        return config && config->shouldOpenNativeTips();
+    });
+    VexaGames::Utils::RegisterPlatformComponents();
+}
+
+void GameHost::StartConfiguration() {
+    using Manager = VexaGames::Config::ConfigManager<BrimoConfig>;
+    std::string url = options_.configUrl;
+    if (url.empty())
+        if (auto* app = VexaGames::BuildTools::Config::AppConfig::Instance())
+            if (const auto* localized = app->GetLocalizedConfig()) url = localized->configURL;
+    if (url.empty()) {
+        rt::Log::Error("no remote configuration address; playing on the built-in configuration");
+    }
+    // The loader's routines need a host that lives for the whole run.
+    rt::SceneObject* hostObject = engine_->scene().CreateObject("GameConfigLoader");
+    engine_->scene().KeepAcrossScenes(hostObject);
+    configHost_ = hostObject->AddComponent<rt::Component>();
+    static const int kLoadedKey = 0;
+    Manager::Instance().Init(configHost_, url,
+                             Manager::ConfigHandler::Lambda(&kLoadedKey, [](const BrimoConfig&) {}),
+                             std::nullopt, nullptr);
+    AddReportField([](Json& r) {
+        const BrimoConfig& config = Manager::Instance().GetConfig();
+        r["config_label"] = config.getUserLabel();
+        r["remote_config"] = VexaGames::Config::GameConfigHelper::IsRemoteConfigLoaded();
+    });
 }
 
 void GameHost::InstallRuntime() {
@@ -205,12 +271,14 @@ void GameHost::InstallRuntime() {
     rt::RegisterAudioComponents();
     rt::RegisterRenderComponents();
     rt::RegisterUIComponents();
+    vexa::uiframework::RegisterUIFrameworkComponents();
     RegisterDesktopComponents();
 
     // Systems run in the order added: script input, completions from other threads, then
     // fixed-step tweens before the physics step, sound, pointer routing and drawing.
     if (headless_) engine_->AddSystem(std::make_unique<PlayScriptSystem>(script_));
     engine_->AddSystem(std::make_unique<rt::HttpSystem>());
+    engine_->AddSystem(std::make_unique<rt::java::JavaMessageSystem>());
     engine_->AddSystem(std::make_unique<rt::TweenEngine>());
     engine_->AddSystem(std::make_unique<rt::PhysicsWorld>(engine_->scene()));
     engine_->AddSystem(std::make_unique<rt::AudioSystem>(headless_ ? rt::AudioBackend::Silent
@@ -220,6 +288,7 @@ void GameHost::InstallRuntime() {
         auto window = std::make_unique<rt::WindowDisplay>();
         if (window->ok()) {
             display_ = &engine_->AddSystem(std::move(window));
+            display_->AddFocusGainedListener([] { NotifyDesktopForeground(); });
             return;
         }
         rt::Log::Error("no window could be opened; drawing off screen");
@@ -237,6 +306,7 @@ bool GameHost::BuildScene(std::string& error) {
         return false;
     }
     engine_->scene().Instantiate(*tpl);
+    vexa::uiframework::SceneLoaded::Notify();
     return true;
 }
 

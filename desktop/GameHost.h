@@ -48,6 +48,8 @@ class GameHost {
   private:
     void RegisterCoreVerbs();
     void InstallRuntime();
+    void InstallPlatform();
+    void StartConfiguration();
     bool BuildScene(std::string& error);
     long FrameLimit() const;
 
@@ -60,6 +62,7 @@ class GameHost {
     std::chrono::steady_clock::time_point started_;
     int failedExpectations_ = 0;
     rt::Display* display_ = nullptr;
+    rt::Component* configHost_ = nullptr;
     std::optional<double> clickWaitSince_;
     static constexpr double kClickWaitSeconds = 10;
     int logListener_ = 0;
