@@ -22,6 +22,9 @@ using brimo::test::UiTest;
 // The demo the desktop program shows: every control type from one template, drawn.
 TEST_F(UiTest, DemoTemplateBuildsDrawsAndClicks) {
     rt::RegisterRenderComponents();
+    // The program adds its own click counter to the demo; the runtime only needs the name.
+    struct ClickCounter : rt::Component {};
+    rt::ComponentRegistry::Register<ClickCounter>("ClickCounter");
     auto& display = engine.AddSystem(std::make_unique<rt::SoftwareDisplay>(540, 960));
     auto& events = engine.AddSystem(std::make_unique<rt::EventSystem>());
     rt::Log::ResetCounters();
