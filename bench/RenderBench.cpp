@@ -2,15 +2,10 @@
 // and drops, some turned) into the 540 × 960 software surface.
 #include <benchmark/benchmark.h>
 
-#include <random>
-#include <string>
-
+#include "bench/BenchScenes.h"
 #include "runtime/app/Engine.h"
-#include "runtime/render/Camera.h"
 #include "runtime/render/DrawList.h"
 #include "runtime/render/SoftwareDisplay.h"
-#include "runtime/render/Sprite.h"
-#include "runtime/render/SpriteRenderer.h"
 
 namespace {
 
@@ -18,31 +13,7 @@ void BM_SoftwareFrame300Sprites(benchmark::State& state) {
     rt::Engine engine{std::make_unique<rt::SimulatedClock>(1.0 / 60)};
     rt::Scene& scene = engine.scene();
     auto& display = engine.AddSystem(std::make_unique<rt::SoftwareDisplay>(540, 960));
-    auto* cam = scene.CreateObject("Main Camera");
-    cam->SetTag("MainCamera");
-    cam->transform().SetPosition({0, 0, -10});
-    cam->AddComponent<rt::Camera>()->SetOrthographicSize(9.6f);
-
-    const char* colours[] = {"#E8413C", "#F28C28", "#F5C542", "#7BC043", "#2FB5A3", "#3A86FF",
-                             "#8E5CF7", "#E056A0", "#A0522D", "#5D6D7E", "#FFD700"};
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<float> x(-5, 5), y(-9, 9), angle(0, 360);
-    for (int i = 0; i < 300; ++i) {
-        std::string name;
-        if (i % 3 == 0)
-            name = "proc:shard?length=40&width=12";
-        else if (i % 5 == 0)
-            name = "proc:dot?radius=12";
-        else
-            name = std::string("proc:disc?color=") + colours[i % 11] +
-                   "&radius=" + std::to_string(24 + (i % 11) * 8);
-        auto* o = scene.CreateObject("S" + std::to_string(i));
-        o->transform().SetPosition({x(rng), y(rng), 0});
-        if (i % 3 == 0) o->transform().SetRotation(angle(rng));
-        auto* sr = o->AddComponent<rt::SpriteRenderer>();
-        sr->SetSprite(rt::Sprite::Load(name));
-        sr->SetSortingOrder(i % 7);
-    }
+    bench::Build300Sprites(scene);
     rt::Renderer& renderer = *display.renderer();
     rt::DrawList::Main().DrawFrame(renderer);  // uploads happen once, outside the timing
     for (auto _ : state) rt::DrawList::Main().DrawFrame(renderer);

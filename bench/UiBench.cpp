@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "bench/BenchScenes.h"
 #include "runtime/app/Engine.h"
 #include "runtime/app/Screen.h"
 #include "runtime/render/DrawList.h"
@@ -74,6 +75,18 @@ void BM_SoftwareFrame40Texts(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 40);
 }
 BENCHMARK(BM_SoftwareFrame40Texts)->Unit(benchmark::kMillisecond);
+
+// A whole busy screen: the board's 300 sprites under 40 labels.
+void BM_SoftwareFrame300Sprites40Texts(benchmark::State& state) {
+    rt::Engine engine{std::make_unique<rt::SimulatedClock>(1.0 / 60)};
+    auto& display = engine.AddSystem(std::make_unique<rt::SoftwareDisplay>(540, 960));
+    bench::Build300Sprites(engine.scene());
+    Build40Labels(engine.scene());
+    rt::Renderer& renderer = *display.renderer();
+    rt::DrawList::Main().DrawFrame(renderer);
+    for (auto _ : state) rt::DrawList::Main().DrawFrame(renderer);
+}
+BENCHMARK(BM_SoftwareFrame300Sprites40Texts)->Unit(benchmark::kMillisecond);
 
 // Layout and mesh of a label whose text changes every frame, without drawing.
 void BM_LabelRelayout(benchmark::State& state) {
