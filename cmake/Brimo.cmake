@@ -3,6 +3,10 @@
 add_library(brimo_warnings INTERFACE)
 target_compile_options(brimo_warnings INTERFACE -Wall -Wextra -Wpedantic)
 
+# The JSON library dominates compile times; each target parses it once, in a precompiled
+# header, instead of once per source file.
+set(BRIMO_PCH <nlohmann/json.hpp> <functional> <map> <memory> <string> <vector>)
+
 # brimo_library(NAME <target> DIR <folder> [DEPS ...])
 # One static library per folder; sources are every .cpp below the folder.
 function(brimo_library)
@@ -15,6 +19,7 @@ function(brimo_library)
   add_library(${ARG_NAME} STATIC ${srcs})
   target_include_directories(${ARG_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS} PRIVATE brimo_warnings)
+  target_precompile_headers(${ARG_NAME} PRIVATE ${BRIMO_PCH})
 endfunction()
 
 # brimo_test(NAME <exe> SOURCES ... LIBS ... [LABELS ...])
@@ -22,6 +27,7 @@ function(brimo_test)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES} $<TARGET_OBJECTS:brimo_test_environment>)
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} brimo_test_support GTest::gmock GTest::gtest_main brimo_warnings)
+  target_precompile_headers(${ARG_NAME} PRIVATE ${BRIMO_PCH} <gtest/gtest.h> <gmock/gmock.h>)
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()

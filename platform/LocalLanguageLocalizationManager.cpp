@@ -19,7 +19,10 @@ void LocalLanguageLocalizationManager::LoadLocalization() {
     currentLanguage = static_cast<int>(GetNativeSystem());
     rt::Prefs::Instance().SetInt(kCurrentLanguageKey, currentLanguage);
     if (!text) {
-        rt::Log::Error(std::string("string table ") + kTable + " not found");
+        // Appended, not "+": GCC 12 warns falsely about operator+ on a temporary here.
+        std::string message = "string table ";
+        message.append(kTable).append(" not found");
+        rt::Log::Error(message);
         return;
     }
     vexa::LocalizationCsv::Load(*text, currentLanguage, *localization);
