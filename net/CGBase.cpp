@@ -29,8 +29,10 @@ void CGBase::SetUserId(std::int64_t value) {
 
 std::string CGBase::GetReceiveType() const {
     std::string name = FullName();
-    for (std::size_t at = name.find("CG"); at != std::string::npos; at = name.find("CG", at + 2))
-        name.replace(at, 2, "GC");
+    for (std::size_t at = name.find("CG"); at != std::string::npos; at = name.find("CG", at + 2)) {
+        name[at] = 'G';
+        name[at + 1] = 'C';
+    }
     return name;
 }
 
