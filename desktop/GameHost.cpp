@@ -6,6 +6,8 @@
 #include "config/GameConfigHelper.h"
 #include "desktop/ClickCounter.h"
 #include "desktop/plugins/DesktopPlugins.h"
+#include "game/GameScene.h"
+#include "game/GameScriptSupport.h"
 #include "platform/GamePlugin.h"
 #include "platform/PlatformComponents.h"
 #include "runtime/core/Random.h"
@@ -55,6 +57,23 @@ std::string CheckPoint(const Json& v) {
 
 rt::Vec2 Point(const Json& v) {
     return {v[0].get<float>(), v[1].get<float>()};
+}
+
+// A report field against what a script wants: a value, or {"min": a, "max": b} for numbers.
+bool FieldMatches(const Json& report, const std::string& field, const Json& want) {
+    auto have = report.find(field);
+    if (have == report.end()) return false;
+    if (!want.is_object()) return *have == want;
+    if (!have->is_number()) return false;
+    double x = have->get<double>();
+    if (want.contains("min") && !(x >= want["min"].get<double>())) return false;
+    if (want.contains("max") && !(x <= want["max"].get<double>())) return false;
+    return true;
+}
+
+std::string DescribeField(const Json& report, const std::string& field) {
+    auto have = report.find(field);
+    return field + " is " + (have == report.end() ? std::string("absent") : have->dump());
 }
 
 // The headless default when neither a frame count nor a script bounds the run: ten seconds.
@@ -151,6 +170,7 @@ void GameHost::RegisterCoreVerbs() {
             clickWaitSince_.reset();
             return true;
         });
+    script_.RegisterVerb("drop", ValidateDropAction, RunDropAction);
     script_.RegisterVerb(
         "open_window",
         [](const Json& v) {
@@ -168,25 +188,48 @@ void GameHost::RegisterCoreVerbs() {
         },
         [this](const Json& v) {
             Json report = Report();
-            for (auto& [field, want] : v.items()) {
-                auto have = report.find(field);
-                bool ok = have != report.end();
-                if (ok && want.is_object()) {
-                    double x = have->is_number() ? have->get<double>() : NAN;
-                    if (want.contains("min")) ok = ok && x >= want["min"].get<double>();
-                    if (want.contains("max")) ok = ok && x <= want["max"].get<double>();
-                } else if (ok) {
-                    ok = *have == want;
-                }
-                if (!ok) {
+            for (auto& [field, want] : v.items())
+                if (!FieldMatches(report, field, want)) {
                     ++failedExpectations_;
                     rt::Log::Error("expectation failed at " +
-                                   std::to_string(rt::Time::realtimeSinceStartup()) +
-                                   " s: " + field + " is " +
-                                   (have == report.end() ? "absent" : have->dump()) +
-                                   ", expected " + want.dump());
+                                   std::to_string(rt::Time::realtimeSinceStartup()) + " s: " +
+                                   DescribeField(report, field) + ", expected " + want.dump());
                 }
+            return true;
+        });
+    script_.RegisterVerb(
+        "sleep",
+        [](const Json& v) {
+            return v.is_number() && v.get<double>() >= 0 ? "" : "needs seconds >= 0";
+        },
+        [this](const Json& v) {
+            // Holds the script from the moment it is reached, unlike "at", which a wait may pass.
+            double now = rt::Time::state().realtime;
+            if (!sleepUntil_) sleepUntil_ = now + v.get<double>();
+            if (now + 1e-9 < *sleepUntil_) return false;
+            sleepUntil_.reset();
+            return true;
+        });
+    script_.RegisterVerb(
+        "wait",
+        [](const Json& v) {
+            return v.is_object() && !v.empty() ? "" : "needs an object of report fields";
+        },
+        [this](const Json& v) {
+            Json report = Report();
+            bool all = true;
+            for (auto& [field, want] : v.items()) all = all && FieldMatches(report, field, want);
+            double now = rt::Time::state().realtime;
+            if (all) {
+                waitSince_.reset();
+                return true;
             }
+            if (!waitSince_) waitSince_ = now;
+            if (now - *waitSince_ < kWaitSeconds) return false;
+            ++failedExpectations_;
+            rt::Log::Error("gave up waiting for " + v.dump() + " after " +
+                           std::to_string(int(kWaitSeconds)) + " s");
+            waitSince_.reset();
             return true;
         });
 }
@@ -272,6 +315,7 @@ void GameHost::InstallRuntime() {
     rt::RegisterRenderComponents();
     rt::RegisterUIComponents();
     vexa::uiframework::RegisterUIFrameworkComponents();
+    RegisterGameComponents();
     RegisterDesktopComponents();
 
     // Systems run in the order added: script input, completions from other threads, then
@@ -299,10 +343,15 @@ void GameHost::InstallRuntime() {
 }
 
 bool GameHost::BuildScene(std::string& error) {
-    std::string name = options_.scene.empty() ? std::string("Demo/MediaTest") : options_.scene;
-    auto tpl = rt::Assets::LoadTemplate(name);
+    if (options_.scene.empty()) {
+        BuildGameScene(engine_->scene());
+        AddReportField(AddGameReportFields);
+        vexa::uiframework::SceneLoaded::Notify();
+        return true;
+    }
+    auto tpl = rt::Assets::LoadTemplate(options_.scene);
     if (!tpl) {
-        error = "no scene template " + name + " under " + rt::Assets::Root().string();
+        error = "no scene template " + options_.scene + " under " + rt::Assets::Root().string();
         return false;
     }
     engine_->scene().Instantiate(*tpl);
@@ -322,7 +371,10 @@ long GameHost::FrameLimit() const {
     if (options_.frames) return *options_.frames;
     if (!options_.script.empty() && !script_.HasQuit())
         return static_cast<long>(std::ceil((script_.LastActionTime() + 1.0) / options_.frameTime));
-    if (!options_.script.empty()) return -1;  // until the script quits
+    // Until the script quits, with a bound in case it waits for something that never comes.
+    if (!options_.script.empty())
+        return static_cast<long>(
+            std::ceil((script_.LastActionTime() + kScriptGraceSeconds) / options_.frameTime));
     return kDefaultHeadlessFrames;
 }
 

@@ -64,7 +64,11 @@ class GameHost {
     rt::Display* display_ = nullptr;
     rt::Component* configHost_ = nullptr;
     std::optional<double> clickWaitSince_;
+    std::optional<double> waitSince_;
+    std::optional<double> sleepUntil_;
     static constexpr double kClickWaitSeconds = 10;
+    static constexpr double kWaitSeconds = 60;
+    static constexpr double kScriptGraceSeconds = 120;
     int logListener_ = 0;
     std::shared_ptr<std::ofstream> logFile_;
 };

@@ -178,4 +178,11 @@ rt::Transform* GameUIManager::GetUIRootTransform() const {
     return &gameObject().transform();
 }
 
+std::vector<WindowBase*> GameUIManager::OpenWindows() {
+    std::vector<WindowBase*> open;
+    open.reserve(mTypeScreens.size());
+    for (const Entry& e : mTypeScreens) open.push_back(e.window.get());
+    return open;
+}
+
 }  // namespace vexa::uiframework

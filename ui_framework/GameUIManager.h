@@ -84,6 +84,9 @@ class GameUIManager : public ComponentSingleton<GameUIManager> {
         return CountAbove(typeid(T));
     }
 
+    /// The open windows in the order they were first opened.
+    static std::vector<WindowBase*> OpenWindows();
+
     /// Closes every open window (their OnClose); no close handler is called.
     void CloseAllUI();
     /// RefreshData of every open window, in the order they were opened.

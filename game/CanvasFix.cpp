@@ -1,0 +1,11 @@
+#include "game/CanvasFix.h"
+
+#include "runtime/app/Screen.h"
+#include "runtime/ui/CanvasScaler.h"
+
+void CanvasFix::Awake() {
+    canvasScaler = GetComponent<rt::CanvasScaler>();
+    if (!canvasScaler || rt::Screen::width() <= 0) return;
+    const float ratio = static_cast<float>(rt::Screen::height()) / rt::Screen::width();
+    canvasScaler->SetMatchWidthOrHeight(ratio < kSquatRatio ? 1.0f : 0.0f);
+}

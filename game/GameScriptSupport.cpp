@@ -1,0 +1,92 @@
+#include "game/GameScriptSupport.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <utility>
+#include <vector>
+
+#include "game/BallBase.h"
+#include "game/BallManager.h"
+#include "game/GameCtrl.h"
+#include "game/GameLoseWindow.h"
+#include "game/GlobalSetting.h"
+#include "game/MainWindow.h"
+#include "game/MergeBrimoWindow.h"
+#include "runtime/input/Input.h"
+#include "runtime/log/Log.h"
+#include "runtime/render/Camera.h"
+#include "runtime/time/Time.h"
+#include "ui_framework/GameUIManager.h"
+
+using vexa::uiframework::GameUIManager;
+using vexa::uiframework::WindowBase;
+
+namespace {
+
+// Every open window, in the order it was opened.
+std::vector<std::string> OpenWindowNames() {
+    std::vector<std::string> names;
+    for (WindowBase* w : GameUIManager::OpenWindows())
+        if (w) names.push_back(w->ClassName());
+    return names;
+}
+
+bool WindowAboveBoard() {
+    GameUIManager* windows = GameUIManager::GetInstance();
+    return windows && windows->GetLayerThanTNum<MainWindow>() > 0;
+}
+
+}  // namespace
+
+std::string ValidateDropAction(const nlohmann::ordered_json& argument) {
+    if (!argument.is_object() || !argument.contains("x") || !argument["x"].is_number())
+        return "needs {\"x\": X} or {\"x\": X, \"level\": L}";
+    for (const auto& [key, value] : argument.items())
+        if (key != "x" && key != "level") return "unknown key \"" + key + "\"";
+    if (argument.contains("level")) {
+        const auto& level = argument["level"];
+        if (!level.is_number_integer() || level.get<int>() < 1 ||
+            level.get<int>() > GlobalSetting::MaxBallLevel)
+            return "\"level\" must be a whole number from 1 to 11";
+    }
+    return "";
+}
+
+bool RunDropAction(const nlohmann::ordered_json& argument) {
+    // The ball manager sees a release in its next Update; until then the ball is still
+    // waiting, and a second drop in the same frame must wait for the next ball.
+    static std::int64_t lastDropFrame = -1;
+    if (rt::Time::frameCount() == lastDropFrame) return false;
+    // No ball comes while the game is over; waiting would hold the script up for good.
+    if (GameCtrl::IsGameOver()) {
+        rt::Log::Warning("drop skipped: the game is over");
+        return true;
+    }
+    BallManager* balls = BallManager::Instance();
+    const rt::Camera* camera = rt::Camera::main();
+    // The board takes no input under a window of higher priority.
+    if (!balls || !camera || !balls->currBall || WindowAboveBoard()) return false;
+    if (argument.contains("level") && !balls->ReplaceCurrBall(argument["level"].get<int>()))
+        return false;
+    const rt::Vec3 world{argument["x"].get<float>(), GlobalSetting::BallShootPos.y, 0};
+    const rt::Vec2 screen = camera->WorldToScreenPoint(world).xy();
+    rt::Input::PointerDown(screen);
+    rt::Input::PointerUp(screen);
+    lastDropFrame = rt::Time::frameCount();
+    return true;
+}
+
+void AddGameReportFields(nlohmann::ordered_json& report) {
+    BallManager* balls = BallManager::Instance();
+    report["score"] = balls ? balls->CurrScore() : 0;
+    report["merges"] = GameCtrl::MergeCount;
+    int live = 0;
+    if (balls)
+        for (const auto& b : balls->allLiveBall)
+            if (b) ++live;
+    report["balls"] = live;
+    report["max_level"] = balls ? balls->currMaxLevelBall : 0;
+    report["game_over"] = GameCtrl::IsGameOver();
+    report["open_windows"] = OpenWindowNames();
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <functional>
+
+#include "runtime/core/Math.h"
+
+/// Where the game reaches the reward and ad layers and its remote settings. Each hook is
+/// filled by the layer that answers it once that layer exists; until then the defaults
+/// stand for "no red-packet manager, no banner, built-in settings".
+class GameSeams {
+  public:
+    /// Whether a red-packet manager exists and is showing a red packet (input is then ignored).
+    static inline std::function<bool()> isShowingRedEnvelope;
+    /// Asks the red-packet manager for a red packet, without callbacks.
+    static inline std::function<void()> checkRedPacket;
+    /// Offers a merge point for a gold drop.
+    static inline std::function<void(rt::Vec3)> checkGold;
+    /// Asks the ad façade for the banner.
+    static inline std::function<void()> showBannerAd;
+    /// The remote game configuration's `isCreateBrimo` and `startMergeCountShowRed`; unset,
+    /// they read ConfigManager<BrimoConfig>.
+    static inline std::function<bool()> isCreateBrimo;
+    static inline std::function<int()> startMergeCountShowRed;
+
+    static bool IsShowingRedEnvelope() { return isShowingRedEnvelope && isShowingRedEnvelope(); }
+    static void CheckRedPacket() {
+        if (checkRedPacket) checkRedPacket();
+    }
+    static void CheckGold(rt::Vec3 pos) {
+        if (checkGold) checkGold(pos);
+    }
+    static void ShowBannerAd() {
+        if (showBannerAd) showBannerAd();
+    }
+    static bool IsCreateBrimo();
+    static int StartMergeCountShowRed();
+
+    /// Back to the defaults (tests).
+    static void Reset();
+};

@@ -1,0 +1,73 @@
+#include "game/GroundManager.h"
+
+#include <string>
+
+#include "game/GlobalSetting.h"
+#include "game/Ground.h"
+#include "runtime/app/Screen.h"
+#include "runtime/core/Scene.h"
+#include "runtime/physics/BoxCollider2D.h"
+#include "runtime/render/Camera.h"
+
+namespace {
+
+constexpr float kCheckLineGap = 1.2f;
+constexpr float kCheckLineThickness = 0.1f;
+
+void Place(rt::BoxCollider2D& wall, rt::Vec3 centre, rt::Vec2 size, const std::string& tag,
+           const char* name, bool trigger) {
+    rt::SceneObject& obj = wall.gameObject();
+    obj.transform().SetPosition(centre);
+    wall.SetSize(size);
+    obj.SetTag(tag);
+    obj.SetName(name);
+    wall.SetIsTrigger(trigger);
+}
+
+}  // namespace
+
+void GroundManager::Awake() {
+    instance = this;
+}
+
+rt::BoxCollider2D* GroundManager::CreateGround() {
+    rt::Scene& scene = gameObject().scene();
+    if (!GroundParent) GroundParent = scene.CreateObject("GroundParent");
+    rt::SceneObject* obj = scene.CreateObject("Ground");
+    auto* box = obj->AddComponent<rt::BoxCollider2D>();
+    obj->AddComponent<Ground>();
+    obj->SetParent(GroundParent.get(), false);
+    return box;
+}
+
+void GroundManager::InitGround() {
+    const float h = GlobalSetting::Ground_Height / 2;
+    const float z = GlobalSetting::Ground_Z;
+    rt::Scene& scene = gameObject().scene();
+    for (auto* wall : {&left, &right, &bottom, &top, &topCheck})
+        if (*wall) scene.Destroy(&(*wall)->gameObject());
+
+    left = CreateGround();
+    right = CreateGround();
+    bottom = CreateGround();
+    top = CreateGround();
+
+    if (const rt::Camera* camera = rt::Camera::main()) {
+        const rt::Vec3 corner = camera->ScreenToWorldPoint(
+            {static_cast<float>(rt::Screen::width()), static_cast<float>(rt::Screen::height()), 0});
+        screenPos = corner.xy();
+    }
+    const float w = screenPos.x, hh = screenPos.y;
+    const float thick = GlobalSetting::Ground_Height;
+    Place(*left, {-w - h, 0, z}, {thick, 2 * hh}, GlobalSetting::SideGroundTag, "left", false);
+    Place(*right, {w + h, 0, z}, {thick, 2 * hh}, GlobalSetting::SideGroundTag, "right", false);
+    Place(*bottom, {0, GlobalSetting::Ground_Bottom - h, z}, {2 * w, thick},
+          GlobalSetting::GroundTag, "bottom", false);
+    Place(*top, {0, GlobalSetting::Ground_Top + h, z}, {2 * w, thick}, GlobalSetting::GroundTop,
+          "Top", true);
+
+    topCheck = CreateGround();
+    const float topY = top->gameObject().transform().position().y;
+    Place(*topCheck, {0, topY - h - kCheckLineGap, z}, {2 * w, kCheckLineThickness},
+          GlobalSetting::GroundCheck, "TopCheck", true);
+}

@@ -1,0 +1,38 @@
+#include "game/ImageAutoSize.h"
+
+#include "runtime/render/Sprite.h"
+#include "runtime/ui/Canvas.h"
+#include "runtime/ui/CanvasScaler.h"
+#include "runtime/ui/Image.h"
+#include "runtime/ui/RectTransform.h"
+
+void ImageAutoSize::Start() {
+    _image = GetComponent<rt::Image>();
+    _canvas = nullptr;
+    for (rt::SceneObject* o = gameObject().parent(); o && !_canvas; o = o->parent())
+        _canvas = o->GetComponent<rt::Canvas>();
+    const rt::CanvasScaler* scaler = _canvas ? _canvas->GetComponent<rt::CanvasScaler>() : nullptr;
+    // A scaler that follows the height may still change the canvas's size this frame.
+    if (scaler && scaler->matchWidthOrHeight() != 0)
+        StartRoutine(RefreshAtEndOfFrame());
+    else
+        Refresh();
+}
+
+rt::Routine ImageAutoSize::RefreshAtEndOfFrame() {
+    co_await rt::WaitForEndOfFrame{};
+    Refresh();
+}
+
+void ImageAutoSize::Refresh() {
+    if (!_image || !_image->sprite() || !_canvas) return;
+    const rt::Rect canvasRect = _canvas->rectTransform().rect();
+    const rt::Rect spriteRect = _image->sprite()->rect();
+    const float wc = canvasRect.width, hc = canvasRect.height;
+    const float ws = spriteRect.width, hs = spriteRect.height;
+    if (wc <= 0 || ws <= 0 || hs <= 0) return;
+    const float k = hc / wc > hs / ws ? hc / hs : wc / ws;
+    rt::RectTransform& rect = _image->rectTransform();
+    rect.SetSizeWithCurrentAnchors(rt::RectTransform::Axis::Horizontal, ws * k);
+    rect.SetSizeWithCurrentAnchors(rt::RectTransform::Axis::Vertical, hs * k);
+}

@@ -1,0 +1,206 @@
+#include "game/SoundManager.h"
+#include "runtime/physics/BoxCollider2D.h"
+#include "runtime/physics/CircleCollider2D.h"
+#include "runtime/render/SpriteRenderer.h"
+#include "tests/game/GameTestSupport.h"
+
+namespace game_test {
+namespace {
+
+using BallTest = GameTest;
+
+TEST_F(BallTest, BouncinessRisesWithTheLevel) {
+    MakeBoard();
+    for (int level : {1, 6, 11}) {
+        BallBase* b = balls->GetLevelBall(level);
+        EXPECT_NEAR(b->PhysicMaterial()->bounciness, 0.2f + 0.3f * level / 11.0f, 1e-6);
+        EXPECT_EQ(b->body()->sharedMaterial(), b->PhysicMaterial());
+        EXPECT_EQ(b->GetComponent<rt::CircleCollider2D>()->sharedMaterial(), b->PhysicMaterial());
+        EXPECT_EQ(b->sprite()->sortingOrder(), 10);
+        EXPECT_TRUE(b->gameObject().CompareTag("Ball"));
+    }
+}
+
+TEST_F(BallTest, TemplatesGrowWithTheLevelAndCarryTheirLevel) {
+    MakeBoard();
+    float previous = 0;
+    for (int level = 1; level <= GlobalSetting::MaxBallLevel; ++level) {
+        BallBase* b = balls->GetLevelBall(level);
+        ASSERT_NE(b, nullptr) << "Ball/" << level;
+        EXPECT_EQ(b->Level(), level);
+        EXPECT_GT(b->radius(), previous);
+        ASSERT_NE(b->sprite()->sprite(), nullptr);
+        EXPECT_NEAR(b->sprite()->sprite()->worldSize().x, 2 * b->radius(), 0.03f)
+            << "the picture fits the collider";
+        previous = b->radius();
+    }
+    EXPECT_LT(previous, kHalfWidth) << "the top level fits the board";
+}
+
+TEST_F(BallTest, TheFloorSoundPlaysOnceAfterEachReset) {
+    MakeBoard();
+    SoundManager& sound = SoundManager::Instance();
+    const int before = sound.PlayedCount(SoundManager::collisionGround);
+    BallBase* ball = PlaceBall(5, {0, kFloorY + 3});
+    ball->PhysicMaterial()->bounciness = 0.8f;  // several floor contacts
+    int contacts = 0;
+    struct Counter : rt::Component {
+        int* n;
+        void OnCollisionEnter2D(const rt::Collision2D& c) override {
+            if (c.gameObject->CompareTag("Ground")) ++*n;
+        }
+    };
+    ball->gameObject().AddComponent<Counter>()->n = &contacts;
+    Seconds(4);
+    EXPECT_GE(contacts, 2);
+    EXPECT_EQ(sound.PlayedCount(SoundManager::collisionGround) - before, 1);
+
+    ball->DestroyBall();
+    ball = PlaceBall(5, {0, kFloorY + 3});
+    Seconds(2);
+    EXPECT_EQ(sound.PlayedCount(SoundManager::collisionGround) - before, 2);
+}
+
+TEST_F(BallTest, ShootingEndsOnTheFloorOrABallButNotOnASideWall) {
+    MakeBoard();
+    int firstContacts = 0;
+    auto token =
+        GlobalSetting::BallCollisionEvent.Subscribe(vexa::uiframework::Handler<BallBase*>::Lambda(
+            &firstContacts, [&](BallBase*) { ++firstContacts; }));
+    // A ball thrown against the right wall, high above the floor.
+    BallBase* ball = balls->GetLevelBall(2);
+    ball->transform().SetPosition({kHalfWidth - 0.6f, 0, 0});
+    ball->SetStat(ShootState::Shooting);
+    ball->SetSimulate(true);
+    engine.Frame();
+    ball->body()->SetVelocity({20, 0});
+    ASSERT_TRUE(RunUntil([&] { return ball->body()->velocity().x < 0; }, 0.5f))
+        << "it bounced off the wall";
+    EXPECT_EQ(ball->shootState(), ShootState::Shooting);
+    ASSERT_TRUE(RunUntil([&] { return ball->shootState() == ShootState::End; }, 3));
+    EXPECT_EQ(firstContacts, 1);
+    token->Release();
+}
+
+TEST_F(BallTest, ADropAtTheBallsOwnXFallsAtOnce) {
+    MakeBoard();
+    BallBase* ball = balls->GetLevelBall(1);
+    ball->transform().SetPosition({1.0f, kDropY, 0});
+    ball->Shoot({1.0f, -50, 0});
+    engine.Frame();
+    EXPECT_EQ(ball->shootState(), ShootState::Shooting);
+    EXPECT_TRUE(ball->body()->simulated());
+}
+
+TEST_F(BallTest, MovesAreClampedToTheWallsAndScaledByDistance) {
+    MakeBoard();
+    BallBase* ball = balls->GetLevelBall(4);
+    ball->transform().SetPosition({0, kDropY, 0});
+    ball->Move({-100, 0, 0});
+    Seconds(0.05f);
+    const float halfway = ball->transform().position().x;
+    EXPECT_LT(halfway, 0);
+    Seconds(0.1f);
+    EXPECT_NEAR(ball->transform().position().x, -kHalfWidth + ball->radius(), 1e-4);
+    EXPECT_EQ(ball->shootState(), ShootState::Ready) << "moving never drops";
+    EXPECT_FALSE(ball->body()->simulated());
+}
+
+// A static shelf whose top face is at `top`, to hold a ball in a zone.
+rt::SceneObject* Shelf(rt::Scene& scene, float top) {
+    rt::SceneObject* o = scene.CreateObject("shelf");
+    o->SetTag("Ground");
+    o->transform().SetPosition({0, top - 0.5f, 0});
+    o->AddComponent<rt::BoxCollider2D>()->SetSize({4, 1});
+    return o;
+}
+
+TEST_F(BallTest, ABallRestingAboveTheEndLineEndsTheGameAfterTwoSeconds) {
+    MakeBoard();
+    Shelf(scene(), kEndLineY + 0.5f);
+    BallBase* ball = PlaceBall(1, {0, kEndLineY + 0.5f + 0.36f});
+    engine.Frame();
+    int checks = 0;
+    auto token = GlobalSetting::TriggerGroundCheck.Subscribe(
+        vexa::uiframework::Handler<>::Lambda(&checks, [&] { ++checks; }));
+    Seconds(1.9f);
+    EXPECT_FALSE(ctrl->isGameOver);
+    Seconds(0.2f);
+    EXPECT_TRUE(ctrl->isGameOver);
+    EXPECT_EQ(checks, 0) << "the warning line lies lower";
+    EXPECT_GT(ball->gameEndCount, 2.0f);
+    token->Release();
+}
+
+TEST_F(BallTest, ABallOnTheWarningLineRaisesTheWarningEveryStepAfterOneAndAHalfSeconds) {
+    MakeBoard();
+    const float line = kEndLineY - 1.2f;
+    Shelf(scene(), line - 0.2f);
+    PlaceBall(1, {0, line - 0.2f + 0.36f});
+    engine.Frame();
+    int checks = 0;
+    auto token = GlobalSetting::TriggerGroundCheck.Subscribe(
+        vexa::uiframework::Handler<>::Lambda(&checks, [&] { ++checks; }));
+    Seconds(1.45f);
+    EXPECT_EQ(checks, 0);
+    Seconds(0.5f);
+    EXPECT_GE(checks, 20) << "once per 0.02 s step";
+    EXPECT_LE(checks, 26);
+    EXPECT_FALSE(ctrl->isGameOver);
+    token->Release();
+}
+
+TEST_F(BallTest, AFallThroughTheEndZoneDoesNotEndTheGame) {
+    MakeBoard();
+    balls->Init();
+    Seconds(0.4f);
+    BallBase* ball = balls->currBall.get();
+    Drop(0);
+    Seconds(4);
+    EXPECT_FALSE(ctrl->isGameOver);
+    EXPECT_EQ(ball->gameEndCount, 0) << "left the zone downward";
+}
+
+TEST_F(BallTest, LeavingAZoneUpwardKeepsTheCountDownwardResetsIt) {
+    MakeBoard();
+    BallBase* ball = PlaceBall(1, {0, 0});
+    ball->SetGravity(0);
+    rt::Collider2D& endZone = *ground->top;
+    rt::Collider2D& checkLine = *ground->topCheck;
+    engine.Frame();
+    ball->gameEndCount = 1.0f;
+    ball->gameCheckCount = 1.0f;
+    ball->body()->SetVelocity({0, 3});
+    ball->OnTriggerExit2D(endZone);
+    ball->OnTriggerExit2D(checkLine);
+    EXPECT_EQ(ball->gameEndCount, 1.0f);
+    EXPECT_EQ(ball->gameCheckCount, 1.0f);
+    ball->body()->SetVelocity({0, -3});
+    ball->OnTriggerExit2D(endZone);
+    EXPECT_EQ(ball->gameEndCount, 0.0f);
+    EXPECT_EQ(ball->gameCheckCount, 1.0f);
+    ball->OnTriggerExit2D(checkLine);
+    EXPECT_EQ(ball->gameCheckCount, 0.0f);
+}
+
+TEST_F(BallTest, TheFlashFadesToAFifthAndBackEightTimesInOnePointSixSeconds) {
+    MakeBoard();
+    BallBase* ball = PlaceBall(8, {0, 0});
+    ball->SetSimulate(false);
+    bool done = false;
+    ball->DoFlashAnim().OnComplete([&] { done = true; });
+    Seconds(0.2f);
+    EXPECT_NEAR(ball->sprite()->color().a, 0.2f, 0.02f);
+    rt::SpriteRenderer* bead = ball->gameObject().children()[0]->GetComponent<rt::SpriteRenderer>();
+    EXPECT_LT(bead->color().a, 0.3f) << "decorations fade along";
+    Seconds(0.2f);
+    EXPECT_NEAR(ball->sprite()->color().a, 1.0f, 0.02f);
+    Seconds(1.1f);
+    EXPECT_FALSE(done);
+    Seconds(0.15f);
+    EXPECT_TRUE(done);
+    EXPECT_FLOAT_EQ(ball->sprite()->color().a, 1.0f);
+}
+
+}  // namespace
+}  // namespace game_test

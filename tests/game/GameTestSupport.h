@@ -1,0 +1,155 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include "runtime/physics/CircleCollider2D.h"
+#include "runtime/physics/Collision2D.h"
+#include "runtime/physics/PhysicsMaterial2D.h"
+#include "runtime/render/ParticleSystem.h"
+#include "runtime/render/Sprite.h"
+#include "runtime/ui/Canvas.h"
+#include "runtime/ui/Image.h"
+#include "runtime/ui/RectTransform.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/BallBase.h"
+#include "game/BallManager.h"
+#include "game/EffectManager.h"
+#include "game/GameCtrl.h"
+#include "game/GameScene.h"
+#include "game/GameSeams.h"
+#include "game/GlobalSetting.h"
+#include "game/GroundManager.h"
+#include "runtime/app/Engine.h"
+#include "runtime/app/Screen.h"
+#include "runtime/audio/AudioSystem.h"
+#include "runtime/core/Random.h"
+#include "runtime/input/Input.h"
+#include "runtime/physics/PhysicsWorld.h"
+#include "runtime/physics/Rigidbody2D.h"
+#include "runtime/render/Camera.h"
+#include "runtime/storage/Prefs.h"
+#include "runtime/time/Time.h"
+#include "runtime/tween/TweenEngine.h"
+#include "runtime/ui/EventSystem.h"
+#include "tests/support/TempDir.h"
+#include "ui_framework/GameUIManager.h"
+
+namespace game_test {
+
+// The board the tests play on, in world units: a 1080 × 1920 screen seen by a camera of
+// half-height 9.6 is 10.8 wide.
+constexpr float kFloorY = -7.0f;
+constexpr float kEndLineY = 5.2f;
+constexpr float kDropY = 6.6f;
+constexpr float kHalfWidth = 5.4f;
+
+/// Runs queued actions at the start of the next frame, after the input edges were reset, as
+/// a display or a play script feeds input.
+class InputFeed : public rt::EngineSystem {
+  public:
+    void Next(std::function<void()> action) { actions_.push_back(std::move(action)); }
+    void OnBeginFrame() override {
+        auto actions = std::move(actions_);
+        actions_.clear();
+        for (auto& a : actions) a();
+    }
+
+  private:
+    std::vector<std::function<void()>> actions_;
+};
+
+/// An engine on a simulated 60 Hz clock with tweens, physics and silent audio, the game's
+/// components registered, a fresh settings store and a seeded generator.
+class GameTest : public testing::Test {
+  protected:
+    GameTest() {
+        rt::Prefs::Init(dir / "prefs.db");
+        rt::Random::Seed(1234);
+        rt::Screen::SetSize(1080, 1920);
+        rt::Input::Reset();
+        GameSeams::Reset();
+        GameCtrl::MergeCount = 0;
+        GlobalSetting::BallShootPos = {0, kDropY, 0};
+        GlobalSetting::Ground_Bottom = kFloorY;
+        GlobalSetting::Ground_Top = kEndLineY;
+        RegisterGameComponents();
+        input = &engine.AddSystem(std::make_unique<InputFeed>());
+        engine.AddSystem(std::make_unique<rt::TweenEngine>());
+        engine.AddSystem(std::make_unique<rt::PhysicsWorld>(engine.scene()));
+        engine.AddSystem(std::make_unique<rt::AudioSystem>(rt::AudioBackend::Silent));
+        engine.AddSystem(std::make_unique<rt::EventSystem>());
+    }
+    ~GameTest() override {
+        // Open windows are listed in a static table; a later test must not find them.
+        if (auto* windows = scene().FindObjectOfType<vexa::uiframework::GameUIManager>(true))
+            windows->CloseAllUI();
+        rt::Input::Reset();
+        GameSeams::Reset();
+    }
+
+    rt::Scene& scene() { return engine.scene(); }
+
+    /// Camera, effect, wall and ball managers, and a controller that does not open windows.
+    void MakeBoard(bool walls = true) {
+        rt::SceneObject* cam = scene().CreateObject("Main Camera");
+        cam->SetTag("MainCamera");
+        cam->transform().SetPosition({0, 0, -10});
+        cam->AddComponent<rt::Camera>()->SetOrthographicSize(9.6f);
+        effects = scene().CreateObject("EffectManager")->AddComponent<EffectManager>();
+        ground = scene().CreateObject("GroundManager")->AddComponent<GroundManager>();
+        balls = scene().CreateObject("BallManager")->AddComponent<BallManager>();
+        ctrl = scene().CreateObject("GameCtrl")->AddComponent<GameCtrl>();
+        ctrl->SetEnabled(false);  // its Start would open the main window
+        if (walls) ground->InitGround();
+    }
+
+    /// A ball of `level` resting on the board at `pos` (state End, simulated).
+    BallBase* PlaceBall(int level, rt::Vec2 pos) {
+        BallBase* b = balls->GetLevelBall(level);
+        b->transform().SetPosition({pos, 0});
+        b->SetStat(ShootState::End);
+        balls->allLiveBall.emplace_back(b);
+        return b;
+    }
+
+    void Seconds(float s) { engine.RunFrames(static_cast<int>(s * 60.0f + 0.5f)); }
+    /// Runs frames until `done` holds (true) or `limit` seconds pass (false).
+    bool RunUntil(const std::function<bool()>& done, float limit) {
+        for (int i = 0; i < static_cast<int>(limit * 60); ++i) {
+            if (done()) return true;
+            engine.Frame();
+        }
+        return done();
+    }
+
+    /// Presses and releases the pointer at world x on the drop height in the next frame.
+    void Drop(float x) {
+        input->Next([x] {
+            rt::Vec2 s = rt::Camera::main()->WorldToScreenPoint({x, kDropY, 0}).xy();
+            rt::Input::PointerDown(s);
+            rt::Input::PointerUp(s);
+        });
+        engine.Frame();
+    }
+
+    int LiveBalls(int level = 0) const {
+        int n = 0;
+        for (auto& b : balls->allLiveBall)
+            if (b && (level == 0 || b->Level() == level)) ++n;
+        return n;
+    }
+
+    brimo::test::TempDir dir;
+    rt::Engine engine{std::make_unique<rt::SimulatedClock>(1.0 / 60.0)};
+    InputFeed* input = nullptr;
+    EffectManager* effects = nullptr;
+    GroundManager* ground = nullptr;
+    BallManager* balls = nullptr;
+    GameCtrl* ctrl = nullptr;
+};
+
+}  // namespace game_test
