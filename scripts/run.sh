@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs, builds and plays Brimo Merge. With a display it opens a window; without one it
-# plays headless for ten simulated seconds and prints where the screenshot went.
+# plays a short scripted game headless and prints where the screenshot of its end went.
 # Extra arguments go to the game (see: build/default/desktop/brimo --help).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,6 +24,6 @@ if [ -n "${DISPLAY:-}" ]; then
   "$game" "$@"
 else
   shot="$data/screenshot.png"
-  "$game" --headless --frames 600 --screenshot "$shot" "$@"
+  "$game" --headless --script scripts/demo-play.json --screenshot "$shot" "$@"
   echo "Screenshot: $shot"
 fi
