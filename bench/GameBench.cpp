@@ -17,6 +17,7 @@
 #include "runtime/core/Random.h"
 #include "runtime/log/Log.h"
 #include "runtime/physics/PhysicsWorld.h"
+#include "runtime/render/SoftwareDisplay.h"
 #include "runtime/time/Time.h"
 #include "runtime/tween/TweenEngine.h"
 #include "runtime/ui/EventSystem.h"
@@ -49,10 +50,11 @@ class Dropper : public rt::EngineSystem {
     int count = 0;
 };
 
-// A full board, headless and without drawing: tweens, physics, silent audio, the event system.
+// A full board, headless: tweens, physics, silent audio, the event system; with argument 1
+// every frame is also drawn to the 540 x 960 software surface.
 void BM_FullBoardHeadless(benchmark::State& state) {
+    const bool draw = state.range(0) != 0;
     rt::Log::SetOutputEnabled(false);
-    rt::Screen::SetSize(1080, 1920);
     RegisterGameComponents();
     for (auto _ : state) {
         rt::Random::Seed(42);
@@ -63,6 +65,7 @@ void BM_FullBoardHeadless(benchmark::State& state) {
         engine.AddSystem(std::make_unique<rt::PhysicsWorld>(engine.scene()));
         engine.AddSystem(std::make_unique<rt::AudioSystem>(rt::AudioBackend::Silent));
         engine.AddSystem(std::make_unique<rt::EventSystem>());
+        if (draw) engine.AddSystem(std::make_unique<rt::SoftwareDisplay>(540, 960));
         BuildGameScene(engine.scene());
 
         const int frames = static_cast<int>(kPlaySeconds / kFrame);
@@ -96,6 +99,11 @@ void BM_FullBoardHeadless(benchmark::State& state) {
     }
     rt::Log::SetOutputEnabled(true);
 }
-BENCHMARK(BM_FullBoardHeadless)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_FullBoardHeadless)
+    ->ArgName("draw")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 }  // namespace

@@ -116,7 +116,11 @@ void SdlRenderer::DrawTexture(const Texture& texture, const Quad& quad, const Dr
     SDL_SetTextureBlendMode(t, ToSdl(o.blend));
     const float H = outputHeight_;
 
-    if (AxisAligned(quad)) {
+    // Only unscaled copies take the blit path: a scaled blit with blending makes the software
+    // renderer allocate a scratch surface per copy, which costs far more than the triangles.
+    const bool unscaled = std::abs(std::abs(quad.br.x - quad.bl.x) - src.width) < 0.5f &&
+                          std::abs(std::abs(quad.tl.y - quad.bl.y) - src.height) < 0.5f;
+    if (AxisAligned(quad) && unscaled) {
         SDL_SetTextureColorMod(t, col.r, col.g, col.b);
         SDL_SetTextureAlphaMod(t, col.a);
         const SDL_Rect s{static_cast<int>(src.x), static_cast<int>(src.y),
