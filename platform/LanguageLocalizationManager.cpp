@@ -25,18 +25,10 @@ NativeSystemLanguage LanguageLocalizationManager::GetNativeSystem() {
 }
 
 void LanguageLocalizationManager::LoadLocalization() {
-    auto text = rt::Assets::LoadText(kTable);
     localization.emplace();
     currentLanguage = static_cast<int>(GetNativeSystem());
     rt::Prefs::Instance().SetInt(kCurrentLanguageKey, currentLanguage);
-    if (!text) {
-        // Appended, not "+": GCC 12 warns falsely about operator+ on a temporary here.
-        std::string message = "string table ";
-        message.append(kTable).append(" not found");
-        rt::Log::Error(message);
-        return;
-    }
-    LocalizationCsv::Load(*text, currentLanguage, *localization);
+    LocalizationCsv::LoadAsset(kTable, currentLanguage, *localization);
 }
 
 const std::string* LanguageLocalizationManager::Find(const std::string& key) {

@@ -14,18 +14,10 @@ vexa::NativeSystemLanguage LocalLanguageLocalizationManager::GetNativeSystem() {
 }
 
 void LocalLanguageLocalizationManager::LoadLocalization() {
-    auto text = rt::Assets::LoadText(kTable);
     localization.emplace();
     currentLanguage = static_cast<int>(GetNativeSystem());
     rt::Prefs::Instance().SetInt(kCurrentLanguageKey, currentLanguage);
-    if (!text) {
-        // Appended, not "+": GCC 12 warns falsely about operator+ on a temporary here.
-        std::string message = "string table ";
-        message.append(kTable).append(" not found");
-        rt::Log::Error(message);
-        return;
-    }
-    vexa::LocalizationCsv::Load(*text, currentLanguage, *localization);
+    vexa::LocalizationCsv::LoadAsset(kTable, currentLanguage, *localization);
 }
 
 const std::string* LocalLanguageLocalizationManager::Find(const std::string& key) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "runtime/assets/Assets.h"
 #include "runtime/log/Log.h"
 
 namespace vexa {
@@ -91,6 +92,19 @@ void LocalizationCsv::Load(std::string_view text, int language,
         }
         into.emplace(std::move(key), fields[column]);
     }
+}
+
+void LocalizationCsv::LoadAsset(std::string_view table, int language,
+                                std::map<std::string, std::string>& into) {
+    auto text = rt::Assets::LoadText(table);
+    if (!text) {
+        // Appended, not "+": GCC 12 warns falsely about operator+ on a temporary here.
+        std::string message = "string table ";
+        message.append(table).append(" not found");
+        rt::Log::Error(message);
+        return;
+    }
+    Load(*text, language, into);
 }
 
 }  // namespace vexa

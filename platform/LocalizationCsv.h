@@ -23,6 +23,11 @@ class LocalizationCsv {
     /// without that column stops the load: the key is logged as an error and
     /// std::runtime_error is thrown, keeping the entries read so far.
     static void Load(std::string_view text, int language, std::map<std::string, std::string>& into);
+
+    /// Load() of the built-in text asset `table`; a missing asset is logged as an error and
+    /// leaves `into` empty.
+    static void LoadAsset(std::string_view table, int language,
+                          std::map<std::string, std::string>& into);
 };
 
 }  // namespace vexa

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/InputFeed.h"
+
 #include <gtest/gtest.h>
 #include "runtime/physics/CircleCollider2D.h"
 #include "runtime/physics/Collision2D.h"
@@ -47,20 +49,7 @@ constexpr float kEndLineY = 5.2f;
 constexpr float kDropY = 6.6f;
 constexpr float kHalfWidth = 5.4f;
 
-/// Runs queued actions at the start of the next frame, after the input edges were reset, as
-/// a display or a play script feeds input.
-class InputFeed : public rt::EngineSystem {
-  public:
-    void Next(std::function<void()> action) { actions_.push_back(std::move(action)); }
-    void OnBeginFrame() override {
-        auto actions = std::move(actions_);
-        actions_.clear();
-        for (auto& a : actions) a();
-    }
-
-  private:
-    std::vector<std::function<void()>> actions_;
-};
+using brimo::test::InputFeed;
 
 /// An engine on a simulated 60 Hz clock with tweens, physics and silent audio, the game's
 /// components registered, a fresh settings store and a seeded generator.

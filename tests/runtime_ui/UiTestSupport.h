@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/InputFeed.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -16,21 +18,6 @@
 #include "runtime/ui/UIRegistration.h"
 
 namespace brimo::test {
-
-/// Runs queued actions at the start of the next frame, after the engine has reset the input
-/// edges, as a display back end or a play script would feed input.
-class InputFeed : public rt::EngineSystem {
-  public:
-    void Next(std::function<void()> action) { actions_.push_back(std::move(action)); }
-    void OnBeginFrame() override {
-        auto actions = std::move(actions_);
-        actions_.clear();
-        for (auto& a : actions) a();
-    }
-
-  private:
-    std::vector<std::function<void()>> actions_;
-};
 
 /// An engine on a simulated clock with a 1080 × 1920 screen and the UI components known.
 class UiTest : public testing::Test {
