@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runtime/input/Input.h"
+#include "runtime/thread/MainThreadQueue.h"
 
 namespace rt {
 namespace {
@@ -49,6 +50,7 @@ void Engine::Frame() {
     t.realtime = now;
 
     Input::BeginFrame();
+    MainThreadQueue::Shared().Drain();
     for (auto& s : systems_) s->OnBeginFrame();
     scene_->RunStarts();
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/app/Engine.h"
 #include "runtime/core/Ref.h"
+#include "runtime/thread/MainThreadQueue.h"
 
 namespace {
 
@@ -211,6 +213,21 @@ TEST_F(SceneTest, FixedStepsFollowAccumulatedTime) {
     EXPECT_EQ(c->fixed, 50);
     EXPECT_NEAR(rt::Time::time(), 1.0, 1e-4);
     EXPECT_EQ(rt::Time::frameCount(), 60);
+}
+
+TEST_F(SceneTest, WorkQueuedFromAnotherThreadRunsAtTheNextFrameStart) {
+    std::vector<std::string> order;
+    struct Recorder : rt::Component {
+        std::vector<std::string>* order = nullptr;
+        void Update() override { order->push_back("update"); }
+    };
+    scene.CreateObject("R")->AddComponent<Recorder>()->order = &order;
+    std::thread worker(
+        [&] { rt::MainThreadQueue::Shared().Enqueue([&] { order.push_back("queued"); }); });
+    worker.join();
+    EXPECT_TRUE(order.empty()) << "nothing runs off the frame loop";
+    engine.Frame();
+    EXPECT_EQ(order, (std::vector<std::string>{"queued", "update"}));
 }
 
 }  // namespace
