@@ -5,6 +5,7 @@
 #include "config/ConfigManager.h"
 #include "config/GameConfigHelper.h"
 #include "desktop/ClickCounter.h"
+#include "desktop/NativeOverlay.h"
 #include "desktop/plugins/DesktopPlugins.h"
 #include "game/GameScene.h"
 #include "game/GameScriptSupport.h"
@@ -14,6 +15,7 @@
 #include "runtime/java/DesktopJavaBackend.h"
 #include "runtime/java/JavaBridge.h"
 #include "runtime/java/JavaMessages.h"
+#include "ui_framework/EWindowPriority.h"
 #include "ui_framework/SceneLoaded.h"
 #include "ui_framework/UIFrameworkRegistration.h"
 #include "ui_framework/WindowRegistry.h"
@@ -171,6 +173,19 @@ void GameHost::RegisterCoreVerbs() {
             return true;
         });
     script_.RegisterVerb("drop", ValidateDropAction, RunDropAction);
+    // What the Android side would show natively: a toast-like tip and the rate dialog.
+    script_.RegisterVerb(
+        "native_tip", [](const Json& v) { return v.is_string() ? "" : "needs the tip's text"; },
+        [](const Json& v) {
+            NativeTip::Show(v.get<std::string>());
+            return true;
+        });
+    script_.RegisterVerb(
+        "rate_prompt", [](const Json& v) { return v.is_boolean() ? "" : "needs true"; },
+        [](const Json& v) {
+            if (v.get<bool>()) RatePrompt::Show();
+            return true;
+        });
     script_.RegisterVerb(
         "open_window",
         [](const Json& v) {
@@ -277,6 +292,8 @@ void GameHost::InstallPlatform() {
     settings.lang = options_.lang;
     settings.dataDir = dataDir_;
     settings.manifestMetaData = {{"VXChannelID", "desktop"}};
+    settings.showTip = [](const std::string& text) { NativeTip::Show(text); };
+    settings.showRatePrompt = [] { RatePrompt::Show(); };
     RegisterDesktopPlugins(*backend, std::move(settings));
     VexaGames::Utils::GamePlugin::SetNativeTipsSwitch([] {
         auto config = VexaGames::Config::GameConfigHelper::Instance();
@@ -315,6 +332,8 @@ void GameHost::InstallRuntime() {
     rt::RegisterRenderComponents();
     rt::RegisterUIComponents();
     vexa::uiframework::RegisterUIFrameworkComponents();
+    vexa::uiframework::RegisterWindowPriorityLayers();
+    RegisterNativeOverlays();  // its layer sorts above every window layer
     RegisterGameComponents();
     RegisterDesktopComponents();
 

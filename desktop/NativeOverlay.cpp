@@ -1,0 +1,78 @@
+#include "desktop/NativeOverlay.h"
+
+#include "runtime/assets/Assets.h"
+#include "runtime/core/Scene.h"
+#include "runtime/core/Template.h"
+#include "runtime/log/Log.h"
+#include "runtime/render/SortingLayer.h"
+#include "runtime/tween/DOTween.h"
+#include "runtime/ui/Button.h"
+#include "runtime/ui/Text.h"
+
+namespace brimo {
+namespace {
+
+rt::SceneObject* Open(const char* asset) {
+    rt::Scene* scene = rt::Scene::Current();
+    auto tpl = rt::Assets::LoadTemplate(asset);
+    if (!scene || !tpl) {
+        rt::Log::Error(std::string("desktop overlay ") + asset + " not found");
+        return nullptr;
+    }
+    if (rt::SceneObject* old = scene->FindRoot(tpl->name() + "(Clone)")) scene->Destroy(old);
+    rt::SceneObject* root = scene->Instantiate(*tpl);
+    scene->KeepAcrossScenes(root);
+    return root;
+}
+
+}  // namespace
+
+void NativeTip::Show(const std::string& text) {
+    rt::Log::Info("native tip: " + text);
+    if (rt::SceneObject* root = Open("Desktop/NativeTip"))
+        if (auto* tip = root->GetComponent<NativeTip>(); tip && tip->label_)
+            tip->label_->SetText(text);
+}
+
+void NativeTip::Deserialize(const rt::TemplateProps& props) {
+    label_ = props.Get<rt::Text>("label");
+    seconds_ = props.Float("seconds", seconds_);
+}
+
+void NativeTip::Start() {
+    rt::Ref<rt::SceneObject> self(&gameObject());
+    rt::DOTween::DelayedCall(
+        seconds_,
+        [self] {
+            if (self) rt::Destroy(self.get());
+        },
+        true);
+}
+
+void RatePrompt::Show() {
+    rt::Log::Info("rate prompt shown");
+    Open("Desktop/RatePrompt");
+}
+
+void RatePrompt::Deserialize(const rt::TemplateProps& props) {
+    rate_ = props.Get<rt::Button>("rateButton");
+    later_ = props.Get<rt::Button>("laterButton");
+}
+
+void RatePrompt::Start() {
+    rt::Ref<rt::SceneObject> self(&gameObject());
+    auto close = [self](const char* choice) {
+        rt::Log::Info(std::string("rate prompt: ") + choice);
+        if (self) rt::Destroy(self.get());
+    };
+    if (rate_) rate_->onClick.AddListener([close] { close("rate"); });
+    if (later_) later_->onClick.AddListener([close] { close("later"); });
+}
+
+void RegisterNativeOverlays() {
+    rt::SortingLayer::Add("DesktopOverlay");
+    rt::ComponentRegistry::Register<NativeTip>("NativeTip");
+    rt::ComponentRegistry::Register<RatePrompt>("RatePrompt");
+}
+
+}  // namespace brimo
