@@ -26,8 +26,8 @@ Options:
                         are drawn)
   --screenshot FILE     write a PNG of the last frame to FILE
   --scene TEMPLATE      show a template asset instead of the game (e.g. Demo/MediaTest)
-  --config-url URL      remote configuration address template instead of the built-in one
-  --server-url URL      reward server base address instead of the configured one
+  --config-url URL      remote configuration address template instead of the built-in
+                        one ({0}: app version, {1}: Unix milliseconds)
   -h, --help            show this text
 )";
 }
@@ -121,9 +121,6 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--config-url") {
             if (!value(v)) break;
             o.configUrl = v;
-        } else if (a == "--server-url") {
-            if (!value(v)) break;
-            o.serverUrl = v;
         } else {
             r.error = "unknown option " + a;
             break;

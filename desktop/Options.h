@@ -22,7 +22,6 @@ struct Options {
     std::filesystem::path screenshot;
     std::string scene;  // a template to show instead of the game, e.g. "Demo/MediaTest"
     std::string configUrl;
-    std::string serverUrl;
 };
 
 struct ParseResult {

@@ -7,10 +7,26 @@
 namespace {
 
 TEST(OptionsTest, ParsesEveryOption) {
-    auto r = brimo::ParseOptions({"--headless", "--data-dir", "/tmp/x", "--lang", "en", "--seed",
-                                  "42", "--frames", "120", "--fixed-dt", "0.02", "--script",
-                                  "s.json", "--screenshot", "o.png", "--config-url", "http://c",
-                                  "--server-url", "http://s"});
+    auto r = brimo::ParseOptions({"--headless",
+                                  "--data-dir",
+                                  "/tmp/x",
+                                  "--lang",
+                                  "en",
+                                  "--seed",
+                                  "42",
+                                  "--frames",
+                                  "120",
+                                  "--fixed-dt",
+                                  "0.02",
+                                  "--script",
+                                  "s.json",
+                                  "--screenshot",
+                                  "o.png",
+                                  "--config-url",
+                                  "http://c",
+                                  "--scene",
+                                  "Demo/MediaTest",
+                                  "--draw-every-frame"});
     ASSERT_EQ(r.error, "");
     const auto& o = r.options;
     EXPECT_TRUE(o.headless);
@@ -22,7 +38,8 @@ TEST(OptionsTest, ParsesEveryOption) {
     EXPECT_EQ(o.script, "s.json");
     EXPECT_EQ(o.screenshot, "o.png");
     EXPECT_EQ(o.configUrl, "http://c");
-    EXPECT_EQ(o.serverUrl, "http://s");
+    EXPECT_EQ(o.scene, "Demo/MediaTest");
+    EXPECT_TRUE(o.drawEveryFrame);
 }
 
 TEST(OptionsTest, BadUsageIsAnErrorNotAnExit) {
