@@ -38,7 +38,7 @@ struct RedPacketConfig {
     /// Play the money-flight effect after the opened panel closes.
     bool showGetEffect = false;
     /// Page of the winners button; empty hides the button.
-    std::string winnersUrl = "https://h5.vexagames.com/winners/";
+    std::string winnersUrl;
     /// Every this many closings of the wait-open panel show an interstitial; -1 never.
     int abroadCloseRedCpInterval = 1;
     bool red2_isOpenRedRain = false;

@@ -67,8 +67,7 @@ TEST(ConfigRecordsTest, ARecordThatOmitsEveryKeyReadsTheDefaults) {
     EXPECT_EQ(red->abroad_GoldInterval, 3.0f);
     EXPECT_TRUE(red->abroad_isGoldPlaneEnable);
     EXPECT_TRUE(red->abroad_areNotificationsEnable);
-    EXPECT_EQ(red->winnersUrl.rfind("https://", 0), 0u);
-    EXPECT_NE(red->winnersUrl.find("/winners/"), std::string::npos);
+    EXPECT_TRUE(red->winnersUrl.empty()) << "no winners page unless the configuration names one";
     EXPECT_TRUE(red->redPacketServerUrl.empty());
 }
 
