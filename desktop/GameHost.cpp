@@ -18,7 +18,6 @@
 #include "ui_framework/EWindowPriority.h"
 #include "ui_framework/SceneLoaded.h"
 #include "ui_framework/UIFrameworkRegistration.h"
-#include "ui_framework/WindowRegistry.h"
 
 #include <cmath>
 #include <cstdio>
@@ -31,7 +30,6 @@
 #include "runtime/audio/AudioComponents.h"
 #include "runtime/audio/AudioSystem.h"
 #include "runtime/core/Template.h"
-#include "runtime/input/Input.h"
 #include "runtime/log/Log.h"
 #include "runtime/net/HttpSystem.h"
 #include "runtime/physics/PhysicsComponents.h"
@@ -51,32 +49,6 @@ namespace brimo {
 using Json = nlohmann::ordered_json;
 
 namespace {
-
-std::string CheckPoint(const Json& v) {
-    return v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number() ? ""
-                                                                                 : "needs [x, y]";
-}
-
-rt::Vec2 Point(const Json& v) {
-    return {v[0].get<float>(), v[1].get<float>()};
-}
-
-// A report field against what a script wants: a value, or {"min": a, "max": b} for numbers.
-bool FieldMatches(const Json& report, const std::string& field, const Json& want) {
-    auto have = report.find(field);
-    if (have == report.end()) return false;
-    if (!want.is_object()) return *have == want;
-    if (!have->is_number()) return false;
-    double x = have->get<double>();
-    if (want.contains("min") && !(x >= want["min"].get<double>())) return false;
-    if (want.contains("max") && !(x <= want["max"].get<double>())) return false;
-    return true;
-}
-
-std::string DescribeField(const Json& report, const std::string& field) {
-    auto have = report.find(field);
-    return field + " is " + (have == report.end() ? std::string("absent") : have->dump());
-}
 
 // The headless default when neither a frame count nor a script bounds the run: ten seconds.
 constexpr long kDefaultHeadlessFrames = 600;
@@ -98,155 +70,6 @@ GameHost::GameHost(Options options) : options_(std::move(options)) {
 GameHost::~GameHost() {
     engine_.reset();
     if (logListener_) rt::Log::RemoveListener(logListener_);
-}
-
-void GameHost::RegisterCoreVerbs() {
-    script_.RegisterVerb(
-        "key",
-        [](const Json& v) {
-            return v.is_string() && rt::KeyFromName(v.get<std::string>()) != rt::KeyCode::None
-                       ? std::string()
-                       : std::string("needs a key name such as \"S\"");
-        },
-        [](const Json& v) {
-            rt::KeyCode k = rt::KeyFromName(v.get<std::string>());
-            rt::Input::KeyDown(k);
-            rt::Input::KeyUp(k);  // a tap: down this frame, not held
-            return true;
-        });
-    script_.RegisterVerb(
-        "pointer",
-        [](const Json& v) -> std::string {
-            if (!v.is_object() || v.size() != 1)
-                return "needs one of {\"down\"|\"move\"|\"up\": [x, y]}";
-            auto [phase, point] = *v.items().begin();
-            if (phase != "down" && phase != "move" && phase != "up")
-                return "unknown pointer phase " + phase;
-            return CheckPoint(point);
-        },
-        [](const Json& v) {
-            auto [phase, point] = *v.items().begin();
-            if (phase == "down")
-                rt::Input::PointerDown(Point(point));
-            else if (phase == "move")
-                rt::Input::PointerMove(Point(point));
-            else
-                rt::Input::PointerUp(Point(point));
-            return true;
-        });
-    script_.RegisterVerb(
-        "quit", [](const Json& v) { return v.is_boolean() ? "" : "needs true"; },
-        [this](const Json& v) {
-            if (v.get<bool>()) engine_->RequestQuit();
-            return true;
-        });
-    script_.RegisterVerb(
-        "screenshot",
-        [](const Json& v) {
-            return v.is_string() && !v.get<std::string>().empty() ? "" : "needs a file name";
-        },
-        [this](const Json& v) {
-            SaveScreenshot(v.get<std::string>());
-            return true;
-        });
-    script_.RegisterVerb(
-        "click",
-        [](const Json& v) {
-            return v.is_string() && !v.get<std::string>().empty() ? "" : "needs a control path";
-        },
-        [this](const Json& v) {
-            // Windows open when the game gets there; give the control a few seconds to appear.
-            const std::string path = v.get<std::string>();
-            rt::SceneObject* control = rt::EventSystem::FindControlByPath(path);
-            rt::EventSystem* events = rt::EventSystem::current();
-            if (control && control->activeInHierarchy() && events) {
-                clickWaitSince_.reset();
-                if (!events->Click(*control))
-                    rt::Log::Error("click on " + path + " did not reach a control");
-                return true;
-            }
-            double now = rt::Time::state().realtime;
-            if (!clickWaitSince_) clickWaitSince_ = now;
-            if (now - *clickWaitSince_ < kClickWaitSeconds) return false;
-            rt::Log::Error("click: no active control " + path);
-            clickWaitSince_.reset();
-            return true;
-        });
-    script_.RegisterVerb("drop", ValidateDropAction, RunDropAction);
-    // What the Android side would show natively: a toast-like tip and the rate dialog.
-    script_.RegisterVerb(
-        "native_tip", [](const Json& v) { return v.is_string() ? "" : "needs the tip's text"; },
-        [](const Json& v) {
-            NativeTip::Show(v.get<std::string>());
-            return true;
-        });
-    script_.RegisterVerb(
-        "rate_prompt", [](const Json& v) { return v.is_boolean() ? "" : "needs true"; },
-        [](const Json& v) {
-            if (v.get<bool>()) RatePrompt::Show();
-            return true;
-        });
-    script_.RegisterVerb(
-        "open_window",
-        [](const Json& v) {
-            return v.is_string() && !v.get<std::string>().empty() ? ""
-                                                                  : "needs a window class name";
-        },
-        [](const Json& v) {
-            vexa::uiframework::OpenWindowByName(v.get<std::string>());
-            return true;
-        });
-    script_.RegisterVerb(
-        "expect",
-        [](const Json& v) {
-            return v.is_object() && !v.empty() ? "" : "needs an object of report fields";
-        },
-        [this](const Json& v) {
-            Json report = Report();
-            for (auto& [field, want] : v.items())
-                if (!FieldMatches(report, field, want)) {
-                    ++failedExpectations_;
-                    rt::Log::Error("expectation failed at " +
-                                   std::to_string(rt::Time::realtimeSinceStartup()) + " s: " +
-                                   DescribeField(report, field) + ", expected " + want.dump());
-                }
-            return true;
-        });
-    script_.RegisterVerb(
-        "sleep",
-        [](const Json& v) {
-            return v.is_number() && v.get<double>() >= 0 ? "" : "needs seconds >= 0";
-        },
-        [this](const Json& v) {
-            // Holds the script from the moment it is reached, unlike "at", which a wait may pass.
-            double now = rt::Time::state().realtime;
-            if (!sleepUntil_) sleepUntil_ = now + v.get<double>();
-            if (now + 1e-9 < *sleepUntil_) return false;
-            sleepUntil_.reset();
-            return true;
-        });
-    script_.RegisterVerb(
-        "wait",
-        [](const Json& v) {
-            return v.is_object() && !v.empty() ? "" : "needs an object of report fields";
-        },
-        [this](const Json& v) {
-            Json report = Report();
-            bool all = true;
-            for (auto& [field, want] : v.items()) all = all && FieldMatches(report, field, want);
-            double now = rt::Time::state().realtime;
-            if (all) {
-                waitSince_.reset();
-                return true;
-            }
-            if (!waitSince_) waitSince_ = now;
-            if (now - *waitSince_ < kWaitSeconds) return false;
-            ++failedExpectations_;
-            rt::Log::Error("gave up waiting for " + v.dump() + " after " +
-                           std::to_string(int(kWaitSeconds)) + " s");
-            waitSince_.reset();
-            return true;
-        });
 }
 
 bool GameHost::Prepare(std::string& error) {
