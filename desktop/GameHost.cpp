@@ -10,14 +10,12 @@
 #include "game/GameScene.h"
 #include "game/GameScriptSupport.h"
 #include "platform/GamePlugin.h"
-#include "platform/PlatformComponents.h"
 #include "runtime/core/Random.h"
 #include "runtime/java/DesktopJavaBackend.h"
 #include "runtime/java/JavaBridge.h"
 #include "runtime/java/JavaMessages.h"
 #include "ui_framework/EWindowPriority.h"
 #include "ui_framework/SceneLoaded.h"
-#include "ui_framework/UIFrameworkRegistration.h"
 
 #include <cmath>
 #include <cstdio>
@@ -27,22 +25,18 @@
 #include <thread>
 
 #include "runtime/assets/Assets.h"
-#include "runtime/audio/AudioComponents.h"
 #include "runtime/audio/AudioSystem.h"
 #include "runtime/core/Template.h"
 #include "runtime/log/Log.h"
 #include "runtime/net/HttpSystem.h"
-#include "runtime/physics/PhysicsComponents.h"
 #include "runtime/physics/PhysicsWorld.h"
 #include "runtime/render/Display.h"
-#include "runtime/render/RenderComponents.h"
 #include "runtime/render/SoftwareDisplay.h"
 #include "runtime/render/WindowDisplay.h"
 #include "runtime/storage/Prefs.h"
 #include "runtime/time/Time.h"
 #include "runtime/tween/TweenEngine.h"
 #include "runtime/ui/EventSystem.h"
-#include "runtime/ui/UIRegistration.h"
 
 namespace brimo {
 
@@ -122,7 +116,6 @@ void GameHost::InstallPlatform() {
         auto config = VexaGames::Config::GameConfigHelper::Instance();
         return config && config->shouldOpenNativeTips();
     });
-    VexaGames::Utils::RegisterPlatformComponents();
 }
 
 void GameHost::StartConfiguration() {
@@ -150,14 +143,11 @@ void GameHost::StartConfiguration() {
 }
 
 void GameHost::InstallRuntime() {
-    rt::RegisterPhysicsComponents();
-    rt::RegisterAudioComponents();
-    rt::RegisterRenderComponents();
-    rt::RegisterUIComponents();
-    vexa::uiframework::RegisterUIFrameworkComponents();
+    // The game's registration covers the runtime's, the window framework's and the platform's
+    // component types.
+    RegisterGameComponents();
     vexa::uiframework::RegisterWindowPriorityLayers();
     RegisterNativeOverlays();  // its layer sorts above every window layer
-    RegisterGameComponents();
     RegisterDesktopComponents();
 
     // Systems run in the order added: script input, completions from other threads, then
@@ -188,15 +178,14 @@ bool GameHost::BuildScene(std::string& error) {
     if (options_.scene.empty()) {
         BuildGameScene(engine_->scene());
         AddReportField(AddGameReportFields);
-        vexa::uiframework::SceneLoaded::Notify();
-        return true;
+    } else {
+        auto tpl = rt::Assets::LoadTemplate(options_.scene);
+        if (!tpl) {
+            error = "no scene template " + options_.scene + " under " + rt::Assets::Root().string();
+            return false;
+        }
+        engine_->scene().Instantiate(*tpl);
     }
-    auto tpl = rt::Assets::LoadTemplate(options_.scene);
-    if (!tpl) {
-        error = "no scene template " + options_.scene + " under " + rt::Assets::Root().string();
-        return false;
-    }
-    engine_->scene().Instantiate(*tpl);
     vexa::uiframework::SceneLoaded::Notify();
     return true;
 }

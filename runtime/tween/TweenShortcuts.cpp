@@ -17,6 +17,22 @@ Tween Bound(Transform& t, Tween tween) {
     return tween.SetTarget(&t.gameObject());
 }
 
+// One axis of the world or local position; the other axes stay free for other tweens.
+Tween AxisMove(Transform& transform, int axis, bool local, float endValue, float duration) {
+    Transform* t = &transform;
+    auto get = [t, local] { return local ? t->localPosition() : t->position(); };
+    return Bound(transform, DOTween::To([get, axis] { return axis == 0 ? get().x : get().y; },
+                                        [t, get, axis, local](float v) {
+                                            Vec3 p = get();
+                                            (axis == 0 ? p.x : p.y) = v;
+                                            if (local)
+                                                t->SetLocalPosition(p);
+                                            else
+                                                t->SetPosition(p);
+                                        },
+                                        endValue, duration));
+}
+
 }  // namespace
 
 Tween DOMove(Transform& transform, Vec3 endValue, float duration) {
@@ -26,25 +42,11 @@ Tween DOMove(Transform& transform, Vec3 endValue, float duration) {
 }
 
 Tween DOMoveX(Transform& transform, float endValue, float duration) {
-    Transform* t = &transform;
-    return Bound(transform, DOTween::To([t] { return t->position().x; },
-                                        [t](float x) {
-                                            Vec3 p = t->position();
-                                            p.x = x;
-                                            t->SetPosition(p);
-                                        },
-                                        endValue, duration));
+    return AxisMove(transform, 0, false, endValue, duration);
 }
 
 Tween DOMoveY(Transform& transform, float endValue, float duration) {
-    Transform* t = &transform;
-    return Bound(transform, DOTween::To([t] { return t->position().y; },
-                                        [t](float y) {
-                                            Vec3 p = t->position();
-                                            p.y = y;
-                                            t->SetPosition(p);
-                                        },
-                                        endValue, duration));
+    return AxisMove(transform, 1, false, endValue, duration);
 }
 
 Tween DOLocalMove(Transform& transform, Vec3 endValue, float duration) {
@@ -55,25 +57,11 @@ Tween DOLocalMove(Transform& transform, Vec3 endValue, float duration) {
 }
 
 Tween DOLocalMoveX(Transform& transform, float endValue, float duration) {
-    Transform* t = &transform;
-    return Bound(transform, DOTween::To([t] { return t->localPosition().x; },
-                                        [t](float x) {
-                                            Vec3 p = t->localPosition();
-                                            p.x = x;
-                                            t->SetLocalPosition(p);
-                                        },
-                                        endValue, duration));
+    return AxisMove(transform, 0, true, endValue, duration);
 }
 
 Tween DOLocalMoveY(Transform& transform, float endValue, float duration) {
-    Transform* t = &transform;
-    return Bound(transform, DOTween::To([t] { return t->localPosition().y; },
-                                        [t](float y) {
-                                            Vec3 p = t->localPosition();
-                                            p.y = y;
-                                            t->SetLocalPosition(p);
-                                        },
-                                        endValue, duration));
+    return AxisMove(transform, 1, true, endValue, duration);
 }
 
 Tween DOScale(Transform& transform, Vec3 endValue, float duration) {
