@@ -6,7 +6,7 @@ namespace {
 
 struct Spinner : rt::Component {
     float angle = 0;
-    void Update() override {
+    void OnFrame() override {
         angle += rt::Time::deltaTime() * 90;
         transform().SetLocalRotation(angle);
     }

@@ -94,7 +94,7 @@ void BM_FullBoardHeadless(benchmark::State& state) {
         state.counters["merges"] = GameCtrl::MergeCount;
         state.counters["games"] = games;
         state.counters["most_balls"] = mostBalls;
-        if (auto* windows = engine.scene().FindObjectOfType<vexa::uiframework::GameUIManager>(true))
+        if (auto* windows = engine.scene().FindFirst<vexa::uiframework::GameUIManager>(true))
             windows->CloseAllUI();
     }
     rt::Log::SetOutputEnabled(true);

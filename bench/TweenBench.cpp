@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "runtime/app/Engine.h"
-#include "runtime/tween/DOTween.h"
 #include "runtime/tween/TweenEngine.h"
 #include "runtime/tween/TweenShortcuts.h"
+#include "runtime/tween/Tweens.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ void BM_TweenPassWithRunningMoves(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     for (int i = 0; i < count; ++i) {
         rt::SceneObject* o = engine.scene().CreateObject("T");
-        rt::DOMoveX(o->transform(), 5, 1.0f + i % 7 * 0.1f).SetLoops(-1, rt::LoopType::Yoyo);
+        rt::MoveXTo(o->transform(), 5, 1.0f + i % 7 * 0.1f).SetLoops(-1, rt::LoopType::Yoyo);
     }
     tweens.OnFrame(1 / 60.0f, 1 / 60.0f);  // joins and starts them out of the measurement
     for (auto _ : state) tweens.OnFrame(1 / 60.0f, 1 / 60.0f);
@@ -26,16 +26,15 @@ void BM_TweenPassWithRunningMoves(benchmark::State& state) {
 BENCHMARK(BM_TweenPassWithRunningMoves)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 // The same with short tweens that finish all the time and are replaced from their
-// OnComplete: killing, compaction and creation in every pass.
+// OnDone: killing, compaction and creation in every pass.
 void BM_TweenPassWithChurn(benchmark::State& state) {
     rt::TweenEngine tweens;
     const int count = static_cast<int>(state.range(0));
     std::vector<float> values(count);
     std::function<void(int)> launch = [&](int i) {
-        rt::DOTween::To([&values, i] { return values[i]; },
-                        [&values, i](float v) { values[i] = v; }, values[i] > 0.5f ? 0.0f : 1.0f,
-                        0.1f + i % 10 * 0.02f)
-            .OnComplete([&launch, i] { launch(i); });
+        rt::Tweens::To([&values, i] { return values[i]; }, [&values, i](float v) { values[i] = v; },
+                       values[i] > 0.5f ? 0.0f : 1.0f, 0.1f + i % 10 * 0.02f)
+            .OnDone([&launch, i] { launch(i); });
     };
     for (int i = 0; i < count; ++i) launch(i);
     for (auto _ : state) tweens.OnFrame(1 / 60.0f, 1 / 60.0f);

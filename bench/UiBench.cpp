@@ -15,8 +15,8 @@
 #include "runtime/ui/EventSystem.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/MeshEffect.h"
-#include "runtime/ui/RectTransform.h"
 #include "runtime/ui/Text.h"
+#include "runtime/ui/UiRect.h"
 
 namespace {
 
@@ -31,15 +31,14 @@ const char* kTexts[] = {
 
 rt::Canvas* MakeCanvas(rt::Scene& scene) {
     rt::SceneObject* root = scene.CreateObject("Canvas");
-    root->AddComponent<rt::RectTransform>();
+    root->AddComponent<rt::UiRect>();
     auto* canvas = root->AddComponent<rt::Canvas>();
     root->AddComponent<rt::CanvasScaler>();
     return canvas;
 }
 
-rt::RectTransform* MakeRect(rt::Scene& scene, rt::SceneObject& parent, rt::Vec2 pos,
-                            rt::Vec2 size) {
-    auto* r = scene.CreateObject("Node", &parent)->AddComponent<rt::RectTransform>();
+rt::UiRect* MakeRect(rt::Scene& scene, rt::SceneObject& parent, rt::Vec2 pos, rt::Vec2 size) {
+    auto* r = scene.CreateObject("Node", &parent)->AddComponent<rt::UiRect>();
     r->SetSizeDelta(size);
     r->SetAnchoredPosition(pos);
     return r;
@@ -50,18 +49,16 @@ void Build40Labels(rt::Scene& scene) {
     for (int i = 0; i < 40; ++i) {
         const rt::Vec2 pos{static_cast<float>((i % 2) * 500 - 250),
                            static_cast<float>(850 - (i / 2) * 90)};
-        auto* panel = MakeRect(scene, canvas->gameObject(), pos, {480, 80})
-                          ->gameObject()
-                          .AddComponent<rt::Image>();
+        auto* panel =
+            MakeRect(scene, canvas->object(), pos, {480, 80})->object().AddComponent<rt::Image>();
         panel->SetColor({0.1f, 0.1f, 0.2f, 0.6f});
-        auto* label = MakeRect(scene, panel->gameObject(), {0, 0}, {460, 80})
-                          ->gameObject()
-                          .AddComponent<rt::Text>();
+        auto* label =
+            MakeRect(scene, panel->object(), {0, 0}, {460, 80})->object().AddComponent<rt::Text>();
         label->SetText(kTexts[i % 6]);
         label->SetFontSize(30 + (i % 3) * 6);
         label->SetColor(rt::Color::White());
         label->SetAlignment(rt::TextAnchor::MiddleCenter);
-        if (i % 4 == 0) label->gameObject().AddComponent<rt::Outline>();
+        if (i % 4 == 0) label->object().AddComponent<rt::Outline>();
     }
 }
 
@@ -93,8 +90,8 @@ void BM_LabelRelayout(benchmark::State& state) {
     rt::Engine engine{std::make_unique<rt::SimulatedClock>(1.0 / 60)};
     rt::Screen::SetSize(540, 960);
     rt::Canvas* canvas = MakeCanvas(engine.scene());
-    auto* label = MakeRect(engine.scene(), canvas->gameObject(), {0, 0}, {600, 120})
-                      ->gameObject()
+    auto* label = MakeRect(engine.scene(), canvas->object(), {0, 0}, {600, 120})
+                      ->object()
                       .AddComponent<rt::Text>();
     label->SetFontSize(72);
     int score = 0;
@@ -112,10 +109,10 @@ void BM_Raycast200Graphics(benchmark::State& state) {
     rt::Canvas* canvas = MakeCanvas(engine.scene());
     for (int i = 0; i < 200; ++i)
         MakeRect(
-            engine.scene(), canvas->gameObject(),
+            engine.scene(), canvas->object(),
             {static_cast<float>((i % 10) * 100 - 450), static_cast<float>((i / 10) * 90 - 900)},
             {90, 80})
-            ->gameObject()
+            ->object()
             .AddComponent<rt::Image>();
     for (auto _ : state) benchmark::DoNotOptimize(rt::EventSystem::Raycast({270, 480}).size());
 }

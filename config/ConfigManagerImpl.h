@@ -114,7 +114,7 @@ rt::Routine ConfigManager<T>::StartLoad() {
             co_await loadConfig(true);
             if (stopped_) co_return;
             if (configLoaded) break;
-            co_await rt::WaitForSeconds{kFirstPhaseRetrySeconds};
+            co_await rt::Delay{kFirstPhaseRetrySeconds};
         }
     }
 
@@ -155,7 +155,7 @@ rt::Routine ConfigManager<T>::StartLoad() {
         co_await loadConfig(false);
         if (stopped_) co_return;
         if (remoteLoaded) break;
-        co_await rt::WaitForSeconds{kRemoteRetrySeconds};
+        co_await rt::Delay{kRemoteRetrySeconds};
     }
 
     rt::Log::Info("Remote Config Loaded!");

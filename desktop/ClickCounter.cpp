@@ -14,7 +14,7 @@ void ClickCounter::Deserialize(const rt::TemplateProps& props) {
     label_ = props.Get<rt::Text>("label");
 }
 
-void ClickCounter::Start() {
+void ClickCounter::OnStart() {
     if (!button_) return;
     button_->onClick.AddListener([this] {
         ++clicks_;

@@ -15,7 +15,7 @@ namespace brimo {
 class ClickCounter : public rt::Component {
   public:
     void Deserialize(const rt::TemplateProps& props) override;
-    void Start() override;
+    void OnStart() override;
     int clicks() const { return clicks_; }
 
   private:

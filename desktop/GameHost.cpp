@@ -184,7 +184,7 @@ bool GameHost::BuildScene(std::string& error) {
             error = "no scene template " + options_.scene + " under " + rt::Assets::Root().string();
             return false;
         }
-        engine_->scene().Instantiate(*tpl);
+        engine_->scene().Clone(*tpl);
     }
     vexa::uiframework::SceneLoaded::Notify();
     return true;

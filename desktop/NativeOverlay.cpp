@@ -5,7 +5,7 @@
 #include "runtime/core/Template.h"
 #include "runtime/log/Log.h"
 #include "runtime/render/SortingLayer.h"
-#include "runtime/tween/DOTween.h"
+#include "runtime/tween/Tweens.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Text.h"
 
@@ -20,7 +20,7 @@ rt::SceneObject* Open(const char* asset) {
         return nullptr;
     }
     if (rt::SceneObject* old = scene->FindRoot(tpl->name() + "(Clone)")) scene->Destroy(old);
-    rt::SceneObject* root = scene->Instantiate(*tpl);
+    rt::SceneObject* root = scene->Clone(*tpl);
     scene->KeepAcrossScenes(root);
     return root;
 }
@@ -39,9 +39,9 @@ void NativeTip::Deserialize(const rt::TemplateProps& props) {
     seconds_ = props.Float("seconds", seconds_);
 }
 
-void NativeTip::Start() {
-    rt::Ref<rt::SceneObject> self(&gameObject());
-    rt::DOTween::DelayedCall(
+void NativeTip::OnStart() {
+    rt::Ref<rt::SceneObject> self(&object());
+    rt::Tweens::DelayedCall(
         seconds_,
         [self] {
             if (self) rt::Destroy(self.get());
@@ -59,8 +59,8 @@ void RatePrompt::Deserialize(const rt::TemplateProps& props) {
     later_ = props.Get<rt::Button>("laterButton");
 }
 
-void RatePrompt::Start() {
-    rt::Ref<rt::SceneObject> self(&gameObject());
+void RatePrompt::OnStart() {
+    rt::Ref<rt::SceneObject> self(&object());
     auto close = [self](const char* choice) {
         rt::Log::Info(std::string("rate prompt: ") + choice);
         if (self) rt::Destroy(self.get());

@@ -20,7 +20,7 @@ class NativeTip : public rt::Component {
     static void Show(const std::string& text);
 
     void Deserialize(const rt::TemplateProps& props) override;
-    void Start() override;
+    void OnStart() override;
 
   private:
     rt::Ref<rt::Text> label_;
@@ -33,7 +33,7 @@ class RatePrompt : public rt::Component {
     static void Show();
 
     void Deserialize(const rt::TemplateProps& props) override;
-    void Start() override;
+    void OnStart() override;
 
   private:
     rt::Ref<rt::Button> rate_, later_;

@@ -7,7 +7,7 @@ void AutoRotate::Deserialize(const rt::TemplateProps& props) {
     rotateSpeed = props.Float("rotateSpeed", rotateSpeed);
 }
 
-void AutoRotate::Update() {
+void AutoRotate::OnFrame() {
     rotateCount += rotateSpeed * rt::Time::deltaTime();
     if (rotateCount > 360) rotateCount -= 360;
     transform().SetLocalRotation(rotateCount);

@@ -8,7 +8,7 @@
 class AutoRotate : public rt::Component {
   public:
     void Deserialize(const rt::TemplateProps& props) override;
-    void Update() override;
+    void OnFrame() override;
 
     float rotateSpeed = 60;
     float rotateCount = 0;

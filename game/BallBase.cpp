@@ -9,14 +9,14 @@
 #include "game/GroundManager.h"
 #include "game/SoundManager.h"
 #include "runtime/core/Template.h"
-#include "runtime/physics/CircleCollider2D.h"
-#include "runtime/physics/Collision2D.h"
-#include "runtime/physics/PhysicsMaterial2D.h"
-#include "runtime/physics/Rigidbody2D.h"
+#include "runtime/physics/CircleCollider.h"
+#include "runtime/physics/Contact.h"
+#include "runtime/physics/PhysicsBody.h"
+#include "runtime/physics/PhysicsMaterial.h"
 #include "runtime/render/SpriteRenderer.h"
 #include "runtime/time/Time.h"
-#include "runtime/tween/DOTween.h"
 #include "runtime/tween/TweenShortcuts.h"
+#include "runtime/tween/Tweens.h"
 
 namespace {
 
@@ -40,18 +40,18 @@ void BallBase::Deserialize(const rt::TemplateProps& props) {
     level = props.Int("level", level);
 }
 
-void BallBase::Awake() {
+void BallBase::OnCreate() {
     spriteRenderer = GetComponent<rt::SpriteRenderer>();
-    rigidbody = GetComponent<rt::Rigidbody2D>();
-    circleCollider = GetComponent<rt::CircleCollider2D>();
-    CollectDecorations(gameObject());
+    physicsBody = GetComponent<rt::PhysicsBody>();
+    circleCollider = GetComponent<rt::CircleCollider>();
+    CollectDecorations(object());
     SetSimulate(false);
-    physicMaterial = std::make_shared<rt::PhysicsMaterial2D>();
-    if (rigidbody) rigidbody->SetSharedMaterial(physicMaterial);
+    physicMaterial = std::make_shared<rt::PhysicsMaterial>();
+    if (physicsBody) physicsBody->SetSharedMaterial(physicMaterial);
     if (circleCollider) circleCollider->SetSharedMaterial(physicMaterial);
     SetStat(ShootState::Ready);
     if (spriteRenderer) spriteRenderer->SetSortingOrder(10);
-    if (rigidbody) rigidbody->SetLinearDrag(0);
+    if (physicsBody) physicsBody->SetLinearDrag(0);
     CalcRightBody();
 }
 
@@ -64,15 +64,15 @@ void BallBase::CollectDecorations(const rt::SceneObject& node) {
 }
 
 void BallBase::SetSimulate(bool on) {
-    if (rigidbody) rigidbody->SetSimulated(on);
+    if (physicsBody) physicsBody->SetSimulated(on);
 }
 
 void BallBase::SetGravity(float scale) {
-    if (rigidbody) rigidbody->SetGravityScale(scale);
+    if (physicsBody) physicsBody->SetGravityScale(scale);
 }
 
 void BallBase::SetMass(float value) {
-    if (rigidbody) rigidbody->SetMass(static_cast<float>(level) * value);
+    if (physicsBody) physicsBody->SetMass(static_cast<float>(level) * value);
 }
 
 void BallBase::SetStat(ShootState state) {
@@ -108,22 +108,22 @@ float MoveDuration(float base, float from, float to) {
 
 void BallBase::Move(rt::Vec3 endPos) {
     const float x = ClampX(endPos.x);
-    rt::DOMoveX(transform(), x, MoveDuration(kMoveTime, transform().position().x, x));
+    rt::MoveXTo(transform(), x, MoveDuration(kMoveTime, transform().position().x, x));
 }
 
 void BallBase::Shoot(rt::Vec3 endPos) {
     const float x = ClampX(endPos.x);
     rt::Ref<BallBase> self(this);
-    rt::DOMoveX(transform(), x, MoveDuration(kShootMoveTime, transform().position().x, x))
-        .OnComplete([self] {
+    rt::MoveXTo(transform(), x, MoveDuration(kShootMoveTime, transform().position().x, x))
+        .OnDone([self] {
             if (!self) return;
             self->SetStat(ShootState::Shooting);
             self->SetSimulate(true);
         });
 }
 
-void BallBase::OnCollisionEnter2D(const rt::Collision2D& collision) {
-    rt::SceneObject* other = collision.gameObject;
+void BallBase::OnContactBegin(const rt::Contact& collision) {
+    rt::SceneObject* other = collision.object;
     if (!other) return;
     const bool isBall = other->CompareTag(GlobalSetting::BallTag);
     const bool isGround = other->CompareTag(GlobalSetting::GroundTag);
@@ -147,9 +147,9 @@ void BallBase::OnCollisionEnter2D(const rt::Collision2D& collision) {
     }
 }
 
-void BallBase::OnTriggerStay2D(rt::Collider2D& other) {
+void BallBase::OnOverlapStay(rt::Collider& other) {
     if (GameCtrl::IsGameOver()) return;
-    const rt::SceneObject& zone = other.gameObject();
+    const rt::SceneObject& zone = other.object();
     if (zone.CompareTag(GlobalSetting::GroundCheck)) {
         gameCheckCount += rt::Time::deltaTime();
         if (gameCheckCount > kCheckLineSeconds) GlobalSetting::TriggerGroundCheck.BroadCastEvent();
@@ -160,11 +160,11 @@ void BallBase::OnTriggerStay2D(rt::Collider2D& other) {
     }
 }
 
-void BallBase::OnTriggerExit2D(rt::Collider2D& other) {
+void BallBase::OnOverlapEnd(rt::Collider& other) {
     if (GameCtrl::IsGameOver()) return;
     // A ball that bounces up out of a zone keeps its count and goes on from there.
-    if (!rigidbody || rigidbody->velocity().y >= 0) return;
-    const rt::SceneObject& zone = other.gameObject();
+    if (!physicsBody || physicsBody->velocity().y >= 0) return;
+    const rt::SceneObject& zone = other.object();
     if (zone.CompareTag(GlobalSetting::GroundTop))
         gameEndCount = 0;
     else if (zone.CompareTag(GlobalSetting::GroundCheck))
@@ -181,9 +181,9 @@ void BallBase::ResetBall() {
     SetGravity(GlobalSetting::BallGravity);
     SetMass(GlobalSetting::BallMass);
     // A pooled ball keeps the speed it had when it left the board; dropped again, it would fly.
-    if (rigidbody) {
-        rigidbody->SetVelocity({0, 0});
-        rigidbody->SetAngularVelocity(0);
+    if (physicsBody) {
+        physicsBody->SetVelocity({0, 0});
+        physicsBody->SetAngularVelocity(0);
     }
 }
 
@@ -219,7 +219,7 @@ rt::Tween BallBase::DoFlashAnim() {
     auto setter = [self](float a) {
         if (self) self->SetOpacity(a);
     };
-    return rt::DOTween::To(getter, setter, kFlashAlpha, kFlashHalfCycle)
+    return rt::Tweens::To(getter, setter, kFlashAlpha, kFlashHalfCycle)
         .SetLoops(kFlashLoops, rt::LoopType::Yoyo)
         .SetTarget(spriteRenderer ? static_cast<rt::Object*>(spriteRenderer)
                                   : static_cast<rt::Object*>(this));

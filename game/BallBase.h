@@ -10,9 +10,9 @@
 
 namespace rt {
 class SpriteRenderer;
-class CircleCollider2D;
-class Rigidbody2D;
-struct PhysicsMaterial2D;
+class CircleCollider;
+class PhysicsBody;
+struct PhysicsMaterial;
 }  // namespace rt
 
 enum class ShootState : std::int32_t {
@@ -34,8 +34,8 @@ class BallBase : public rt::Component {
     int Level() const { return level; }
     int Score() const { return level; }
     float radius() const;
-    rt::Rigidbody2D* body() const { return rigidbody; }
-    const std::shared_ptr<rt::PhysicsMaterial2D>& PhysicMaterial() const { return physicMaterial; }
+    rt::PhysicsBody* body() const { return physicsBody; }
+    const std::shared_ptr<rt::PhysicsMaterial>& PhysicMaterial() const { return physicMaterial; }
     rt::SpriteRenderer* sprite() const { return spriteRenderer; }
     ShootState shootState() const { return _shootState; }
 
@@ -61,14 +61,14 @@ class BallBase : public rt::Component {
     float ClampX(float x) const;
 
     void Deserialize(const rt::TemplateProps& props) override;
-    void Awake() override;
-    void OnCollisionEnter2D(const rt::Collision2D& collision) override;
-    void OnTriggerStay2D(rt::Collider2D& other) override;
-    void OnTriggerExit2D(rt::Collider2D& other) override;
+    void OnCreate() override;
+    void OnContactBegin(const rt::Contact& collision) override;
+    void OnOverlapStay(rt::Collider& other) override;
+    void OnOverlapEnd(rt::Collider& other) override;
 
     int level = 1;
     ShootState _shootState = ShootState::Ready;
-    std::shared_ptr<rt::PhysicsMaterial2D> physicMaterial;
+    std::shared_ptr<rt::PhysicsMaterial> physicMaterial;
     bool isPlayCollisionGround = false;
     float gameEndCount = 0;
     float gameCheckCount = 0;
@@ -82,8 +82,8 @@ class BallBase : public rt::Component {
     void CollectDecorations(const rt::SceneObject& node);
 
     rt::SpriteRenderer* spriteRenderer = nullptr;
-    rt::CircleCollider2D* circleCollider = nullptr;
-    rt::Rigidbody2D* rigidbody = nullptr;
+    rt::CircleCollider* circleCollider = nullptr;
+    rt::PhysicsBody* physicsBody = nullptr;
     // Decorations drawn on the ball fade with it; their own opacity is kept as the base.
     std::vector<std::pair<rt::SpriteRenderer*, float>> decorations;
 };

@@ -20,7 +20,7 @@ class BallEffectBase : public rt::Component {
     void HideEffect();
 
     void Deserialize(const rt::TemplateProps& props) override;
-    void Awake() override;
+    void OnCreate() override;
 
     rt::Ref<rt::ParticleSystem> ballParticle;
     rt::Ref<rt::SceneObject> thirdStepObj;

@@ -15,8 +15,8 @@
 #include "runtime/core/Template.h"
 #include "runtime/input/Input.h"
 #include "runtime/log/Log.h"
-#include "runtime/physics/PhysicsMaterial2D.h"
-#include "runtime/physics/Rigidbody2D.h"
+#include "runtime/physics/PhysicsBody.h"
+#include "runtime/physics/PhysicsMaterial.h"
 #include "runtime/render/Camera.h"
 #include "runtime/time/Time.h"
 #include "runtime/tween/TweenShortcuts.h"
@@ -43,7 +43,7 @@ constexpr int kRandomLevelBelow = 6;
 
 }  // namespace
 
-void BallManager::Awake() {
+void BallManager::OnCreate() {
     instance = this;
     allLiveBall.clear();
     GlobalSetting::BallCollisionEvent.AddEventHandler({this, &BallManager::ReceiveBallCollision});
@@ -93,7 +93,7 @@ void BallManager::CreateBall() {
     rt::Ref<BallManager> self(this);
     rt::Ref<BallBase> ready(ball);
     if (EffectManager* effects = EffectManager::Instance())
-        effects->AddBallSmallToBigEffect(ball).OnComplete([self, ready] {
+        effects->AddBallSmallToBigEffect(ball).OnDone([self, ready] {
             if (self) self->currBall = ready;
         });
     else
@@ -118,7 +118,7 @@ BallBase* BallManager::GetLevelBall(int level) {
                 rt::Ref<BallBase> ref = stack.back();
                 stack.pop_back();
                 if (BallBase* ball = ref.get()) {
-                    ball->gameObject().SetActive(true);
+                    ball->object().SetActive(true);
                     ball->ResetBall();
                     return ball;
                 }
@@ -127,12 +127,12 @@ BallBase* BallManager::GetLevelBall(int level) {
     }
     if (level < 1 || level > GlobalSetting::MaxBallLevel || !allBallResources[level - 1])
         return nullptr;
-    rt::SceneObject* obj = gameObject().scene().Instantiate(*allBallResources[level - 1]);
+    rt::SceneObject* obj = object().scene().Clone(*allBallResources[level - 1]);
     obj->SetTag(GlobalSetting::BallTag);
     obj->SetActive(true);
     BallBase* ball = obj->GetComponent<BallBase>();
     if (!ball) {
-        gameObject().scene().Destroy(obj);
+        object().scene().Destroy(obj);
         return nullptr;
     }
     ball->ResetBall();
@@ -143,18 +143,18 @@ void BallManager::RecycleBallBase(BallBase* ball) {
     if (!ball) return;
     std::erase_if(allLiveBall, [ball](const rt::Ref<BallBase>& r) { return r.get() == ball; });
     // An inactive ball is already in the pool; pushing it again would hand it out twice.
-    if (!ball->gameObject().activeSelf()) return;
-    ball->gameObject().SetActive(false);
+    if (!ball->object().activeSelf()) return;
+    ball->object().SetActive(false);
     if (!allIdleBalls) allIdleBalls.emplace();
     (*allIdleBalls)[ball->Level()].emplace_back(ball);
 }
 
 bool BallManager::IsTouchedUI() const {
     const rt::EventSystem* events = rt::EventSystem::current();
-    return events && events->IsPointerOverGameObject(rt::Input::mousePosition());
+    return events && events->IsPointerOverControl(rt::Input::mousePosition());
 }
 
-void BallManager::Update() {
+void BallManager::OnFrame() {
     if (GameCtrl::IsGameOver() || GameSeams::IsShowingRedEnvelope() || WindowAboveBoard() ||
         IsTouchedUI())
         return;
@@ -205,8 +205,8 @@ void BallManager::CreateMergeBall(BallBase* originBall, BallBase* destBall) {
 
     rt::Ref<BallManager> self(this);
     rt::Ref<BallBase> origin(originBall), dest(destBall), moving(mover);
-    rt::DOMove(mover->transform(), target, kMergeMoveTime)
-        .OnComplete([self, origin, dest, moving, mergePoint, level] {
+    rt::MoveTo(mover->transform(), target, kMergeMoveTime)
+        .OnDone([self, origin, dest, moving, mergePoint, level] {
             if (!self || GameCtrl::IsGameOver() || !origin || !dest || !moving) return;
             const rt::Vec3 p{mergePoint, moving->transform().position().z};
             origin->DestroyBall();
@@ -221,7 +221,7 @@ void BallManager::CreateMergeBall(BallBase* originBall, BallBase* destBall) {
             self->SetCurrScore(self->currScore + merged->Level());
             rt::Ref<BallBase> grown(merged);
             if (EffectManager* effects = EffectManager::Instance()) {
-                effects->AddBallSmallToBigEffect(merged).OnComplete([grown] {
+                effects->AddBallSmallToBigEffect(merged).OnDone([grown] {
                     if (!grown) return;
                     grown->SetMass(GlobalSetting::BallMass);
                     grown->SetSimulate(true);
@@ -269,7 +269,7 @@ rt::Routine BallManager::ClearBalls(std::vector<rt::Ref<BallBase>> balls,
         if (EffectManager* effects = EffectManager::Instance())
             effects->ShowMergeEffect(ball->transform().position(), ball);
         ball->DestroyBall();
-        co_await rt::WaitForSeconds{kClearInterval};
+        co_await rt::Delay{kClearInterval};
     }
     finalAction();
 }

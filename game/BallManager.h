@@ -49,8 +49,8 @@ class BallManager : public rt::Component {
     /// scripts and benchmarks); false when no ball is waiting or the level cannot be made.
     bool ReplaceCurrBall(int level);
 
-    void Awake() override;
-    void Update() override;
+    void OnCreate() override;
+    void OnFrame() override;
     void OnDestroy() override;
 
     rt::Ref<BallBase> currBall;

@@ -3,7 +3,7 @@
 #include "runtime/app/Screen.h"
 #include "runtime/ui/CanvasScaler.h"
 
-void CanvasFix::Awake() {
+void CanvasFix::OnCreate() {
     canvasScaler = GetComponent<rt::CanvasScaler>();
     if (!canvasScaler || rt::Screen::width() <= 0) return;
     const float ratio = static_cast<float>(rt::Screen::height()) / rt::Screen::width();

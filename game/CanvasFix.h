@@ -12,7 +12,7 @@ class CanvasFix : public rt::Component {
     /// Below this height-to-width ratio the canvas matches the screen's height.
     static constexpr float kSquatRatio = 1.35f;
 
-    void Awake() override;
+    void OnCreate() override;
 
     rt::CanvasScaler* canvasScaler = nullptr;
     float fix = 16.0f / 9.0f;

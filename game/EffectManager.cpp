@@ -14,9 +14,9 @@
 #include "runtime/render/SortingLayer.h"
 #include "runtime/render/Sprite.h"
 #include "runtime/render/SpriteRenderer.h"
-#include "runtime/tween/DOTween.h"
 #include "runtime/tween/Sequence.h"
 #include "runtime/tween/TweenShortcuts.h"
+#include "runtime/tween/Tweens.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ void EffectManager::Deserialize(const rt::TemplateProps& props) {
     if (props.Has("merge03Sprite")) merge03Sprite = LoadSprites(props.Strings("merge03Sprite"));
 }
 
-void EffectManager::Awake() {
+void EffectManager::OnCreate() {
     instance = this;
     LoadAllBallEffect();
 }
@@ -55,7 +55,7 @@ void EffectManager::Awake() {
 rt::Tween EffectManager::AddBallSmallToBigEffect(BallBase* ball) {
     rt::Transform& t = ball->transform();
     t.SetLocalScale({0, 0, 0});
-    return rt::DOScale(t, 1.0f, kGrowTime).SetEase(ballScaleCurve);
+    return rt::ScaleTo(t, 1.0f, kGrowTime).Ease(ballScaleCurve);
 }
 
 void EffectManager::ShowMergeEffect(rt::Vec3 pos, BallBase* ball) {
@@ -87,7 +87,7 @@ void EffectManager::CreateMergeEffect(rt::Vec3 pos, BallBase* ball) {
 void EffectManager::CreatePiece(const char* name, int level,
                                 const std::shared_ptr<rt::Sprite>& sprite, rt::Vec3 pos,
                                 float scale) {
-    rt::Scene& scene = gameObject().scene();
+    rt::Scene& scene = object().scene();
     rt::SceneObject* obj = scene.CreateObject(name + std::to_string(level));
     auto* renderer = obj->AddComponent<rt::SpriteRenderer>();
     renderer->SetSprite(sprite);
@@ -104,18 +104,18 @@ void EffectManager::CreatePiece(const char* name, int level,
     const float spin = rt::Random::Range(0.0f, 360.0f);
     rt::Transform& tr = obj->transform();
     rt::Ref<rt::SceneObject> piece(obj);
-    rt::DOTween::Sequence()
-        .Append(rt::DOMove(tr, pos + offset, t + 0.3f))
-        .Join(rt::DOScale(tr, 0.3f, t + 0.8f))
-        .Join(rt::DORotate(tr, spin, t + 0.8f))
-        .Join(rt::DOFade(*renderer, 0.1f, t + 0.8f))
-        .OnComplete([piece] {
+    rt::Tweens::Sequence()
+        .Append(rt::MoveTo(tr, pos + offset, t + 0.3f))
+        .Join(rt::ScaleTo(tr, 0.3f, t + 0.8f))
+        .Join(rt::RotateTo(tr, spin, t + 0.8f))
+        .Join(rt::FadeTo(*renderer, 0.1f, t + 0.8f))
+        .OnDone([piece] {
             if (piece) rt::Destroy(piece.get());
         });
 }
 
 void EffectManager::CreateRing(int level, rt::Vec3 pos, float scale) {
-    rt::Scene& scene = gameObject().scene();
+    rt::Scene& scene = object().scene();
     rt::SceneObject* obj = scene.CreateObject("BallEffect03" + std::to_string(level));
     auto* renderer = obj->AddComponent<rt::SpriteRenderer>();
     renderer->SetSprite(GetBallEffect03ByLevel(level));
@@ -128,12 +128,12 @@ void EffectManager::CreateRing(int level, rt::Vec3 pos, float scale) {
 
     const float size = scale + rt::Random::Range(0.15f, 0.25f);
     rt::Ref<rt::SceneObject> ring(obj);
-    rt::DOTween::Sequence()
-        .Append(rt::DOScale(tr, size, 0.275f))
-        .Join(rt::DOFade(*renderer, 1.0f, 0.3f))
-        .Append(rt::DOFade(*renderer, 0.0f, 0.35f))
-        .Join(rt::DOScale(tr, 0.33f, 0.3f))
-        .OnComplete([ring] {
+    rt::Tweens::Sequence()
+        .Append(rt::ScaleTo(tr, size, 0.275f))
+        .Join(rt::FadeTo(*renderer, 1.0f, 0.3f))
+        .Append(rt::FadeTo(*renderer, 0.0f, 0.35f))
+        .Join(rt::ScaleTo(tr, 0.33f, 0.3f))
+        .OnDone([ring] {
             if (ring) rt::Destroy(ring.get());
         });
 }
@@ -158,22 +158,22 @@ BallEffectBase* EffectManager::GetLevelBallEffect(int level) {
     if (!effect) {
         if (level < 1 || level > GlobalSetting::MaxBallLevel || !allBallEffectResources[level - 1])
             return nullptr;
-        rt::SceneObject* obj = gameObject().scene().Instantiate(*allBallEffectResources[level - 1]);
+        rt::SceneObject* obj = object().scene().Clone(*allBallEffectResources[level - 1]);
         obj->SetTag("Effect");
         effect = obj->GetComponent<BallEffectBase>();
         if (!effect) {
-            gameObject().scene().Destroy(obj);
+            object().scene().Destroy(obj);
             return nullptr;
         }
     }
-    effect->gameObject().SetActive(true);
+    effect->object().SetActive(true);
     effect->HideEffect();
     return effect;
 }
 
 void EffectManager::RecycleBallEffectBase(BallEffectBase* effect) {
     if (!effect) return;
-    effect->gameObject().SetActive(false);
+    effect->object().SetActive(false);
     if (!allIdleBallEffects) allIdleBallEffects.emplace();
     (*allIdleBallEffects)[effect->Level()].emplace_back(effect);
 }

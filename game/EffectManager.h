@@ -51,7 +51,7 @@ class EffectManager : public rt::Component {
     void RecycleBallEffectBase(BallEffectBase* effect);
 
     void Deserialize(const rt::TemplateProps& props) override;
-    void Awake() override;
+    void OnCreate() override;
 
     rt::AnimationCurve ballScaleCurve;
     std::vector<std::shared_ptr<rt::Sprite>> merge01Sprite, merge02Sprite, merge03Sprite;

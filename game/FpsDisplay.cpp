@@ -5,14 +5,14 @@
 #include "runtime/time/Time.h"
 #include "runtime/ui/Text.h"
 
-void FpsDisplay::Start() {
+void FpsDisplay::OnStart() {
     text = GetComponent<rt::Text>();
     frames = 0;
     // The double clock: a float one's rounding cuts a steady 60 to 59 now and then.
     lastInterval = rt::Time::state().realtime;
 }
 
-void FpsDisplay::Update() {
+void FpsDisplay::OnFrame() {
     ++frames;
     const double now = rt::Time::state().realtime;
     if (lastInterval + updateInterval < now) {

@@ -9,8 +9,8 @@ class Text;
 /// Shows the frame rate counted over real time, about twice a second.
 class FpsDisplay : public rt::Component {
   public:
-    void Start() override;
-    void Update() override;
+    void OnStart() override;
+    void OnFrame() override;
 
     float updateInterval = 0.5f;
     rt::Text* text = nullptr;

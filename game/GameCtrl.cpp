@@ -24,14 +24,14 @@ using vexa::uiframework::GameUIManager;
 
 }  // namespace
 
-void GameCtrl::Awake() {
+void GameCtrl::OnCreate() {
     instance = this;
     if (auto* resources = vexa::uiframework::ResourcesMgr::GetInstance())
         resources->SetLoadExtraPath("UI/");
     GameSeams::ShowBannerAd();
 }
 
-void GameCtrl::Start() {
+void GameCtrl::OnStart() {
     GameStart();
 }
 
@@ -56,7 +56,7 @@ void GameCtrl::GameOver(BallBase* ball) {
             });
     };
     if (ball)
-        ball->DoFlashAnim().OnComplete(clear);
+        ball->DoFlashAnim().OnDone(clear);
     else
         clear();
 }

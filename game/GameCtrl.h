@@ -25,8 +25,8 @@ class GameCtrl : public rt::Component {
     /// Percentage of players beaten: 0 for 0, else 5 to 99.
     static float GetBeatPlayer(float score);
 
-    void Awake() override;
-    void Start() override;
+    void OnCreate() override;
+    void OnStart() override;
 
   private:
     inline static rt::Ref<GameCtrl> instance;

@@ -42,7 +42,7 @@ void GameLoseWindow::OnLoadSuccess() {
 
     if (ctrl->currScore) ctrl->currScore->SetText(std::to_string(score));
     if (PlayerMaxScore() < score) SetPlayerMaxScore(score);
-    if (ctrl->step1Btn) ctrl->step1Btn->gameObject().SetActive(true);
+    if (ctrl->step1Btn) ctrl->step1Btn->object().SetActive(true);
     if (ctrl->step2Plane) ctrl->step2Plane->SetActive(false);
     if (ctrl->maxScore) ctrl->maxScore->SetText(std::to_string(PlayerMaxScore()));
     if (ctrl->tips) ctrl->tips->SetText(BeatPlayerText(score));
@@ -51,7 +51,7 @@ void GameLoseWindow::OnLoadSuccess() {
     if (ctrl->step1Btn)
         ctrl->step1Btn->onClick.AddListener([view] {
             if (!view) return;
-            if (view->step1Btn) view->step1Btn->gameObject().SetActive(false);
+            if (view->step1Btn) view->step1Btn->object().SetActive(false);
             if (view->step2Plane) view->step2Plane->SetActive(true);
         });
     if (ctrl->nextBtn) ctrl->nextBtn->onClick.AddListener([this] { OnNextBtnClick(); });

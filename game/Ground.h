@@ -5,5 +5,5 @@
 /// Marks every wall object of the board.
 class Ground : public rt::Component {
   public:
-    void OnCollisionEnter2D(const rt::Collision2D&) override {}
+    void OnContactBegin(const rt::Contact&) override {}
 };

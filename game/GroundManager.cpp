@@ -6,7 +6,7 @@
 #include "game/Ground.h"
 #include "runtime/app/Screen.h"
 #include "runtime/core/Scene.h"
-#include "runtime/physics/BoxCollider2D.h"
+#include "runtime/physics/BoxCollider.h"
 #include "runtime/render/Camera.h"
 
 namespace {
@@ -14,9 +14,9 @@ namespace {
 constexpr float kCheckLineGap = 1.2f;
 constexpr float kCheckLineThickness = 0.1f;
 
-void Place(rt::BoxCollider2D& wall, rt::Vec3 centre, rt::Vec2 size, const std::string& tag,
+void Place(rt::BoxCollider& wall, rt::Vec3 centre, rt::Vec2 size, const std::string& tag,
            const char* name, bool trigger) {
-    rt::SceneObject& obj = wall.gameObject();
+    rt::SceneObject& obj = wall.object();
     obj.transform().SetPosition(centre);
     wall.SetSize(size);
     obj.SetTag(tag);
@@ -26,15 +26,15 @@ void Place(rt::BoxCollider2D& wall, rt::Vec3 centre, rt::Vec2 size, const std::s
 
 }  // namespace
 
-void GroundManager::Awake() {
+void GroundManager::OnCreate() {
     instance = this;
 }
 
-rt::BoxCollider2D* GroundManager::CreateGround() {
-    rt::Scene& scene = gameObject().scene();
+rt::BoxCollider* GroundManager::CreateGround() {
+    rt::Scene& scene = object().scene();
     if (!GroundParent) GroundParent = scene.CreateObject("GroundParent");
     rt::SceneObject* obj = scene.CreateObject("Ground");
-    auto* box = obj->AddComponent<rt::BoxCollider2D>();
+    auto* box = obj->AddComponent<rt::BoxCollider>();
     obj->AddComponent<Ground>();
     obj->SetParent(GroundParent.get(), false);
     return box;
@@ -43,9 +43,9 @@ rt::BoxCollider2D* GroundManager::CreateGround() {
 void GroundManager::InitGround() {
     const float h = GlobalSetting::Ground_Height / 2;
     const float z = GlobalSetting::Ground_Z;
-    rt::Scene& scene = gameObject().scene();
+    rt::Scene& scene = object().scene();
     for (auto* wall : {&left, &right, &bottom, &top, &topCheck})
-        if (*wall) scene.Destroy(&(*wall)->gameObject());
+        if (*wall) scene.Destroy(&(*wall)->object());
 
     left = CreateGround();
     right = CreateGround();
@@ -67,7 +67,7 @@ void GroundManager::InitGround() {
           "Top", true);
 
     topCheck = CreateGround();
-    const float topY = top->gameObject().transform().position().y;
+    const float topY = top->object().transform().position().y;
     Place(*topCheck, {0, topY - h - kCheckLineGap, z}, {2 * w, kCheckLineThickness},
           GlobalSetting::GroundCheck, "TopCheck", true);
 }

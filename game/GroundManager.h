@@ -5,7 +5,7 @@
 #include "runtime/core/Ref.h"
 
 namespace rt {
-class BoxCollider2D;
+class BoxCollider;
 }
 
 /// Builds the board's five colliders from the visible screen and the heights the main
@@ -16,14 +16,14 @@ class GroundManager : public rt::Component {
 
     /// (Re)builds every wall.
     void InitGround();
-    rt::BoxCollider2D* CreateGround();
+    rt::BoxCollider* CreateGround();
     /// World x and y of the screen's top-right corner, as of the last InitGround.
     float GetScreenWidth() const { return screenPos.x; }
     float GetScreenHeight() const { return screenPos.y; }
 
-    void Awake() override;
+    void OnCreate() override;
 
-    rt::Ref<rt::BoxCollider2D> left, right, bottom, top, topCheck;
+    rt::Ref<rt::BoxCollider> left, right, bottom, top, topCheck;
     rt::Vec2 screenPos{};
     rt::Ref<rt::SceneObject> GroundParent;
 

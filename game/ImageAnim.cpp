@@ -10,9 +10,9 @@ void ImageAnim::Deserialize(const rt::TemplateProps& props) {
     animDuration = props.Float("animDuration", animDuration);
 }
 
-void ImageAnim::Start() {
+void ImageAnim::OnStart() {
     if (currAnimType != AnimType::HuXi) return;
-    rt::DOScale(transform(), animValue, animDuration)
-        .SetEase(rt::Ease::Linear)
+    rt::ScaleTo(transform(), animValue, animDuration)
+        .Ease(rt::Ease::Linear)
         .SetLoops(-1, rt::LoopType::Yoyo);
 }

@@ -16,7 +16,7 @@ enum class AnimType : std::int32_t {
 class ImageAnim : public rt::Component {
   public:
     void Deserialize(const rt::TemplateProps& props) override;
-    void Start() override;
+    void OnStart() override;
 
     AnimType currAnimType = AnimType::None;
     float animValue = 1.1f;

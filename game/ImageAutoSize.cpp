@@ -4,12 +4,12 @@
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/CanvasScaler.h"
 #include "runtime/ui/Image.h"
-#include "runtime/ui/RectTransform.h"
+#include "runtime/ui/UiRect.h"
 
-void ImageAutoSize::Start() {
+void ImageAutoSize::OnStart() {
     _image = GetComponent<rt::Image>();
     _canvas = nullptr;
-    for (rt::SceneObject* o = gameObject().parent(); o && !_canvas; o = o->parent())
+    for (rt::SceneObject* o = object().parent(); o && !_canvas; o = o->parent())
         _canvas = o->GetComponent<rt::Canvas>();
     const rt::CanvasScaler* scaler = _canvas ? _canvas->GetComponent<rt::CanvasScaler>() : nullptr;
     // A scaler that follows the height may still change the canvas's size this frame.
@@ -20,19 +20,19 @@ void ImageAutoSize::Start() {
 }
 
 rt::Routine ImageAutoSize::RefreshAtEndOfFrame() {
-    co_await rt::WaitForEndOfFrame{};
+    co_await rt::EndOfFrame{};
     Refresh();
 }
 
 void ImageAutoSize::Refresh() {
     if (!_image || !_image->sprite() || !_canvas) return;
-    const rt::Rect canvasRect = _canvas->rectTransform().rect();
+    const rt::Rect canvasRect = _canvas->uiRect().rect();
     const rt::Rect spriteRect = _image->sprite()->rect();
     const float wc = canvasRect.width, hc = canvasRect.height;
     const float ws = spriteRect.width, hs = spriteRect.height;
     if (wc <= 0 || ws <= 0 || hs <= 0) return;
     const float k = hc / wc > hs / ws ? hc / hs : wc / ws;
-    rt::RectTransform& rect = _image->rectTransform();
-    rect.SetSizeWithCurrentAnchors(rt::RectTransform::Axis::Horizontal, ws * k);
-    rect.SetSizeWithCurrentAnchors(rt::RectTransform::Axis::Vertical, hs * k);
+    rt::UiRect& rect = _image->uiRect();
+    rect.SetSizeWithCurrentAnchors(rt::UiRect::Axis::Horizontal, ws * k);
+    rect.SetSizeWithCurrentAnchors(rt::UiRect::Axis::Vertical, hs * k);
 }

@@ -11,7 +11,7 @@ class Image;
 /// Makes a background image cover its canvas without distortion, overflowing on one axis.
 class ImageAutoSize : public rt::Component {
   public:
-    void Start() override;
+    void OnStart() override;
     void Refresh();
 
     rt::Image* _image = nullptr;

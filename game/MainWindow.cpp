@@ -8,16 +8,16 @@
 #include "game/MainWindowCtrl.h"
 #include "runtime/time/Time.h"
 #include "runtime/ui/Image.h"
-#include "runtime/ui/RectTransform.h"
 #include "runtime/ui/Text.h"
 #include "runtime/ui/UITweens.h"
+#include "runtime/ui/UiRect.h"
 
 namespace {
 
 constexpr float kBlinkHalfCycle = 0.2f;
 constexpr int kBlinkLoops = 10;
 
-rt::Vec3 WorldOf(rt::RectTransform& anchor) {
+rt::Vec3 WorldOf(rt::UiRect& anchor) {
     anchor.RefreshChain();
     return anchor.transform().position();
 }
@@ -32,11 +32,11 @@ void MainWindow::OnLoadSuccess() {
 
     currMaxScore = 0;
     if (ctrl->score) ctrl->score->SetText("0");
-    if (ctrl->checkLine) ctrl->checkLine->gameObject().SetActive(false);
+    if (ctrl->checkLine) ctrl->checkLine->object().SetActive(false);
     ctrl->AddUpdateAction([this] { Step(); });
 
     if (ctrl->bottom) GlobalSetting::Ground_Bottom = WorldOf(*ctrl->bottom).y;
-    if (ctrl->checkLine) GlobalSetting::Ground_Top = WorldOf(ctrl->checkLine->rectTransform()).y;
+    if (ctrl->checkLine) GlobalSetting::Ground_Top = WorldOf(ctrl->checkLine->uiRect()).y;
     if (ctrl->startPos) GlobalSetting::BallShootPos = WorldOf(*ctrl->startPos);
 
     if (GroundManager* ground = GroundManager::Instance()) ground->InitGround();
@@ -76,11 +76,11 @@ void MainWindow::ShowCheckLine() {
     MainWindowCtrl* ctrl = _mainWindowCtrl.get();
     if (!ctrl || !ctrl->checkLine) return;
     rt::Image& line = *ctrl->checkLine;
-    line.gameObject().SetActive(true);
+    line.object().SetActive(true);
     rt::Ref<rt::Image> lineRef(&line);
-    checkLineAnim = rt::DOFade(line, 0.0f, kBlinkHalfCycle)
+    checkLineAnim = rt::FadeTo(line, 0.0f, kBlinkHalfCycle)
                         .SetLoops(kBlinkLoops, rt::LoopType::Yoyo)
-                        .OnComplete([lineRef] {
-                            if (lineRef) lineRef->gameObject().SetActive(false);
+                        .OnDone([lineRef] {
+                            if (lineRef) lineRef->object().SetActive(false);
                         });
 }

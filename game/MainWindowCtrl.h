@@ -5,7 +5,7 @@
 
 namespace rt {
 class Image;
-class RectTransform;
+class UiRect;
 class Text;
 }  // namespace rt
 
@@ -16,8 +16,8 @@ class Text;
 class MainWindowCtrl : public vexa::uiframework::UICtrlBase {
   public:
     rt::Ref<rt::Text> score;
-    rt::Ref<rt::RectTransform> bottom;
-    rt::Ref<rt::RectTransform> startPos;
+    rt::Ref<rt::UiRect> bottom;
+    rt::Ref<rt::UiRect> startPos;
     rt::Ref<rt::Image> checkLine;
 
     void Deserialize(const rt::TemplateProps& props) override;

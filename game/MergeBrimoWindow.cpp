@@ -1,9 +1,9 @@
 #include "game/MergeBrimoWindow.h"
 
 #include "game/MergeBrimoWindowCtrl.h"
-#include "runtime/tween/DOTween.h"
 #include "runtime/tween/TweenShortcuts.h"
-#include "runtime/ui/RectTransform.h"
+#include "runtime/tween/Tweens.h"
+#include "runtime/ui/UiRect.h"
 #include "ui_framework/GameUIManager.h"
 
 void MergeBrimoWindow::OnLoadSuccess() {
@@ -13,22 +13,22 @@ void MergeBrimoWindow::OnLoadSuccess() {
     if (!ctrl || !ctrl->brimoEffect || !ctrl->centerTransform || !ctrl->topTransform) return;
 
     // Targets are read now, so the view must have its final layout.
-    if (auto* rect = ctrl->topTransform->GetComponent<rt::RectTransform>()) rect->RefreshChain();
+    if (auto* rect = ctrl->topTransform->GetComponent<rt::UiRect>()) rect->RefreshChain();
     rt::Transform& brimo = ctrl->brimoEffect->transform();
     brimo.SetLocalScale({0.2f, 0.2f, 0.2f});
     rt::Ref<rt::SceneObject> particle = ctrl->particleEffect;
-    sequence = rt::DOTween::Sequence();
+    sequence = rt::Tweens::Sequence();
     sequence
-        .Append(rt::DOLocalMove(brimo, ctrl->centerTransform->transform().localPosition(), duration)
-                    .SetEase(ctrl->brimoShowCurve)
-                    .OnComplete([particle] {
+        .Append(rt::LocalMoveTo(brimo, ctrl->centerTransform->transform().localPosition(), duration)
+                    .Ease(ctrl->brimoShowCurve)
+                    .OnDone([particle] {
                         if (particle) particle->SetActive(true);
                     }))
-        .Join(rt::DOScale(brimo, 2.0f, duration))
+        .Join(rt::ScaleTo(brimo, 2.0f, duration))
         .AppendInterval(duration)
-        .Append(rt::DOMove(brimo, ctrl->topTransform->transform().position(), duration))
-        .Join(rt::DOScale(brimo, 0.3f, duration))
-        .OnComplete([] {
+        .Append(rt::MoveTo(brimo, ctrl->topTransform->transform().position(), duration))
+        .Join(rt::ScaleTo(brimo, 0.3f, duration))
+        .OnDone([] {
             if (auto* manager = vexa::uiframework::GameUIManager::GetInstance())
                 manager->CloseUI<MergeBrimoWindow>();
         });

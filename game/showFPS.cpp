@@ -17,12 +17,12 @@ std::string showFPS::FormatRate(float value) {
     return s;
 }
 
-void showFPS::Start() {
+void showFPS::OnStart() {
     m_text = GetComponent<rt::Text>();
     starTime = rt::Time::time();
 }
 
-void showFPS::Update() {
+void showFPS::OnFrame() {
     const float now = rt::Time::time();
     if (now - starTime <= interval) return;
     const float smooth = rt::Time::smoothDeltaTime();

@@ -14,8 +14,8 @@ class showFPS : public rt::Component {
     /// A number as the pattern "###.##" writes it: up to two decimals, no leading zero.
     static std::string FormatRate(float value);
 
-    void Start() override;
-    void Update() override;
+    void OnStart() override;
+    void OnFrame() override;
 
     rt::Text* m_text = nullptr;
     float interval = 0.5f;

@@ -3,8 +3,8 @@
 #include "runtime/core/Template.h"
 #include "runtime/json/Record.h"
 #include "runtime/log/Log.h"
-#include "runtime/ui/RectTransform.h"
 #include "runtime/ui/Text.h"
+#include "runtime/ui/UiRect.h"
 
 namespace VexaGames::i18n {
 
@@ -20,7 +20,7 @@ void LangText::Deserialize(const rt::TemplateProps& props) {
     }
 }
 
-void LangText::Awake() {
+void LangText::OnCreate() {
     auto* label = GetComponent<rt::Text>();
     if (!label) return;
     Lang& lang = Lang::Instance();
@@ -32,8 +32,8 @@ void LangText::Awake() {
         // rt::Text has no best-fit mode. A size or height of 0 is one the entry leaves unset.
         if (config.fontSize > 0) label->SetFontSize(config.fontSize);
         if (config.height > 0)
-            label->rectTransform().SetSizeWithCurrentAnchors(rt::RectTransform::Axis::Vertical,
-                                                             static_cast<float>(config.height));
+            label->uiRect().SetSizeWithCurrentAnchors(rt::UiRect::Axis::Vertical,
+                                                      static_cast<float>(config.height));
         break;
     }
 }

@@ -16,7 +16,7 @@ class LangText : public rt::Component {
     std::vector<LangTextConfig> langConfigs;
 
     void Deserialize(const rt::TemplateProps& props) override;
-    void Awake() override;
+    void OnCreate() override;
 };
 
 }  // namespace VexaGames::i18n

@@ -9,7 +9,7 @@ namespace {
 
 rt::Routine RunThenEndNextFrame(std::function<void()> action) {
     action();
-    co_await rt::WaitForNextFrame{};
+    co_await rt::NextFrame{};
 }
 
 }  // namespace

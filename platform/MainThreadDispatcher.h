@@ -35,7 +35,7 @@ class MainThreadDispatcher : public Singleton::SingletonComponent<MainThreadDisp
     void Enqueue(std::function<void()> action) { Queue().Enqueue(std::move(action)); }
     void Enqueue(rt::Routine routine) { Queue().Enqueue(std::move(routine)); }
 
-    void Update() override { Queue().Drain(*this); }
+    void OnFrame() override { Queue().Drain(*this); }
 
     /// The process-wide queue.
     static DispatchQueue& Queue();
@@ -51,7 +51,7 @@ class MainThreadDispatcher : public SingletonComponent<MainThreadDispatcher> {
     void Enqueue(std::function<void()> action) { Queue().Enqueue(std::move(action)); }
     void Enqueue(rt::Routine routine) { Queue().Enqueue(std::move(routine)); }
 
-    void Update() override { Queue().Drain(*this); }
+    void OnFrame() override { Queue().Drain(*this); }
 
     static VexaGames::Thread::DispatchQueue& Queue();
 };

@@ -10,7 +10,7 @@ void OrboLocailzedImage::Deserialize(const rt::TemplateProps& props) {
     if (auto name = props.String("enImg"); !name.empty()) enImg = rt::Sprite::Load(name);
 }
 
-void OrboLocailzedImage::Awake() {
+void OrboLocailzedImage::OnCreate() {
     image_ = GetComponent<rt::Image>();
 }
 

@@ -20,7 +20,7 @@ class OrboLocailzedImage : public rt::Component {
     std::shared_ptr<rt::Sprite> enImg;
 
     void Deserialize(const rt::TemplateProps& props) override;
-    void Awake() override;
+    void OnCreate() override;
     void OnEnable() override;
 
   private:

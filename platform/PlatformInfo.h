@@ -5,7 +5,7 @@
 
 namespace VexaGames::Utils {
 
-/// The device's language as the platform reports it (the names of Unity's SystemLanguage).
+/// The device's language as the platform reports it.
 enum class SystemLanguage {
     Afrikaans,
     Arabic,

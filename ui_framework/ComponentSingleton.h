@@ -13,7 +13,7 @@ namespace vexa::uiframework {
 /// a scene object named after its type under the kept root "UIFramework". A T component that
 /// wakes up on another scene object than the instance takes that whole object down with it.
 ///
-/// Derive as `class X : public vexa::uiframework::ComponentSingleton<X>`. Awake is the base's
+/// Derive as `class X : public vexa::uiframework::ComponentSingleton<X>`. OnCreate is the base's
 /// own and calls Init(); OnDestroy is free for subclasses (the base does nothing there).
 template <class T>
 class ComponentSingleton : public rt::Component {
@@ -25,7 +25,7 @@ class ComponentSingleton : public rt::Component {
     static T* GetInstance() {
         rt::Scene* scene = rt::Scene::Current();
         if (!scene) return nullptr;
-        if (!instance) instance = scene->FindObjectOfType<T>();
+        if (!instance) instance = scene->FindFirst<T>();
         if (!instance) {
             rt::SceneObject* obj = scene->CreateObject(rt::TypeShortName<T>());
             instance = obj->AddComponent<T>();
@@ -41,17 +41,17 @@ class ComponentSingleton : public rt::Component {
 
     /// Destroys the instance's scene object (at the end of the frame) and forgets it.
     static void DestroyInstance() {
-        if (instance) instance->gameObject().scene().Destroy(&instance->gameObject());
+        if (instance) instance->object().scene().Destroy(&instance->object());
         instance.reset();
     }
 
-    void Awake() final {
-        if (instance && &instance->gameObject() != &gameObject()) {
-            gameObject().scene().Destroy(&gameObject());
+    void OnCreate() final {
+        if (instance && &instance->object() != &object()) {
+            object().scene().Destroy(&object());
             return;
         }
         if (!instance) instance = static_cast<T*>(this);
-        gameObject().scene().KeepAcrossScenes(&gameObject());
+        object().scene().KeepAcrossScenes(&object());
         Init();
     }
 

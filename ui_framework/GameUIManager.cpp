@@ -9,7 +9,7 @@
 #include "runtime/log/Log.h"
 #include "runtime/render/Camera.h"
 #include "runtime/ui/Canvas.h"
-#include "runtime/ui/RectTransform.h"
+#include "runtime/ui/UiRect.h"
 #include "ui_framework/SceneLoaded.h"
 
 namespace vexa::uiframework {
@@ -27,18 +27,18 @@ void StripCloneSuffix(rt::SceneObject& obj) {
 }  // namespace
 
 void GameUIManager::Init() {
-    rt::Scene& scene = gameObject().scene();
+    rt::Scene& scene = object().scene();
     RegisterWindowPriorityLayers();
     if (auto tpl = rt::Assets::LoadTemplate("UIRoot")) {
-        rt::SceneObject* root = scene.Instantiate(*tpl, &gameObject());
+        rt::SceneObject* root = scene.Clone(*tpl, &object());
         StripCloneSuffix(*root);
         uiRoot_ = root;
     } else {
         rt::Log::Error("GameUIManager: the template UIRoot is missing; windows have no UI camera");
     }
 
-    rt::SceneObject* pool = scene.CreateObject("UIPoolRoot", &gameObject());
-    pool->AddComponent<rt::RectTransform>();
+    rt::SceneObject* pool = scene.CreateObject("UIPoolRoot", &object());
+    pool->AddComponent<rt::UiRect>();
     pool->AddComponent<rt::Canvas>()->SetEnabled(false);
     poolRoot_ = pool;
 
@@ -52,7 +52,7 @@ void GameUIManager::OnDestroy() {
     sceneLoadedListener_ = 0;
 }
 
-void GameUIManager::LateUpdate() {
+void GameUIManager::OnLateFrame() {
     std::erase_if(closedWindows_, [](const auto& w) { return w->PanelRoot() == nullptr; });
 }
 
@@ -109,7 +109,7 @@ void GameUIManager::RefreshAllData() {
 void GameUIManager::AddUI(WindowBase* window) {
     rt::SceneObject* view = window ? window->PanelRoot() : nullptr;
     if (!view) return;
-    view->SetParent(&gameObject(), false);
+    view->SetParent(&object(), false);
     rt::Transform& t = view->transform();
     t.SetLocalPosition({0, 0, 0});
     t.SetLocalScale({1, 1, 1});
@@ -175,7 +175,7 @@ void GameUIManager::RefreshCamera() {
 }
 
 rt::Transform* GameUIManager::GetUIRootTransform() const {
-    return &gameObject().transform();
+    return &object().transform();
 }
 
 std::vector<WindowBase*> GameUIManager::OpenWindows() {

@@ -119,7 +119,7 @@ class GameUIManager : public ComponentSingleton<GameUIManager> {
     void SetPoolRoot(rt::SceneObject* root) { poolRoot_ = root; }
     int UIOpenOrder() const { return mUIOpenOrder; }
 
-    void LateUpdate() override;
+    void OnLateFrame() override;
     void OnDestroy() override;
 
   protected:

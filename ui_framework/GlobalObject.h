@@ -32,7 +32,7 @@ class GlobalObject : public rt::Component {
         if (!scene) return nullptr;
         // A component of the clone that asks for the instance while the clone wakes up gets
         // the T being built rather than a clone of its own.
-        if (cloning) return scene->FindObjectOfType<T>(true);
+        if (cloning) return scene->FindFirst<T>(true);
         const std::string& path = rt::TypeShortName<T>();
         std::shared_ptr<const rt::Template> tpl = rt::Assets::LoadTemplate(path);
         // The registry name is normally the short name; a template naming neither is refused
@@ -46,7 +46,7 @@ class GlobalObject : public rt::Component {
             scene->KeepAcrossScenes(root);
         }
         cloning = true;
-        rt::SceneObject* clone = scene->Instantiate(*tpl, root);
+        rt::SceneObject* clone = scene->Clone(*tpl, root);
         cloning = false;
         s_instance = clone->GetComponentInChildren<T>(true);
         if (!s_instance) {

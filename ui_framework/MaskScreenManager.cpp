@@ -37,7 +37,7 @@ void MaskScreenManager::AttachEvent(WindowBase* window) {
     if (!window || !window->PanelRoot() || !window->CtrlBase()) return;
     if (!LoadTemplate()) return;
     rt::SceneObject& view = *window->PanelRoot();
-    rt::SceneObject* mask = view.scene().Instantiate(*goAutoMask, &view);
+    rt::SceneObject* mask = view.scene().Clone(*goAutoMask, &view);
     // First among the view's children: everything of the window draws over it.
     mask->SetAsFirstSibling();
     mask->SetName(std::string(kCloneName));

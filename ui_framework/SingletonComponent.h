@@ -20,7 +20,7 @@ namespace vexa {
 /// other component type T (`vexa::SingletonComponent<AdManager>::Instance()`); the quitting
 /// state is then only entered and left by components derived from this base.
 ///
-/// Awake and OnDestroy are the base's own; subclasses use OnAwake and OnDestroyed.
+/// OnCreate and OnDestroy are the base's own; subclasses use OnCreated and OnDestroyed.
 template <class T>
 class SingletonComponent : public rt::Component {
   public:
@@ -40,8 +40,8 @@ class SingletonComponent : public rt::Component {
         if (!_instance) {
             rt::Scene* scene = rt::Scene::Current();
             if (!scene) return nullptr;
-            _instance = scene->FindObjectOfType<T>();
-            if (scene->FindObjectsOfType<T>().size() > 1) {
+            _instance = scene->FindFirst<T>();
+            if (scene->FindAll<T>().size() > 1) {
                 rt::Log::Error(
                     "[Singleton] Something went really wrong  - there should never be more than "
                     "1 singleton! Reopening the scene might fix it.");
@@ -56,9 +56,9 @@ class SingletonComponent : public rt::Component {
         return _instance.get();
     }
 
-    void Awake() final {
+    void OnCreate() final {
         applicationIsQuitting = false;
-        OnAwake();
+        OnCreated();
     }
     void OnDestroy() final {
         applicationIsQuitting = true;
@@ -66,13 +66,13 @@ class SingletonComponent : public rt::Component {
     }
 
   protected:
-    /// Runs at the end of Awake.
-    virtual void OnAwake() {}
+    /// Runs at the end of OnCreate.
+    virtual void OnCreated() {}
     /// Runs at the end of OnDestroy, after the quitting state was entered.
     virtual void OnDestroyed() {}
 
     inline static rt::Ref<T> _instance;
-    /// Guards lookup and creation; one per closed type. Re-entrant, so a T whose Awake reaches
+    /// Guards lookup and creation; one per closed type. Re-entrant, so a T whose OnCreate reaches
     /// Instance() while it is being created gets itself back instead of a deadlock.
     inline static std::recursive_mutex _lock;
     /// Set when any T of this base is destroyed, cleared when one is created. Read before the

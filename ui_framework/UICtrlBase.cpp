@@ -50,14 +50,14 @@ void UICtrlBase::Deserialize(const rt::TemplateProps& props) {
     m_MaskAlpha = props.Float("m_MaskAlpha", m_MaskAlpha);
 }
 
-void UICtrlBase::Awake() {
+void UICtrlBase::OnCreate() {
     rt::Canvas* canvas = GetComponent<rt::Canvas>();
-    if (!canvas) canvas = gameObject().AddComponent<rt::Canvas>();
+    if (!canvas) canvas = object().AddComponent<rt::Canvas>();
     ctrlCanvas = canvas;
     BindControls();
 }
 
-void UICtrlBase::Update() {
+void UICtrlBase::OnFrame() {
     if (updateAction) updateAction();
 }
 

@@ -46,8 +46,8 @@ class UICtrlBase : public UIFEventAutoRelease {
     virtual void BindControls() {}
 
     void Deserialize(const rt::TemplateProps& props) override;
-    void Awake() override;
-    void Update() override;
+    void OnCreate() override;
+    void OnFrame() override;
 };
 
 }  // namespace vexa::uiframework

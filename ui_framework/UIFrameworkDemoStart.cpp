@@ -7,7 +7,7 @@
 
 namespace vexa::uiframework {
 
-void UIFrameworkDemoStart::Start() {
+void UIFrameworkDemoStart::OnStart() {
     ResourcesMgr::GetInstance()->SetLoadExtraPath(UIConst::UIPath);
     GameUIManager::GetInstance()->OpenUI<ExampleWindow>();
 }

@@ -9,7 +9,7 @@ namespace vexa::uiframework {
 /// works in a scene of its own.
 class UIFrameworkDemoStart : public rt::Component {
   public:
-    void Start() override;
+    void OnStart() override;
 };
 
 }  // namespace vexa::uiframework

@@ -5,7 +5,7 @@
 
 namespace vexa::uiframework {
 
-void UIRoot::Awake() {
+void UIRoot::OnCreate() {
     if (auto* canvas = GetComponent<rt::Canvas>(); canvas && !canvas->worldCamera())
         if (rt::Camera* main = rt::Camera::main()) canvas->SetWorldCamera(main);
 }

@@ -9,7 +9,7 @@ namespace vexa::uiframework {
 /// camera-mode views have the board's world positions.
 class UIRoot : public rt::Component {
   public:
-    void Awake() override;
+    void OnCreate() override;
 };
 
 }  // namespace vexa::uiframework

@@ -63,7 +63,7 @@ void WindowBase::StartLoad(const std::string& UIName, ParamPtr param) {
 void WindowBase::PanelLoadComplete(const std::shared_ptr<const rt::Template>& tpl) {
     GameUIManager* manager = GameUIManager::GetInstance();
     if (!tpl || !manager) return;
-    rt::SceneObject* root = manager->gameObject().scene().Instantiate(*tpl, &manager->gameObject());
+    rt::SceneObject* root = manager->object().scene().Clone(*tpl, &manager->object());
     mPanelRoot = root;
     mAnimRoot = root->children().empty() ? nullptr : root->children().front();
     mCtrlBase = root->GetComponent<UICtrlBase>();
@@ -77,7 +77,7 @@ void WindowBase::PanelLoadComplete(const std::shared_ptr<const rt::Template>& tp
     if (GetWindowOpenAnim() == EWindowAnim::Scale && mAnimRoot) {
         rt::Transform& t = mAnimRoot->transform();
         t.SetLocalScale(kHidden);
-        rt::DOScale(t, kShown, mCtrlBase->OpenAnimTime).SetEase(rt::Ease::OutBack);
+        rt::ScaleTo(t, kShown, mCtrlBase->OpenAnimTime).Ease(rt::Ease::OutBack);
     }
     OnLoadSuccess();
     RefreshData();
@@ -126,11 +126,9 @@ void WindowBase::Dispose() {
     rt::Transform& t = anim->transform();
     t.SetLocalScale(kShown);
     // The window may be gone by the time the animation ends; the view is held by its Ref.
-    rt::DOScale(t, kHidden, ctrl->CloseAnimTime)
-        .SetEase(rt::Ease::InBack)
-        .OnComplete([view = mPanelRoot] {
-            if (rt::SceneObject* v = view.get()) v->scene().Destroy(v);
-        });
+    rt::ScaleTo(t, kHidden, ctrl->CloseAnimTime).Ease(rt::Ease::InBack).OnDone([view = mPanelRoot] {
+        if (rt::SceneObject* v = view.get()) v->scene().Destroy(v);
+    });
 }
 
 void WindowBase::AddMaskClickAction(std::function<void()> handler) {

@@ -143,13 +143,14 @@ void RegisterDevice(rt::java::DesktopJavaBackend& backend,
         return Arg<std::string>(args, 0, "getSystemService") == "phone" ? JavaValue(telephony)
                                                                         : JavaValue();
     });
-    auto activity = Object("cn.vexa.brimo.MainActivity");
+    auto activity = Object(std::string(rt::java::ActivityClass()));
     Native(activity)
         .Define("getContentResolver", [resolver](const JavaArgs&) { return resolver; })
         .Define("getApplicationContext", [context](const JavaArgs&) { return context; })
         // No advertising-id provider on the desktop: "" as on a phone without one.
         .Define("GetOAID", [](const JavaArgs&) { return JavaValue(std::string()); });
-    backend.RegisterStaticField("com.unity3d.player.UnityPlayer", "currentActivity",
+    backend.RegisterStaticField(std::string(rt::java::ActivityClass()),
+                                std::string(rt::java::kActivityField),
                                 [activity] { return activity; });
 
     backend.RegisterStatic(

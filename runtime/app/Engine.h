@@ -13,9 +13,9 @@ namespace rt {
 /// The frame loop. One iteration (Frame):
 ///   begin frame (actions queued on MainThreadQueue::Shared() by other threads, then systems:
 ///   events, input) → Start → fixed steps of fixedDeltaTime from the
-///   accumulated frame time, at most 8 a frame (FixedUpdate, fixed-step routines, systems'
+///   accumulated frame time, at most 8 a frame (OnFixedStep, fixed-step routines, systems'
 ///   fixed step: fixed tweens, then physics and its callbacks) → Start → Update → the frame's
-///   routines → systems' frame (tweens) → LateUpdate → draw → end-of-frame routines →
+///   routines → systems' frame (tweens) → OnLateFrame → draw → end-of-frame routines →
 ///   systems' end of frame → deferred destruction.
 class Engine {
   public:

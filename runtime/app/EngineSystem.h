@@ -9,9 +9,9 @@ class EngineSystem {
     virtual ~EngineSystem() = default;
     /// First thing in a frame: platform events, input state, completions from other threads.
     virtual void OnBeginFrame() {}
-    /// Once per fixed step, after components' FixedUpdate and fixed-step routines.
+    /// Once per fixed step, after components' OnFixedStep and fixed-step routines.
     virtual void OnFixedStep(float /*fixedDelta*/) {}
-    /// After Update and the frame's routines, before LateUpdate.
+    /// After Update and the frame's routines, before OnLateFrame.
     virtual void OnFrame(float /*delta*/, float /*unscaledDelta*/) {}
     virtual void OnDraw() {}
     /// After end-of-frame routines, before deferred destruction.

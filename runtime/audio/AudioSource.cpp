@@ -75,11 +75,11 @@ void AudioSource::Deserialize(const TemplateProps& props) {
     if (std::string path = props.String("clip"); !path.empty()) clip_ = AudioClip::Load(path);
     volume_ = std::clamp(props.Float("volume", volume_), 0.0f, 1.0f);
     loop_ = props.Bool("loop", loop_);
-    playOnAwake_ = props.Bool("playOnAwake", playOnAwake_);
+    playOnCreate_ = props.Bool("playOnCreate", playOnCreate_);
 }
 
 void AudioSource::OnEnable() {
-    if (playOnAwake_) Play();
+    if (playOnCreate_) Play();
 }
 
 void AudioSource::OnDisable() {

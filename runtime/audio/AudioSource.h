@@ -24,9 +24,10 @@ class AudioSource : public Component {
     void SetVolume(float volume);
     bool loop() const { return loop_; }
     void SetLoop(bool loop) { loop_ = loop; }
-    /// Plays the clip when the source is enabled (after Awake) — for sources set up in templates.
-    bool playOnAwake() const { return playOnAwake_; }
-    void SetPlayOnAwake(bool on) { playOnAwake_ = on; }
+    /// Plays the clip when the source is enabled (after OnCreate) — for sources set up in
+    /// templates.
+    bool playOnCreate() const { return playOnCreate_; }
+    void SetPlayOnCreate(bool on) { playOnCreate_ = on; }
 
     /// Starts the clip from its beginning (again, if it was playing).
     void Play();
@@ -40,7 +41,7 @@ class AudioSource : public Component {
     /// it on the frame loop's clock.
     bool isPlaying() const;
 
-    /// Template properties: "clip" (asset path), "volume", "loop", "playOnAwake".
+    /// Template properties: "clip" (asset path), "volume", "loop", "playOnCreate".
     void Deserialize(const TemplateProps& props) override;
     void OnEnable() override;
     void OnDisable() override;
@@ -55,7 +56,7 @@ class AudioSource : public Component {
     float volume_ = 1.0f;
     float volumeScale_ = 1.0f;  // of the sound playing now (PlayOneShot)
     bool loop_ = false;
-    bool playOnAwake_ = false;
+    bool playOnCreate_ = false;
     int channel_ = -1;
     std::uint64_t systemSerial_ = 0;
 };

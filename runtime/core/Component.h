@@ -11,8 +11,8 @@ class Transform;
 class TemplateProps;
 class Routine;
 class RoutineHandle;
-class Collider2D;
-struct Collision2D;
+class Collider;
+struct Contact;
 
 /// A behaviour attached to a scene object. Hooks run on the main thread in the order the
 /// frame loop documents; a hook never runs for a component whose object is destroyed.
@@ -20,7 +20,7 @@ class Component : public Object {
   public:
     ~Component() override;
 
-    SceneObject& gameObject() const { return *owner_; }
+    SceneObject& object() const { return *owner_; }
     Transform& transform() const;
     const std::string& name() const;
 
@@ -42,23 +42,23 @@ class Component : public Object {
     void StopAllRoutines();
 
     /// Reads template properties; runs after every node and component of the clone exists
-    /// and before Awake, so node references resolve.
+    /// and before OnCreate, so node references resolve.
     virtual void Deserialize(const TemplateProps& props);
 
-    virtual void Awake() {}
+    virtual void OnCreate() {}
     virtual void OnEnable() {}
-    virtual void Start() {}
-    virtual void Update() {}
-    virtual void FixedUpdate() {}
-    virtual void LateUpdate() {}
+    virtual void OnStart() {}
+    virtual void OnFrame() {}
+    virtual void OnFixedStep() {}
+    virtual void OnLateFrame() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
-    virtual void OnCollisionEnter2D(const Collision2D&) {}
-    virtual void OnCollisionExit2D(const Collision2D&) {}
-    virtual void OnTriggerEnter2D(Collider2D&) {}
-    virtual void OnTriggerStay2D(Collider2D&) {}
-    virtual void OnTriggerExit2D(Collider2D&) {}
+    virtual void OnContactBegin(const Contact&) {}
+    virtual void OnContactEnd(const Contact&) {}
+    virtual void OnOverlapBegin(Collider&) {}
+    virtual void OnOverlapStay(Collider&) {}
+    virtual void OnOverlapEnd(Collider&) {}
 
   private:
     friend class SceneObject;

@@ -14,7 +14,7 @@ class Random {
     static void Seed(std::uint64_t seed);
 
     /// A whole number with minInclusive <= n < maxExclusive; minInclusive when the range is
-    /// empty. With the bounds swapped (min > max) the result lies in (max, min], as Unity does.
+    /// empty. With the bounds swapped (min > max) the result lies in (max, min].
     static int Range(int minInclusive, int maxExclusive);
     /// A number between min and max, both included; the bounds may come in either order.
     static float Range(float minInclusive, float maxInclusive);

@@ -68,9 +68,9 @@ void Scene::ActivateComponent(Component& c) {
     if (building_ > 0 || c.destroyPending_) return;
     if (!c.awoken_) {
         c.awoken_ = true;
-        Guarded("Awake", [&] { c.Awake(); });
+        Guarded("OnCreate", [&] { c.OnCreate(); });
     }
-    // Awake may have disabled or deactivated it.
+    // OnCreate may have disabled or deactivated it.
     if (c.enabled_ && c.owner_->activeInHierarchy() && !c.enabledCalled_ && !c.destroyPending_) {
         c.enabledCalled_ = true;
         Guarded("OnEnable", [&] { c.OnEnable(); });
@@ -207,25 +207,25 @@ void Scene::RunStarts() {
     Pass([](Component& c) {
         if (c.started_) return;
         c.started_ = true;
-        Guarded("Start", [&] { c.Start(); });
+        Guarded("OnStart", [&] { c.OnStart(); });
     });
 }
 
 void Scene::RunFixedUpdate() {
     Pass([](Component& c) {
-        if (c.started_) Guarded("FixedUpdate", [&] { c.FixedUpdate(); });
+        if (c.started_) Guarded("OnFixedStep", [&] { c.OnFixedStep(); });
     });
 }
 
 void Scene::RunUpdate() {
     Pass([](Component& c) {
-        if (c.started_) Guarded("Update", [&] { c.Update(); });
+        if (c.started_) Guarded("OnFrame", [&] { c.OnFrame(); });
     });
 }
 
 void Scene::RunLateUpdate() {
     Pass([](Component& c) {
-        if (c.started_) Guarded("LateUpdate", [&] { c.LateUpdate(); });
+        if (c.started_) Guarded("OnLateFrame", [&] { c.OnLateFrame(); });
     });
 }
 

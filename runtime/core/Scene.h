@@ -26,8 +26,8 @@ class Scene {
 
     SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
     /// Builds a clone of a template; the root is named after the template + "(Clone)".
-    /// Properties are read before any Awake, so references between its nodes resolve.
-    SceneObject* Instantiate(const Template& tpl, SceneObject* parent = nullptr);
+    /// Properties are read before any OnCreate, so references between its nodes resolve.
+    SceneObject* Clone(const Template& tpl, SceneObject* parent = nullptr);
 
     /// Deferred to the end of the frame; children go with their parent.
     void Destroy(SceneObject* obj);
@@ -44,14 +44,14 @@ class Scene {
 
     /// First live component of type T in creation order, on active objects unless asked.
     template <class T>
-    T* FindObjectOfType(bool includeInactive = false) const {
+    T* FindFirst(bool includeInactive = false) const {
         for (Component* c : components_)
             if (c && Visible(*c, includeInactive))
                 if (T* t = dynamic_cast<T*>(c)) return t;
         return nullptr;
     }
     template <class T>
-    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> FindAll(bool includeInactive = false) const {
         std::vector<T*> out;
         for (Component* c : components_)
             if (c && Visible(*c, includeInactive))
@@ -116,9 +116,9 @@ inline void Destroy(Component* c) {
     Scene::Current()->Destroy(c);
 }
 template <class T>
-T* FindObjectOfType(bool includeInactive = false) {
+T* FindFirst(bool includeInactive = false) {
     Scene* s = Scene::Current();
-    return s ? s->FindObjectOfType<T>(includeInactive) : nullptr;
+    return s ? s->FindFirst<T>(includeInactive) : nullptr;
 }
 
 }  // namespace rt

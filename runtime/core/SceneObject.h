@@ -29,7 +29,7 @@ class SceneObject : public Object {
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
-    /// Runs OnEnable/OnDisable (and a first Awake) on every component whose effective state
+    /// Runs OnEnable/OnDisable (and a first OnCreate) on every component whose effective state
     /// changes, children included; deactivation also stops the components' routines.
     void SetActive(bool active);
 

@@ -176,7 +176,7 @@ Component* ComponentRegistry::Create(std::string_view type, SceneObject& obj) {
     return it == Factories().end() ? nullptr : it->second(obj);
 }
 
-// --- Scene::Instantiate ---------------------------------------------------------------------
+// --- Scene::Clone ---------------------------------------------------------------------
 
 namespace {
 
@@ -213,7 +213,7 @@ SceneObject* Build(Scene& scene, const Json& node, SceneObject* parent, std::str
     if (auto ch = node.find("children"); ch != node.end() && ch->is_array())
         for (const Json& c : *ch) {
             if (!c.is_object()) continue;
-            Build(scene, c, obj, c.value("name", "GameObject"), props);
+            Build(scene, c, obj, c.value("name", "Object"), props);
         }
     return obj;
 }
@@ -227,12 +227,12 @@ void Activate(Scene& scene, SceneObject& obj, void (*activate)(Scene&, Component
 
 }  // namespace
 
-SceneObject* Scene::Instantiate(const Template& tpl, SceneObject* parent) {
+SceneObject* Scene::Clone(const Template& tpl, SceneObject* parent) {
     std::vector<PendingProps> props;
     ++building_;
     SceneObject* root = Build(*this, tpl.root(), parent, tpl.name() + "(Clone)", props);
     for (const PendingProps& p : props) {
-        TemplateProps tp(*p.node, p.component->gameObject(), *root);
+        TemplateProps tp(*p.node, p.component->object(), *root);
         try {
             p.component->Deserialize(tp);
         } catch (const std::exception& e) {

@@ -18,7 +18,7 @@ class SceneObject;
 /// A stored node tree (a "prefab"): JSON with, per node, "name", optional "tag", "active",
 /// "position" [x, y, z], "rotation" (degrees), "scale" [x, y, z], "components" (each with a
 /// "type" and its properties) and "children". Immutable once parsed; cloned by
-/// Scene::Instantiate.
+/// Scene::Clone.
 class Template {
   public:
     /// Parses a template; returns null and sets *error when the text is not a node tree.

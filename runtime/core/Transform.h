@@ -12,7 +12,7 @@ class Transform {
   public:
     explicit Transform(SceneObject& owner) : owner_(owner) {}
 
-    SceneObject& gameObject() const { return owner_; }
+    SceneObject& object() const { return owner_; }
 
     Vec3 localPosition() const { return localPosition_; }
     void SetLocalPosition(Vec3 p) { localPosition_ = p; }

@@ -49,9 +49,13 @@ JavaObjectPtr JavaClass::GetInstance(std::string_view accessor) const {
     return instance;
 }
 
+std::string_view ActivityClass() {
+    return BRIMO_ACTIVITY_CLASS;
+}
+
 JavaObjectPtr CurrentActivity() {
     auto activity =
-        JavaClass("com.unity3d.player.UnityPlayer").GetStatic<JavaObjectPtr>("currentActivity");
+        JavaClass(std::string(ActivityClass())).GetStatic<JavaObjectPtr>(kActivityField);
     if (!activity) throw JavaException("java.lang.NullPointerException: no current activity");
     return activity;
 }

@@ -58,8 +58,13 @@ class JavaClass {
     std::string name_;
 };
 
-/// The Android activity that hosts the game ("com.unity3d.player.UnityPlayer".currentActivity);
-/// throws JavaException when there is none.
+/// The Java class of the app's own activity: a build setting (BRIMO_ACTIVITY_CLASS).
+std::string_view ActivityClass();
+/// The activity class's static field that holds the running activity.
+inline constexpr std::string_view kActivityField = "activity";
+
+/// The Android activity that hosts the game (ActivityClass().activity); throws JavaException
+/// when there is none.
 JavaObjectPtr CurrentActivity();
 
 }  // namespace rt::java

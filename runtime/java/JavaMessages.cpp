@@ -41,7 +41,7 @@ void DeliverOne(const std::string& objectName, const std::string& method,
     Prune(s.registrations);
     const SceneObject* target = nullptr;
     for (const Registration& r : s.registrations) {
-        const SceneObject& obj = r.component->gameObject();
+        const SceneObject& obj = r.component->object();
         if (obj.name() == objectName && obj.activeInHierarchy()) {
             target = &obj;
             break;
@@ -54,7 +54,7 @@ void DeliverOne(const std::string& objectName, const std::string& method,
     // Receivers may register or unregister while they run; call a snapshot.
     std::vector<JavaMessages::Receiver> calls;
     for (const Registration& r : s.registrations)
-        if (&r.component->gameObject() == target && r.method == method) calls.push_back(r.receiver);
+        if (&r.component->object() == target && r.method == method) calls.push_back(r.receiver);
     if (calls.empty()) {
         Log::Warning("SendMessage " + method + " has no receiver!");
         return;

@@ -12,10 +12,10 @@ class Component;
 
 namespace rt::java {
 
-/// Messages from the Java side to named scene objects, as UnitySendMessage delivers them on
-/// a phone: an object name, a method name and one string argument. Sending is allowed from
-/// any thread; delivery happens on the main thread, once a frame, to every component of the
-/// first active object of that name that registered a receiver for the method.
+/// Messages from the Java side to named scene objects: an object name, a method name and one string
+/// argument. Sending is allowed from any thread; delivery happens on the main thread, once a frame,
+/// to every component of the first active object of that name that registered a receiver for the
+/// method.
 class JavaMessages {
   public:
     using Receiver = std::function<void(const std::string& argument)>;

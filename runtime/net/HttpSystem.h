@@ -28,7 +28,7 @@ class HttpExchange {
     void await_suspend(Routine::Handle h) {
         handle_ = Http::Instance().Send(std::move(request_));
         HttpRequestHandle handle = handle_;
-        WaitUntil{[handle] { return handle.Done() || handle.Cancelled(); }}.await_suspend(h);
+        Until{[handle] { return handle.Done() || handle.Cancelled(); }}.await_suspend(h);
     }
     HttpResponse await_resume() const { return handle_.Response(); }
 

@@ -2,7 +2,7 @@
 
 namespace rt {
 
-/// Makes "Rigidbody2D", "CircleCollider2D" and "BoxCollider2D" available to templates.
+/// Makes "PhysicsBody", "CircleCollider" and "BoxCollider" available to templates.
 void RegisterPhysicsComponents();
 
 }  // namespace rt

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "runtime/log/Log.h"
-#include "runtime/physics/Collider2D.h"
-#include "runtime/physics/Collision2D.h"
-#include "runtime/physics/Physics2D.h"
-#include "runtime/physics/Rigidbody2D.h"
+#include "runtime/physics/Collider.h"
+#include "runtime/physics/Contact.h"
+#include "runtime/physics/Physics.h"
+#include "runtime/physics/PhysicsBody.h"
 
 namespace rt {
 namespace {
@@ -25,20 +25,20 @@ Vec2 FromB2(const b2Vec2& v) {
     return {v.x, v.y};
 }
 
-b2BodyType ToB2(RigidbodyType2D t) {
+b2BodyType ToB2(BodyType t) {
     switch (t) {
-        case RigidbodyType2D::Kinematic:
+        case BodyType::Kinematic:
             return b2_kinematicBody;
-        case RigidbodyType2D::Static:
+        case BodyType::Static:
             return b2_staticBody;
-        case RigidbodyType2D::Dynamic:
+        case BodyType::Dynamic:
             break;
     }
     return b2_dynamicBody;
 }
 
-Collider2D* ColliderOf(b2Fixture* f) {
-    return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
+Collider* ColliderOf(b2Fixture* f) {
+    return reinterpret_cast<Collider*>(f->GetUserData().pointer);
 }
 
 // Hooks run like every other component hook: a throwing one is logged and delivery goes on.
@@ -77,14 +77,14 @@ class PhysicsWorld::Listener : public b2ContactListener {
 
 PhysicsWorld::PhysicsWorld(Scene& scene)
     : scene_(scene),
-      world_(std::make_unique<b2World>(ToB2(Physics2D::gravity()))),
+      world_(std::make_unique<b2World>(ToB2(Physics::gravity()))),
       listener_(std::make_unique<Listener>(*this)),
       previous_(current) {
     world_->SetContactListener(listener_.get());
     current = this;
     scene_.AddObserver(this);
-    for (Rigidbody2D* rb : scene_.FindObjectsOfType<Rigidbody2D>(true)) Attach(*rb);
-    for (Collider2D* c : scene_.FindObjectsOfType<Collider2D>(true)) Attach(*c);
+    for (PhysicsBody* rb : scene_.FindAll<PhysicsBody>(true)) Attach(*rb);
+    for (Collider* c : scene_.FindAll<Collider>(true)) Attach(*c);
 }
 
 PhysicsWorld::PhysicsWorld() : PhysicsWorld(*Scene::Current()) {}
@@ -92,13 +92,13 @@ PhysicsWorld::PhysicsWorld() : PhysicsWorld(*Scene::Current()) {}
 PhysicsWorld::~PhysicsWorld() {
     scene_.RemoveObserver(this);
     for (auto& e : entries_) {
-        if (Rigidbody2D* rb = e->rigidbody) {
+        if (PhysicsBody* rb = e->physicsBody) {
             rb->velocity_ = FromB2(e->body->GetLinearVelocity());
             rb->angularVelocity_ = e->body->GetAngularVelocity();
             rb->world_ = nullptr;
             rb->body_ = nullptr;
         }
-        for (Collider2D* c : e->colliders) {
+        for (Collider* c : e->colliders) {
             c->world_ = nullptr;
             c->fixture_ = nullptr;
         }
@@ -152,32 +152,32 @@ PhysicsWorld::BodyEntry& PhysicsWorld::EntryFor(SceneObject& obj) {
 }
 
 void PhysicsWorld::RemoveEntryIfEmpty(BodyEntry& entry) {
-    if (entry.rigidbody || !entry.colliders.empty()) return;
+    if (entry.physicsBody || !entry.colliders.empty()) return;
     world_->DestroyBody(entry.body);  // ends what still touches it
     byObject_.erase(entry.object);
     std::erase_if(entries_, [&](const auto& p) { return p.get() == &entry; });
 }
 
-void PhysicsWorld::Attach(Rigidbody2D& rb) {
+void PhysicsWorld::Attach(PhysicsBody& rb) {
     if (rb.world_) return;
-    BodyEntry& e = EntryFor(rb.gameObject());
-    if (e.rigidbody && e.rigidbody != &rb) {
-        Log::Warning("a second Rigidbody2D on " + rb.name() + " is ignored");
+    BodyEntry& e = EntryFor(rb.object());
+    if (e.physicsBody && e.physicsBody != &rb) {
+        Log::Warning("a second PhysicsBody on " + rb.name() + " is ignored");
         return;
     }
-    e.rigidbody = &rb;
+    e.physicsBody = &rb;
     rb.world_ = this;
     rb.body_ = e.body;
-    Refresh(rb.gameObject());
+    Refresh(rb.object());
     rb.ApplySettings();
 }
 
-void PhysicsWorld::Attach(Collider2D& collider) {
+void PhysicsWorld::Attach(Collider& collider) {
     if (collider.world_) return;
-    BodyEntry& e = EntryFor(collider.gameObject());
+    BodyEntry& e = EntryFor(collider.object());
     e.colliders.push_back(&collider);
     collider.world_ = this;
-    Refresh(collider.gameObject());
+    Refresh(collider.object());
 }
 
 void PhysicsWorld::Refresh(SceneObject& obj) {
@@ -189,7 +189,8 @@ void PhysicsWorld::ApplyState(SceneObject& obj) {
     BodyEntry* e = FindEntry(obj);
     if (!e) return;
     b2Body* body = e->body;
-    Rigidbody2D* rb = e->rigidbody && !e->rigidbody->IsDestroyPending() ? e->rigidbody : nullptr;
+    PhysicsBody* rb =
+        e->physicsBody && !e->physicsBody->IsDestroyPending() ? e->physicsBody : nullptr;
     const bool live = obj.activeInHierarchy() && !obj.IsDestroyPending();
     const bool on = live && (!rb || rb->simulated_);
 
@@ -201,7 +202,7 @@ void PhysicsWorld::ApplyState(SceneObject& obj) {
         fixturesChanged = true;
     }
     for (std::size_t i = 0; i < e->colliders.size(); ++i) {
-        Collider2D& c = *e->colliders[i];
+        Collider& c = *e->colliders[i];
         const bool want = live && c.enabled() && !c.IsDestroyPending();
         if (want && !c.fixture_) {
             CreateFixture(*e, c);
@@ -221,7 +222,7 @@ void PhysicsWorld::ApplyState(SceneObject& obj) {
     }
 }
 
-void PhysicsWorld::CreateFixture(BodyEntry& entry, Collider2D& collider) {
+void PhysicsWorld::CreateFixture(BodyEntry& entry, Collider& collider) {
     const Vec2 scale = collider.transform().lossyScale().xy();
     std::unique_ptr<b2Shape> shape = collider.MakeShape(scale);
     b2FixtureDef def;
@@ -235,18 +236,18 @@ void PhysicsWorld::CreateFixture(BodyEntry& entry, Collider2D& collider) {
     collider.appliedScale_ = scale;
 }
 
-void PhysicsWorld::DestroyFixture(Collider2D& collider) {
+void PhysicsWorld::DestroyFixture(Collider& collider) {
     b2Fixture* f = collider.fixture_;
     collider.fixture_ = nullptr;
     f->GetBody()->DestroyFixture(f);  // ends its touching contacts
 }
 
-void PhysicsWorld::RecreateFixture(Collider2D& collider) {
+void PhysicsWorld::RecreateFixture(Collider& collider) {
     if (collider.fixture_) DestroyFixture(collider);
-    Refresh(collider.gameObject());
+    Refresh(collider.object());
 }
 
-void PhysicsWorld::Reshape(Collider2D& collider) {
+void PhysicsWorld::Reshape(Collider& collider) {
     if (!collider.fixture_) return;
     const Vec2 scale = collider.transform().lossyScale().xy();
     collider.ReshapeInPlace(*collider.fixture_->GetShape(), scale);
@@ -255,14 +256,14 @@ void PhysicsWorld::Reshape(Collider2D& collider) {
     // Re-placing the body in place recomputes the fixture's broad-phase bounds.
     body->SetTransform(body->GetPosition(), body->GetAngle());
     body->SetAwake(true);
-    if (BodyEntry* e = FindEntry(collider.gameObject())) ApplyMass(*e);
+    if (BodyEntry* e = FindEntry(collider.object())) ApplyMass(*e);
 }
 
 void PhysicsWorld::ApplyMass(BodyEntry& entry) {
     b2Body* body = entry.body;
     if (body->GetType() != b2_dynamicBody) return;
     body->ResetMassData();
-    Rigidbody2D* rb = entry.rigidbody;
+    PhysicsBody* rb = entry.physicsBody;
     if (!rb || !rb->explicitMass_) return;
     b2MassData md;
     body->GetMassData(&md);
@@ -283,12 +284,12 @@ void PhysicsWorld::SyncFromTransform(BodyEntry& entry, bool force) {
 }
 
 void PhysicsWorld::SyncShapes(BodyEntry& entry) {
-    for (Collider2D* c : entry.colliders)
+    for (Collider* c : entry.colliders)
         if (c->fixture_ && c->transform().lossyScale().xy() != c->appliedScale_) Reshape(*c);
 }
 
 void PhysicsWorld::ApplyMaterials(BodyEntry& entry) {
-    for (Collider2D* c : entry.colliders)
+    for (Collider* c : entry.colliders)
         if (b2Fixture* f = c->fixture_) {
             f->SetFriction(c->friction());
             f->SetRestitution(c->bounciness());
@@ -296,7 +297,7 @@ void PhysicsWorld::ApplyMaterials(BodyEntry& entry) {
 }
 
 void PhysicsWorld::BeginMove(BodyEntry& entry, float dt) {
-    Rigidbody2D* rb = entry.rigidbody;
+    PhysicsBody* rb = entry.physicsBody;
     if (!rb || !rb->hasMove_) return;
     rb->hasMove_ = false;
     b2Body* body = entry.body;
@@ -360,8 +361,8 @@ void PhysicsWorld::OnFixedStep(float fixedDelta) {
 void PhysicsWorld::ContactBegan(b2Contact* contact) {
     b2Fixture* fa = contact->GetFixtureA();
     b2Fixture* fb = contact->GetFixtureB();
-    Collider2D* a = ColliderOf(fa);
-    Collider2D* b = ColliderOf(fb);
+    Collider* a = ColliderOf(fa);
+    Collider* b = ColliderOf(fb);
     if (!a || !b) return;
     if (fa->IsSensor() || fb->IsSensor()) {
         triggerPairs_.push_back({contact, a, b});
@@ -382,8 +383,8 @@ void PhysicsWorld::ContactBegan(b2Contact* contact) {
 void PhysicsWorld::ContactEnded(b2Contact* contact) {
     b2Fixture* fa = contact->GetFixtureA();
     b2Fixture* fb = contact->GetFixtureB();
-    Collider2D* a = ColliderOf(fa);
-    Collider2D* b = ColliderOf(fb);
+    Collider* a = ColliderOf(fa);
+    Collider* b = ColliderOf(fb);
     if (!a || !b) return;
     auto pair = std::find_if(triggerPairs_.begin(), triggerPairs_.end(),
                              [&](const TriggerPair& q) { return q.contact == contact; });
@@ -419,20 +420,20 @@ void PhysicsWorld::DeliverQueue() {
 }
 
 void PhysicsWorld::Dispatch(const Event& e) {
-    if (Collider2D* a = e.a.get(); a && e.b) DeliverTo(*a, *e.b, e, true);
-    if (Collider2D* b = e.b.get(); b && e.a) DeliverTo(*b, *e.a, e, false);
+    if (Collider* a = e.a.get(); a && e.b) DeliverTo(*a, *e.b, e, true);
+    if (Collider* b = e.b.get(); b && e.a) DeliverTo(*b, *e.a, e, false);
 }
 
-void PhysicsWorld::DeliverTo(Collider2D& self, Collider2D& other, const Event& e, bool selfIsA) {
-    Ref<SceneObject> obj(&self.gameObject());
-    Ref<Collider2D> otherRef(&other);
+void PhysicsWorld::DeliverTo(Collider& self, Collider& other, const Event& e, bool selfIsA) {
+    Ref<SceneObject> obj(&self.object());
+    Ref<Collider> otherRef(&other);
     if (!Receives(obj)) return;
-    Collision2D collision;
+    Contact collision;
     if (e.kind == EventKind::CollisionEnter || e.kind == EventKind::CollisionExit) {
         collision.collider = &other;
         collision.otherCollider = &self;
-        collision.rigidbody = other.attachedRigidbody();
-        collision.gameObject = &other.gameObject();
+        collision.physicsBody = other.attachedBody();
+        collision.object = &other.object();
         collision.relativeVelocity =
             selfIsA ? e.velocityB - e.velocityA : e.velocityA - e.velocityB;
         collision.point = e.point;
@@ -445,19 +446,19 @@ void PhysicsWorld::DeliverTo(Collider2D& self, Collider2D& other, const Event& e
         if (c.IsDestroyPending()) continue;
         switch (e.kind) {
             case EventKind::CollisionEnter:
-                Guarded("OnCollisionEnter2D", [&] { c.OnCollisionEnter2D(collision); });
+                Guarded("OnContactBegin", [&] { c.OnContactBegin(collision); });
                 break;
             case EventKind::CollisionExit:
-                Guarded("OnCollisionExit2D", [&] { c.OnCollisionExit2D(collision); });
+                Guarded("OnContactEnd", [&] { c.OnContactEnd(collision); });
                 break;
             case EventKind::TriggerEnter:
-                Guarded("OnTriggerEnter2D", [&] { c.OnTriggerEnter2D(other); });
+                Guarded("OnOverlapBegin", [&] { c.OnOverlapBegin(other); });
                 break;
             case EventKind::TriggerStay:
-                Guarded("OnTriggerStay2D", [&] { c.OnTriggerStay2D(other); });
+                Guarded("OnOverlapStay", [&] { c.OnOverlapStay(other); });
                 break;
             case EventKind::TriggerExit:
-                Guarded("OnTriggerExit2D", [&] { c.OnTriggerExit2D(other); });
+                Guarded("OnOverlapEnd", [&] { c.OnOverlapEnd(other); });
                 break;
         }
     }
@@ -470,20 +471,20 @@ void PhysicsWorld::OnComponentDestroyed(Component& c) {
 }
 
 void PhysicsWorld::Detach(Component& c, bool deliver) {
-    if (auto* rb = dynamic_cast<Rigidbody2D*>(&c)) {
+    if (auto* rb = dynamic_cast<PhysicsBody*>(&c)) {
         if (rb->world_ != this) return;
         rb->world_ = nullptr;
         rb->body_ = nullptr;
-        BodyEntry* e = FindEntry(rb->gameObject());
-        if (!e || e->rigidbody != rb) return;
-        e->rigidbody = nullptr;
+        BodyEntry* e = FindEntry(rb->object());
+        if (!e || e->physicsBody != rb) return;
+        e->physicsBody = nullptr;
         ApplyState(*e->object);  // what colliders remain turn static
         RemoveEntryIfEmpty(*e);
-    } else if (auto* col = dynamic_cast<Collider2D*>(&c)) {
+    } else if (auto* col = dynamic_cast<Collider*>(&c)) {
         if (col->world_ != this) return;
         if (col->fixture_) DestroyFixture(*col);
         col->world_ = nullptr;
-        BodyEntry* e = FindEntry(col->gameObject());
+        BodyEntry* e = FindEntry(col->object());
         if (!e) return;
         std::erase(e->colliders, col);
         ApplyMass(*e);
@@ -498,10 +499,10 @@ void PhysicsWorld::OnObjectDeactivated(SceneObject& obj) {
     Refresh(obj);
 }
 
-Collider2D* PhysicsWorld::OverlapPoint(Vec2 point) const {
+Collider* PhysicsWorld::OverlapPoint(Vec2 point) const {
     for (const auto& e : entries_) {
         if (!e->body->IsEnabled()) continue;
-        for (Collider2D* c : e->colliders)
+        for (Collider* c : e->colliders)
             if (c->fixture_ && c->fixture_->TestPoint(ToB2(point))) return c;
     }
     return nullptr;

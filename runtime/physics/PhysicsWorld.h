@@ -16,13 +16,13 @@ class b2Contact;
 
 namespace rt {
 
-class Collider2D;
-class Rigidbody2D;
+class Collider;
+class PhysicsBody;
 
 /// The one 2D physics world (Box2D; metres, y up). Each fixed step it places bodies whose
 /// transforms were moved by code, steps Box2D, writes moving bodies back to their
 /// transforms, then delivers the collision and trigger callbacks gathered during the step
-/// and OnTriggerStay2D for every overlapping pair. Nothing reaches game code inside the
+/// and OnOverlapStay for every overlapping pair. Nothing reaches game code inside the
 /// Box2D step, so callbacks may destroy objects, switch simulation or move bodies freely.
 ///
 /// Changes made outside a step (simulation off, deactivation, destruction) that end
@@ -51,7 +51,7 @@ class PhysicsWorld : public EngineSystem, public Scene::Observer {
     void OnFixedStep(float fixedDelta) override;
 
     /// The first collider (in creation order of bodies) whose simulated shape contains the point.
-    Collider2D* OverlapPoint(Vec2 point) const;
+    Collider* OverlapPoint(Vec2 point) const;
     /// Box2D bodies alive, enabled or not (for tests and diagnostics).
     int BodyCount() const;
 
@@ -59,15 +59,15 @@ class PhysicsWorld : public EngineSystem, public Scene::Observer {
     void OnObjectDeactivated(SceneObject& obj) override;
 
   private:
-    friend class Rigidbody2D;
-    friend class Collider2D;
+    friend class PhysicsBody;
+    friend class Collider;
     class Listener;
 
     struct BodyEntry {
         SceneObject* object = nullptr;
         b2Body* body = nullptr;
-        Rigidbody2D* rigidbody = nullptr;
-        std::vector<Collider2D*> colliders;
+        PhysicsBody* physicsBody = nullptr;
+        std::vector<Collider*> colliders;
         Vec2 syncedPosition;  // the transform as last read or written
         float syncedRotation = 0;
         bool moving = false;  // a kinematic MovePosition is under way this step
@@ -83,31 +83,31 @@ class PhysicsWorld : public EngineSystem, public Scene::Observer {
     };
     struct Event {
         EventKind kind;
-        Ref<Collider2D> a, b;
+        Ref<Collider> a, b;
         Vec2 velocityA, velocityB, point;
     };
     struct TriggerPair {
         b2Contact* contact;
-        Ref<Collider2D> a, b;
+        Ref<Collider> a, b;
     };
 
     // Component side.
-    void Attach(Rigidbody2D& rb);
-    void Attach(Collider2D& collider);
+    void Attach(PhysicsBody& rb);
+    void Attach(Collider& collider);
     /// Brings the body and fixtures in line with the components and the object's state,
     /// then delivers the exits that caused.
     void Refresh(SceneObject& obj);
     void ApplyState(SceneObject& obj);
     void Detach(Component& c, bool deliver);
-    void RecreateFixture(Collider2D& collider);
-    void Reshape(Collider2D& collider);
+    void RecreateFixture(Collider& collider);
+    void Reshape(Collider& collider);
     void ApplyMass(BodyEntry& entry);
 
     BodyEntry& EntryFor(SceneObject& obj);
     BodyEntry* FindEntry(const SceneObject& obj) const;
     void RemoveEntryIfEmpty(BodyEntry& entry);
-    void CreateFixture(BodyEntry& entry, Collider2D& collider);
-    void DestroyFixture(Collider2D& collider);
+    void CreateFixture(BodyEntry& entry, Collider& collider);
+    void DestroyFixture(Collider& collider);
     void SyncFromTransform(BodyEntry& entry, bool force);
     void SyncShapes(BodyEntry& entry);
     void ApplyMaterials(BodyEntry& entry);
@@ -122,7 +122,7 @@ class PhysicsWorld : public EngineSystem, public Scene::Observer {
     void Flush();
     void DeliverQueue();
     void Dispatch(const Event& e);
-    void DeliverTo(Collider2D& self, Collider2D& other, const Event& e, bool selfIsA);
+    void DeliverTo(Collider& self, Collider& other, const Event& e, bool selfIsA);
 
     Scene& scene_;
     std::unique_ptr<b2World> world_;

@@ -21,7 +21,7 @@ Camera* Camera::main() {
     for (Camera* c : enabledCameras()) {
         if (c->IsDestroyPending()) continue;
         if (!first || c->GetInstanceID() < first->GetInstanceID()) first = c;
-        if (c->gameObject().CompareTag("MainCamera") &&
+        if (c->object().CompareTag("MainCamera") &&
             (!tagged || c->GetInstanceID() < tagged->GetInstanceID()))
             tagged = c;
     }

@@ -10,8 +10,8 @@ namespace rt {
 /// makes it, centred on the camera. Screen size comes from rt::Screen.
 ///
 /// Screen points are pixels with the origin at the bottom left, y up (as rt::Input reports
-/// the pointer); their z is the distance in front of the camera, as in the usual engine
-/// convention, so ScreenToWorldPoint({x, y, 10}) of a camera at z = −10 lands on z = 0.
+/// the pointer); their z is the distance in front of the camera, so ScreenToWorldPoint({x, y, 10})
+/// of a camera at z = −10 lands on z = 0.
 class Camera : public Component {
   public:
     /// The first enabled camera on an active object tagged "MainCamera", else the first

@@ -110,13 +110,13 @@ void ParticleSystem::Simulate(float dt) {
     }
 }
 
-void ParticleSystem::Update() {
+void ParticleSystem::OnFrame() {
     Simulate(Time::deltaTime());
 }
 
 void ParticleSystem::OnEnable() {
     DrawList::Main().Add(*this, DrawPass::World);
-    if (playOnAwake) Play();
+    if (playOnCreate) Play();
 }
 
 void ParticleSystem::OnDisable() {
@@ -153,7 +153,7 @@ void ParticleSystem::Draw(const DrawContext& ctx) {
 void ParticleSystem::Deserialize(const TemplateProps& props) {
     duration = props.Float("duration", duration);
     looping = props.Bool("looping", looping);
-    playOnAwake = props.Bool("playOnAwake", playOnAwake);
+    playOnCreate = props.Bool("playOnCreate", playOnCreate);
     burstCount = props.Int("burstCount", burstCount);
     rateOverTime = props.Float("rateOverTime", rateOverTime);
     maxParticles = props.Int("maxParticles", maxParticles);

@@ -42,9 +42,9 @@ class ParticleSystem : public Component, public Drawable {
     // Settings (public fields, as the editor inspector would show them).
     float duration = 1.0f;
     bool looping = false;
-    bool playOnAwake = true;  ///< Play() in OnEnable
-    int burstCount = 10;      ///< emitted at once when a cycle starts
-    float rateOverTime = 0;   ///< particles per second during a cycle
+    bool playOnCreate = true;  ///< Play() in OnEnable
+    int burstCount = 10;       ///< emitted at once when a cycle starts
+    float rateOverTime = 0;    ///< particles per second during a cycle
     int maxParticles = 200;
     FloatRange startLifetime{0.6f, 0.9f};
     FloatRange startSpeed{2.0f, 4.0f};
@@ -80,7 +80,7 @@ class ParticleSystem : public Component, public Drawable {
     void Simulate(float dt);
     void SetSeed(std::uint32_t seed) { rng_.seed(seed); }
 
-    /// Template properties: the field names above ("duration", "looping", "playOnAwake",
+    /// Template properties: the field names above ("duration", "looping", "playOnCreate",
     /// "burstCount", "rateOverTime", "maxParticles", "startLifetime", "startSpeed",
     /// "startSize", "startRotation", "angularVelocity" — a number or [min, max] —,
     /// "startColor", "gravityModifier", "arcDegrees", "arcCenter", "shapeRadius",
@@ -89,7 +89,7 @@ class ParticleSystem : public Component, public Drawable {
     void Deserialize(const TemplateProps& props) override;
     void OnEnable() override;
     void OnDisable() override;
-    void Update() override;
+    void OnFrame() override;
 
     int DrawLayerID() const override { return sortingLayerID; }
     int DrawOrder() const override { return sortingOrder; }

@@ -6,12 +6,12 @@
 namespace rt {
 
 // Out of line so sprite code need not instantiate the generic colour-tween templates.
-Tween DOFade(SpriteRenderer& renderer, float endAlpha, float duration) {
-    return DOFade<SpriteRenderer>(renderer, endAlpha, duration);
+Tween FadeTo(SpriteRenderer& renderer, float endAlpha, float duration) {
+    return FadeTo<SpriteRenderer>(renderer, endAlpha, duration);
 }
 
-Tween DOColor(SpriteRenderer& renderer, Color endValue, float duration) {
-    return DOColor<SpriteRenderer>(renderer, endValue, duration);
+Tween ColorTo(SpriteRenderer& renderer, Color endValue, float duration) {
+    return ColorTo<SpriteRenderer>(renderer, endValue, duration);
 }
 
 }  // namespace rt

@@ -9,8 +9,8 @@ class SpriteRenderer;
 
 /// Fades a sprite's opacity (its colour's alpha) to endAlpha; red, green and blue stay free
 /// for other tweens. Bound to the sprite renderer: destroying it kills the tween silently.
-Tween DOFade(SpriteRenderer& renderer, float endAlpha, float duration);
-/// Tweens the whole colour, alpha included; bound like DOFade.
-Tween DOColor(SpriteRenderer& renderer, Color endValue, float duration);
+Tween FadeTo(SpriteRenderer& renderer, float endAlpha, float duration);
+/// Tweens the whole colour, alpha included; bound like FadeTo.
+Tween ColorTo(SpriteRenderer& renderer, Color endValue, float duration);
 
 }  // namespace rt

@@ -17,7 +17,7 @@ class Routine;
 
 namespace detail {
 
-enum class WaitKind { None, NextFrame, Seconds, Realtime, FixedUpdate, EndOfFrame, Until, Child };
+enum class WaitKind { None, NextFrame, Seconds, Realtime, FixedStep, EndOfFrame, Until, Child };
 
 struct RoutineState {
     std::coroutine_handle<> handle;
@@ -39,7 +39,7 @@ struct RoutineState {
 }  // namespace detail
 
 /// A routine: a coroutine that waits across frames, written as
-/// `rt::Routine Blink() { co_await rt::WaitForSeconds{0.5f}; ... }` and started with
+/// `rt::Routine Blink() { co_await rt::Delay{0.5f}; ... }` and started with
 /// Component::StartRoutine. Awaiting a Routine from another routine runs it on the same host
 /// and continues when it ends.
 class Routine {
@@ -106,39 +106,37 @@ void Suspend(Routine::Handle h, WaitKind kind, double until = 0);
 }
 
 /// Resumes after the next frame's Update.
-struct WaitForNextFrame {
+struct NextFrame {
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const { detail::Suspend(h, detail::WaitKind::NextFrame); }
     void await_resume() const noexcept {}
 };
 
 /// Resumes once this many seconds of scaled time have passed (never in the same frame).
-struct WaitForSeconds {
+struct Delay {
     float seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const;
     void await_resume() const noexcept {}
 };
 
-/// Like WaitForSeconds, on unscaled time.
-struct WaitForSecondsRealtime {
+/// Like Delay, on unscaled time.
+struct RealDelay {
     float seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const;
     void await_resume() const noexcept {}
 };
 
-/// Resumes after the next fixed step's FixedUpdate.
-struct WaitForFixedUpdate {
+/// Resumes after the next fixed step's OnFixedStep.
+struct NextFixedStep {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const {
-        detail::Suspend(h, detail::WaitKind::FixedUpdate);
-    }
+    void await_suspend(Routine::Handle h) const { detail::Suspend(h, detail::WaitKind::FixedStep); }
     void await_resume() const noexcept {}
 };
 
 /// Resumes at the end of the frame, after drawing and before deferred destruction.
-struct WaitForEndOfFrame {
+struct EndOfFrame {
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const {
         detail::Suspend(h, detail::WaitKind::EndOfFrame);
@@ -147,14 +145,14 @@ struct WaitForEndOfFrame {
 };
 
 /// Continues at once if the predicate holds, otherwise the first frame it does.
-struct WaitUntil {
+struct Until {
     std::function<bool()> predicate;
     bool await_ready() const { return predicate(); }
     void await_suspend(Routine::Handle h) const;
     void await_resume() const noexcept {}
 };
 
-struct WaitWhile {
+struct While {
     std::function<bool()> predicate;
     bool await_ready() const { return !predicate(); }
     void await_suspend(Routine::Handle h) const;

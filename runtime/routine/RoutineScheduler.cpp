@@ -30,26 +30,26 @@ void Suspend(Routine::Handle h, WaitKind kind, double until) {
     s.until = until;
     s.waitFrame = Time::frameCount();
     if (RoutineScheduler* sch = RoutineScheduler::Current())
-        s.waitTick = kind == WaitKind::FixedUpdate  ? sch->fixedSteps()
+        s.waitTick = kind == WaitKind::FixedStep    ? sch->fixedSteps()
                      : kind == WaitKind::EndOfFrame ? sch->endPasses()
                                                     : sch->tick();
 }
 }  // namespace detail
 
-void WaitForSeconds::await_suspend(Routine::Handle h) const {
+void Delay::await_suspend(Routine::Handle h) const {
     detail::Suspend(h, detail::WaitKind::Seconds, Time::state().time + seconds);
 }
 
-void WaitForSecondsRealtime::await_suspend(Routine::Handle h) const {
+void RealDelay::await_suspend(Routine::Handle h) const {
     detail::Suspend(h, detail::WaitKind::Realtime, Time::state().realtime + seconds);
 }
 
-void WaitUntil::await_suspend(Routine::Handle h) const {
+void Until::await_suspend(Routine::Handle h) const {
     detail::Suspend(h, detail::WaitKind::Until);
     h.promise().state->predicate = predicate;
 }
 
-void WaitWhile::await_suspend(Routine::Handle h) const {
+void While::await_suspend(Routine::Handle h) const {
     detail::Suspend(h, detail::WaitKind::Until);
     h.promise().state->predicate = [p = predicate] { return !p(); };
 }
@@ -102,7 +102,7 @@ std::shared_ptr<detail::RoutineState> RoutineScheduler::Adopt(Component& host, R
 RoutineHandle RoutineScheduler::Start(Component& host, Routine routine) {
     Routine::Handle h = routine.Release();
     if (!h) return {};
-    if (!host.gameObject().activeInHierarchy() || host.IsDestroyPending() || !host.IsAlive()) {
+    if (!host.object().activeInHierarchy() || host.IsDestroyPending() || !host.IsAlive()) {
         Log::Error("Coroutine couldn't be started because the game object '" + host.name() +
                    "' is inactive!");
         h.destroy();
@@ -210,7 +210,7 @@ void RoutineScheduler::RunFixedStep() {
     const std::size_t n = routines_.size();
     for (std::size_t i = 0; i < n; ++i) {
         auto s = routines_[i];
-        if (!s->done && !s->running && s->wait == detail::WaitKind::FixedUpdate &&
+        if (!s->done && !s->running && s->wait == detail::WaitKind::FixedStep &&
             s->waitTick < fixedSteps_)
             Resume(s);
     }

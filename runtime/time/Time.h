@@ -40,7 +40,7 @@ class SimulatedClock : public Clock {
     double now_ = 0;
 };
 
-/// Frame timing, read by components. Inside FixedUpdate and physics callbacks deltaTime()
+/// Frame timing, read by components. Inside OnFixedStep and physics callbacks deltaTime()
 /// is the fixed step, as game code expects.
 class Time {
   public:

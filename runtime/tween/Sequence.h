@@ -9,7 +9,7 @@ namespace rt {
 /// A handle to a sequence: a timeline of tweens, intervals and callbacks played as one tween
 /// (linear unless eased). Tweens added to it are owned by it and no longer play on their
 /// own; add them right after making them, before they start. A sequence cannot change once
-/// it has started. Made by rt::DOTween::Sequence().
+/// it has started. Made by rt::Tweens::Sequence().
 class Sequence : public TweenApi<Sequence> {
   public:
     using TweenApi::TweenApi;

@@ -25,16 +25,16 @@ class TweenApi {
     explicit TweenApi(std::shared_ptr<detail::TweenCore> core) : core_(std::move(core)) {}
 
     /// Tweens ease OutQuad unless told; `overshoot` tunes the back easings.
-    Self& SetEase(Ease ease, float overshoot = kBackOvershoot) {
-        if (core_) core_->SetEase(ease, overshoot);
+    Self& Ease(rt::Ease ease, float overshoot = kBackOvershoot) {
+        if (core_) core_->SetEasing(ease, overshoot);
         return self();
     }
     /// Eases by a curve read across its key range.
-    Self& SetEase(const AnimationCurve& curve) {
+    Self& Ease(const AnimationCurve& curve) {
         if (core_) core_->SetCurve(std::make_shared<const AnimationCurve>(curve));
         return self();
     }
-    Self& SetEase(std::shared_ptr<const AnimationCurve> curve) {
+    Self& Ease(std::shared_ptr<const AnimationCurve> curve) {
         if (core_) core_->SetCurve(std::move(curve));
         return self();
     }
@@ -73,11 +73,9 @@ class TweenApi {
     /// After every update that moved it.
     Self& OnUpdate(std::function<void()> fn) { return On(&Slots::update, std::move(fn)); }
     /// After every loop, the last one included.
-    Self& OnStepComplete(std::function<void()> fn) {
-        return On(&Slots::stepComplete, std::move(fn));
-    }
+    Self& OnLoopDone(std::function<void()> fn) { return On(&Slots::stepComplete, std::move(fn)); }
     /// Once, when it reaches its end (or Complete() jumps there).
-    Self& OnComplete(std::function<void()> fn) { return On(&Slots::complete, std::move(fn)); }
+    Self& OnDone(std::function<void()> fn) { return On(&Slots::complete, std::move(fn)); }
     /// When it is killed, by Kill() or by finishing; not when its target was destroyed.
     Self& OnKill(std::function<void()> fn) { return On(&Slots::kill, std::move(fn)); }
 
@@ -97,7 +95,7 @@ class TweenApi {
     void Rewind() {
         if (core_) core_->Rewind();
     }
-    /// Jumps to the end, runs OnComplete and kills the tween; endless loops have no end and
+    /// Jumps to the end, runs OnDone and kills the tween; endless loops have no end and
     /// ignore it. withCallbacks also runs what lies on the way: loop steps, the callbacks and
     /// nested tweens' callbacks of a sequence.
     void Complete(bool withCallbacks = false) {
@@ -136,7 +134,7 @@ class TweenApi {
     std::shared_ptr<detail::TweenCore> core_;
 };
 
-/// A handle to a tween (see TweenApi); made by rt::DOTween and the DO... shortcuts.
+/// A handle to a tween (see TweenApi); made by rt::Tweens and the DO... shortcuts.
 class Tween : public TweenApi<Tween> {
   public:
     using TweenApi::TweenApi;

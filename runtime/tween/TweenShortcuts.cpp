@@ -14,80 +14,80 @@ namespace {
 // The lambdas keep a raw Transform*: the tween is bound to its object and killed before it
 // could touch a destroyed one.
 Tween Bound(Transform& t, Tween tween) {
-    return tween.SetTarget(&t.gameObject());
+    return tween.SetTarget(&t.object());
 }
 
 // One axis of the world or local position; the other axes stay free for other tweens.
 Tween AxisMove(Transform& transform, int axis, bool local, float endValue, float duration) {
     Transform* t = &transform;
     auto get = [t, local] { return local ? t->localPosition() : t->position(); };
-    return Bound(transform, DOTween::To([get, axis] { return axis == 0 ? get().x : get().y; },
-                                        [t, get, axis, local](float v) {
-                                            Vec3 p = get();
-                                            (axis == 0 ? p.x : p.y) = v;
-                                            if (local)
-                                                t->SetLocalPosition(p);
-                                            else
-                                                t->SetPosition(p);
-                                        },
-                                        endValue, duration));
+    return Bound(transform, Tweens::To([get, axis] { return axis == 0 ? get().x : get().y; },
+                                       [t, get, axis, local](float v) {
+                                           Vec3 p = get();
+                                           (axis == 0 ? p.x : p.y) = v;
+                                           if (local)
+                                               t->SetLocalPosition(p);
+                                           else
+                                               t->SetPosition(p);
+                                       },
+                                       endValue, duration));
 }
 
 }  // namespace
 
-Tween DOMove(Transform& transform, Vec3 endValue, float duration) {
+Tween MoveTo(Transform& transform, Vec3 endValue, float duration) {
     Transform* t = &transform;
-    return Bound(transform, DOTween::To([t] { return t->position(); },
-                                        [t](Vec3 v) { t->SetPosition(v); }, endValue, duration));
+    return Bound(transform, Tweens::To([t] { return t->position(); },
+                                       [t](Vec3 v) { t->SetPosition(v); }, endValue, duration));
 }
 
-Tween DOMoveX(Transform& transform, float endValue, float duration) {
+Tween MoveXTo(Transform& transform, float endValue, float duration) {
     return AxisMove(transform, 0, false, endValue, duration);
 }
 
-Tween DOMoveY(Transform& transform, float endValue, float duration) {
+Tween MoveYTo(Transform& transform, float endValue, float duration) {
     return AxisMove(transform, 1, false, endValue, duration);
 }
 
-Tween DOLocalMove(Transform& transform, Vec3 endValue, float duration) {
+Tween LocalMoveTo(Transform& transform, Vec3 endValue, float duration) {
     Transform* t = &transform;
     return Bound(transform,
-                 DOTween::To([t] { return t->localPosition(); },
-                             [t](Vec3 v) { t->SetLocalPosition(v); }, endValue, duration));
+                 Tweens::To([t] { return t->localPosition(); },
+                            [t](Vec3 v) { t->SetLocalPosition(v); }, endValue, duration));
 }
 
-Tween DOLocalMoveX(Transform& transform, float endValue, float duration) {
+Tween LocalMoveXTo(Transform& transform, float endValue, float duration) {
     return AxisMove(transform, 0, true, endValue, duration);
 }
 
-Tween DOLocalMoveY(Transform& transform, float endValue, float duration) {
+Tween LocalMoveYTo(Transform& transform, float endValue, float duration) {
     return AxisMove(transform, 1, true, endValue, duration);
 }
 
-Tween DOScale(Transform& transform, Vec3 endValue, float duration) {
+Tween ScaleTo(Transform& transform, Vec3 endValue, float duration) {
     Transform* t = &transform;
-    return Bound(transform, DOTween::To([t] { return t->localScale(); },
-                                        [t](Vec3 v) { t->SetLocalScale(v); }, endValue, duration));
+    return Bound(transform, Tweens::To([t] { return t->localScale(); },
+                                       [t](Vec3 v) { t->SetLocalScale(v); }, endValue, duration));
 }
 
-Tween DOScale(Transform& transform, float endValue, float duration) {
-    return DOScale(transform, Vec3{endValue, endValue, endValue}, duration);
+Tween ScaleTo(Transform& transform, float endValue, float duration) {
+    return ScaleTo(transform, Vec3{endValue, endValue, endValue}, duration);
 }
 
-Tween DORotate(Transform& transform, float endDegrees, float duration) {
+Tween RotateTo(Transform& transform, float endDegrees, float duration) {
     Transform* t = &transform;
-    return Bound(transform, DOTween::To([t] { return t->rotation(); },
-                                        [t](float d) { t->SetRotation(d); }, endDegrees, duration));
+    return Bound(transform, Tweens::To([t] { return t->rotation(); },
+                                       [t](float d) { t->SetRotation(d); }, endDegrees, duration));
 }
 
-Tween DOLocalRotate(Transform& transform, float endDegrees, float duration) {
+Tween LocalRotateTo(Transform& transform, float endDegrees, float duration) {
     Transform* t = &transform;
     return Bound(transform,
-                 DOTween::To([t] { return t->localRotation(); },
-                             [t](float d) { t->SetLocalRotation(d); }, endDegrees, duration));
+                 Tweens::To([t] { return t->localRotation(); },
+                            [t](float d) { t->SetLocalRotation(d); }, endDegrees, duration));
 }
 
-Tween DOPath(Transform& transform, std::vector<Vec3> points, float duration, PathType type) {
+Tween PathTo(Transform& transform, std::vector<Vec3> points, float duration, PathType type) {
     TweenEngine* engine = TweenEngine::ForNewTween();
     if (!engine) return {};
     auto core =
@@ -96,8 +96,8 @@ Tween DOPath(Transform& transform, std::vector<Vec3> points, float duration, Pat
     return Bound(transform, Tween(std::move(core)));
 }
 
-int DOKill(Transform& transform, bool complete) {
-    return DOTween::Kill(&transform.gameObject(), complete);
+int KillTweens(Transform& transform, bool complete) {
+    return Tweens::Kill(&transform.object(), complete);
 }
 
 }  // namespace rt

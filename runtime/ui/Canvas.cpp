@@ -12,7 +12,7 @@
 #include "runtime/ui/CanvasScaler.h"
 #include "runtime/ui/Graphic.h"
 #include "runtime/ui/LayoutGroup.h"
-#include "runtime/ui/RectTransform.h"
+#include "runtime/ui/UiRect.h"
 
 namespace rt {
 namespace {
@@ -23,7 +23,7 @@ std::vector<Canvas*>& Enabled() {
 }
 
 void LayoutNode(SceneObject& o) {
-    if (auto* r = o.GetComponent<RectTransform>()) r->Refresh();
+    if (auto* r = o.GetComponent<UiRect>()) r->Refresh();
     if (o.activeInHierarchy())
         if (auto* g = o.GetComponent<LayoutGroup>(); g && g->enabled()) g->SetLayout();
     for (SceneObject* c : o.children()) LayoutNode(*c);
@@ -95,14 +95,14 @@ float Canvas::scaleFactor() const {
 }
 
 bool Canvas::isRootCanvas() const {
-    for (SceneObject* p = gameObject().parent(); p; p = p->parent())
+    for (SceneObject* p = object().parent(); p; p = p->parent())
         if (p->GetComponent<Canvas>()) return false;
     return true;
 }
 
 const Canvas* Canvas::rootCanvas() const {
     const Canvas* root = this;
-    for (SceneObject* p = gameObject().parent(); p; p = p->parent())
+    for (SceneObject* p = object().parent(); p; p = p->parent())
         if (auto* c = p->GetComponent<Canvas>()) root = c;
     return root;
 }
@@ -111,9 +111,9 @@ Canvas* Canvas::rootCanvas() {
     return const_cast<Canvas*>(std::as_const(*this).rootCanvas());
 }
 
-RectTransform& Canvas::rectTransform() {
-    auto* r = GetComponent<RectTransform>();
-    return r ? *r : *gameObject().AddComponent<RectTransform>();
+UiRect& Canvas::uiRect() {
+    auto* r = GetComponent<UiRect>();
+    return r ? *r : *object().AddComponent<UiRect>();
 }
 
 const Camera* Canvas::EffectiveCamera() const {
@@ -145,7 +145,7 @@ Vec3 Canvas::ScreenToWorld(Vec2 screen) const {
 
 void Canvas::UpdateRootPlacement() {
     if (!isRootCanvas()) return;
-    RectTransform& rt = rectTransform();
+    UiRect& rt = uiRect();
     const float s = scaleFactor();
     const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
     rt.pivot_ = {0.5f, 0.5f};
@@ -170,13 +170,13 @@ void Canvas::UpdateRootPlacement() {
 void Canvas::UpdateLayout() {
     Canvas* root = rootCanvas();
     root->UpdateRootPlacement();
-    LayoutNode(root->gameObject());
+    LayoutNode(root->object());
 }
 
 bool Canvas::IsSortingSlot() const {
     if (!isActiveAndEnabled()) return false;
     bool root = true;
-    for (SceneObject* p = gameObject().parent(); p; p = p->parent())
+    for (SceneObject* p = object().parent(); p; p = p->parent())
         if (auto* c = p->GetComponent<Canvas>()) {
             if (!c->enabled()) return false;
             root = false;
@@ -185,9 +185,8 @@ bool Canvas::IsSortingSlot() const {
 }
 
 void Canvas::CollectGraphics(std::vector<CanvasGraphic>& out) const {
-    SceneObject* parent = gameObject().parent();
-    Collect(gameObject(), parent ? CanvasGroup::Inherited(*parent) : CanvasGroup::State{}, true,
-            out);
+    SceneObject* parent = object().parent();
+    Collect(object(), parent ? CanvasGroup::Inherited(*parent) : CanvasGroup::State{}, true, out);
 }
 
 void Canvas::Draw(const DrawContext& context) {
@@ -211,8 +210,8 @@ void Canvas::Deserialize(const TemplateProps& p) {
     if (float f = p.Float("scaleFactor", scaleFactor_); f > 0) scaleFactor_ = f;
 }
 
-void Canvas::Awake() {
-    rectTransform();
+void Canvas::OnCreate() {
+    uiRect();
 }
 
 void Canvas::OnEnable() {
@@ -231,7 +230,7 @@ void Canvas::OnDestroy() {
     DrawList::Main().Remove(*this);
 }
 
-void Canvas::LateUpdate() {
+void Canvas::OnLateFrame() {
     if (isRootCanvas()) UpdateLayout();
 }
 

@@ -11,7 +11,7 @@ namespace rt {
 
 class Camera;
 class Graphic;
-class RectTransform;
+class UiRect;
 
 /// How a root canvas is placed.
 enum class RenderMode {
@@ -70,7 +70,7 @@ class Canvas : public Component, public Drawable {
     bool isRootCanvas() const;
     Canvas* rootCanvas();
     const Canvas* rootCanvas() const;
-    RectTransform& rectTransform();
+    UiRect& uiRect();
     /// The camera a camera-mode root canvas is placed by (its own, else the main camera);
     /// null for overlay canvases.
     const Camera* EffectiveCamera() const;
@@ -105,11 +105,11 @@ class Canvas : public Component, public Drawable {
     void Draw(const DrawContext& context) override;
 
     void Deserialize(const TemplateProps& props) override;
-    void Awake() override;
+    void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
-    void LateUpdate() override;
+    void OnLateFrame() override;
 
   private:
     RenderMode renderMode_ = RenderMode::ScreenSpaceOverlay;

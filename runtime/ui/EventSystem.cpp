@@ -7,8 +7,8 @@
 #include "runtime/render/DrawList.h"
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/Graphic.h"
-#include "runtime/ui/RectTransform.h"
 #include "runtime/ui/Selectable.h"
+#include "runtime/ui/UiRect.h"
 
 namespace rt {
 namespace {
@@ -27,7 +27,7 @@ Selectable* SelectableAt(SceneObject* o) {
 }
 
 Selectable* Topmost(const std::vector<UIRaycastHit>& hits) {
-    return hits.empty() ? nullptr : SelectableAt(hits.front().gameObject);
+    return hits.empty() ? nullptr : SelectableAt(hits.front().object);
 }
 
 }  // namespace
@@ -56,22 +56,22 @@ std::vector<UIRaycastHit> EventSystem::Raycast(Vec2 screen) {
         canvas->CollectGraphics(graphics);
         for (auto g = graphics.rbegin(); g != graphics.rend(); ++g)
             if (g->blocksRaycasts && g->graphic->raycastTarget() && g->graphic->Raycast(screen))
-                hits.push_back({&g->graphic->gameObject(), g->graphic, canvas});
+                hits.push_back({&g->graphic->object(), g->graphic, canvas});
     }
     return hits;
 }
 
 std::vector<SceneObject*> EventSystem::RaycastAll(Vec2 screen) const {
     std::vector<SceneObject*> out;
-    for (const UIRaycastHit& h : Raycast(screen)) out.push_back(h.gameObject);
+    for (const UIRaycastHit& h : Raycast(screen)) out.push_back(h.object);
     return out;
 }
 
-bool EventSystem::IsPointerOverGameObject() const {
-    return IsPointerOverGameObject(Input::mousePosition());
+bool EventSystem::IsPointerOverControl() const {
+    return IsPointerOverControl(Input::mousePosition());
 }
 
-bool EventSystem::IsPointerOverGameObject(Vec2 screen) const {
+bool EventSystem::IsPointerOverControl(Vec2 screen) const {
     return !Raycast(screen).empty();
 }
 
@@ -126,7 +126,7 @@ void EventSystem::OnFrame(float, float) {
 }
 
 bool EventSystem::Click(SceneObject& control) {
-    auto* rt = control.GetComponent<RectTransform>();
+    auto* rt = control.GetComponent<UiRect>();
     if (!rt || !control.activeInHierarchy()) return false;
     const Vec2 at = rt->ScreenCenter();
     Selectable* wanted = SelectableAt(&control);

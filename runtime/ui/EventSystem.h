@@ -16,7 +16,7 @@ class Selectable;
 
 /// One graphic under a screen point.
 struct UIRaycastHit {
-    SceneObject* gameObject;
+    SceneObject* object;
     Graphic* graphic;
     Canvas* canvas;
 };
@@ -46,8 +46,8 @@ class EventSystem : public EngineSystem {
     static std::vector<UIRaycastHit> Raycast(Vec2 screen);
     std::vector<SceneObject*> RaycastAll(Vec2 screen) const;
     /// Whether the pointer (or a given screen point) is over some user-interface graphic.
-    bool IsPointerOverGameObject() const;
-    bool IsPointerOverGameObject(Vec2 screen) const;
+    bool IsPointerOverControl() const;
+    bool IsPointerOverControl(Vec2 screen) const;
 
     Selectable* currentSelected() const { return selected_.get(); }
     /// Makes a control the selected one (null: none), telling the old and the new one.

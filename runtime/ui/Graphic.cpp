@@ -8,7 +8,7 @@
 #include "runtime/render/Texture.h"
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/MeshEffect.h"
-#include "runtime/ui/RectTransform.h"
+#include "runtime/ui/UiRect.h"
 
 namespace rt {
 namespace {
@@ -31,13 +31,13 @@ void Graphic::SetAlpha(float a) {
     SetColor(c);
 }
 
-RectTransform& Graphic::rectTransform() const {
-    auto* r = GetComponent<RectTransform>();
-    return r ? *r : *gameObject().AddComponent<RectTransform>();
+UiRect& Graphic::uiRect() const {
+    auto* r = GetComponent<UiRect>();
+    return r ? *r : *object().AddComponent<UiRect>();
 }
 
 Canvas* Graphic::canvas() const {
-    return gameObject().GetComponentInParent<Canvas>();
+    return object().GetComponentInParent<Canvas>();
 }
 
 float Graphic::canvasScale() const {
@@ -46,11 +46,11 @@ float Graphic::canvasScale() const {
 }
 
 bool Graphic::Raycast(Vec2 screen) const {
-    return rectTransform().ContainsScreenPoint(screen, false);
+    return uiRect().ContainsScreenPoint(screen, false);
 }
 
 const std::vector<UIVertex>& Graphic::mesh() {
-    const Rect r = rectTransform().rect();
+    const Rect r = uiRect().rect();
     const float scale = canvasScale();
     if (meshDirty_ || r != builtRect_ || scale != builtScale_) {
         builtRect_ = r;
@@ -64,7 +64,7 @@ const std::vector<UIVertex>& Graphic::mesh() {
 
 void Graphic::BuildDrawMesh(std::vector<UIVertex>& out) {
     out = mesh();
-    for (BaseMeshEffect* e : gameObject().GetComponents<BaseMeshEffect>()) e->ModifyMesh(out);
+    for (BaseMeshEffect* e : object().GetComponents<BaseMeshEffect>()) e->ModifyMesh(out);
 }
 
 const Texture* Graphic::TextureAt(int) const {
@@ -79,7 +79,7 @@ float Graphic::preferredHeight() const {
 }
 
 void Graphic::OnPopulateMesh(std::vector<UIVertex>& verts) {
-    const Rect r = rectTransform().rect();
+    const Rect r = uiRect().rect();
     AddQuad(verts, r.position(), {r.xMax(), r.yMax()}, color_);
 }
 
@@ -150,8 +150,8 @@ void Graphic::Deserialize(const TemplateProps& p) {
     raycastTarget_ = p.Bool("raycastTarget", raycastTarget_);
 }
 
-void Graphic::Awake() {
-    rectTransform();
+void Graphic::OnCreate() {
+    uiRect();
 }
 
 }  // namespace rt

@@ -11,7 +11,7 @@
 namespace rt {
 
 class Canvas;
-class RectTransform;
+class UiRect;
 class Texture;
 
 /// Base of everything a canvas draws: a mesh in the object's rect, a colour, and whether
@@ -38,7 +38,7 @@ class Graphic : public Component {
     void SetTint(Color c) { tint_ = c; }
 
     /// The object's rect; one is added when the object has none.
-    RectTransform& rectTransform() const;
+    UiRect& uiRect() const;
     /// The nearest canvas at or above the object.
     Canvas* canvas() const;
     /// Screen pixels per canvas unit of the root canvas (1 without a canvas).
@@ -63,7 +63,7 @@ class Graphic : public Component {
     void Draw(Renderer& renderer, const Canvas& rootCanvas, float groupAlpha);
 
     void Deserialize(const TemplateProps& props) override;
-    void Awake() override;
+    void OnCreate() override;
 
   protected:
     /// Fills `verts` (empty on entry); the base fills the rect with the colour.

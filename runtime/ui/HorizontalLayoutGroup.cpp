@@ -6,28 +6,28 @@
 #include "runtime/core/SceneObject.h"
 #include "runtime/core/Template.h"
 #include "runtime/ui/Graphic.h"
-#include "runtime/ui/RectTransform.h"
+#include "runtime/ui/UiRect.h"
 
 namespace rt {
 namespace {
 
-std::vector<RectTransform*> LaidOutChildren(const SceneObject& o) {
-    std::vector<RectTransform*> out;
+std::vector<UiRect*> LaidOutChildren(const SceneObject& o) {
+    std::vector<UiRect*> out;
     for (SceneObject* c : o.children())
         if (c->activeSelf())
-            if (auto* rt = c->GetComponent<RectTransform>()) out.push_back(rt);
+            if (auto* rt = c->GetComponent<UiRect>()) out.push_back(rt);
     return out;
 }
 
 }  // namespace
 
-float HorizontalLayoutGroup::ChildWidth(RectTransform& child) const {
+float HorizontalLayoutGroup::ChildWidth(UiRect& child) const {
     if (childControlWidth)
         if (auto* g = child.GetComponent<Graphic>()) return g->preferredWidth();
     return child.rect().width;
 }
 
-float HorizontalLayoutGroup::ChildHeight(RectTransform& child, float available) const {
+float HorizontalLayoutGroup::ChildHeight(UiRect& child, float available) const {
     if (childControlHeight) {
         if (childForceExpandHeight) return available;
         if (auto* g = child.GetComponent<Graphic>()) return g->preferredHeight();
@@ -36,17 +36,17 @@ float HorizontalLayoutGroup::ChildHeight(RectTransform& child, float available) 
 }
 
 float HorizontalLayoutGroup::preferredWidth() const {
-    const auto children = LaidOutChildren(gameObject());
+    const auto children = LaidOutChildren(object());
     float w = padding.left + padding.right;
-    for (RectTransform* c : children) w += ChildWidth(*c);
+    for (UiRect* c : children) w += ChildWidth(*c);
     if (!children.empty()) w += spacing * static_cast<float>(children.size() - 1);
     return w;
 }
 
 void HorizontalLayoutGroup::SetLayout() {
-    auto* self = GetComponent<RectTransform>();
+    auto* self = GetComponent<UiRect>();
     if (!self) return;
-    const auto children = LaidOutChildren(gameObject());
+    const auto children = LaidOutChildren(object());
     if (children.empty()) return;
     const Rect r = self->rect();
     const Vec2 align = AnchorFraction(childAlignment);
@@ -55,7 +55,7 @@ void HorizontalLayoutGroup::SetLayout() {
 
     std::vector<float> widths;
     float content = spacing * static_cast<float>(children.size() - 1);
-    for (RectTransform* c : children) {
+    for (UiRect* c : children) {
         widths.push_back(ChildWidth(*c));
         content += widths.back();
     }
@@ -65,7 +65,7 @@ void HorizontalLayoutGroup::SetLayout() {
     float x = r.xMin() + padding.left + (childForceExpandWidth ? 0 : spare * align.x);
     const float yTop = r.yMax() - padding.top;
     for (std::size_t i = 0; i < children.size(); ++i) {
-        RectTransform& c = *children[i];
+        UiRect& c = *children[i];
         const float slot = widths[i] + extra;
         const float w = childControlWidth ? slot : widths[i];
         const float h = ChildHeight(c, innerH);

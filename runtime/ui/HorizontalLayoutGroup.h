@@ -5,7 +5,7 @@
 
 namespace rt {
 
-class RectTransform;
+class UiRect;
 
 /// Space kept free inside a rect's edges.
 struct RectOffset {
@@ -37,8 +37,8 @@ class HorizontalLayoutGroup : public LayoutGroup {
     void Deserialize(const TemplateProps& props) override;
 
   private:
-    float ChildWidth(RectTransform& child) const;
-    float ChildHeight(RectTransform& child, float available) const;
+    float ChildWidth(UiRect& child) const;
+    float ChildHeight(UiRect& child, float available) const;
 };
 
 }  // namespace rt

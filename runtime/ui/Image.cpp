@@ -5,7 +5,7 @@
 #include "runtime/core/Template.h"
 #include "runtime/render/Sprite.h"
 #include "runtime/render/Texture.h"
-#include "runtime/ui/RectTransform.h"
+#include "runtime/ui/UiRect.h"
 
 namespace rt {
 namespace {
@@ -63,7 +63,7 @@ Vec2 Image::NativeSize() const {
 
 void Image::SetNativeSize() {
     if (!sprite_) return;
-    RectTransform& rt = rectTransform();
+    UiRect& rt = uiRect();
     rt.SetAnchorMax(rt.anchorMin());
     rt.SetSizeDelta(NativeSize());
 }
@@ -73,7 +73,7 @@ const Texture* Image::TextureAt(int index) const {
 }
 
 void Image::OnPopulateMesh(std::vector<UIVertex>& verts) {
-    const Rect r = rectTransform().rect();
+    const Rect r = uiRect().rect();
     if (sprite_ && !sprite_->texture()) return;
     switch (type_) {
         case Type::Simple:
@@ -92,7 +92,7 @@ void Image::SimpleMesh(std::vector<UIVertex>& verts, const Rect& rect) const {
     Rect r = rect;
     if (preserveAspect_ && sprite_ && sprite_->rect().height > 0 && r.height > 0) {
         const float aspect = sprite_->rect().width / sprite_->rect().height;
-        const Vec2 pivot = rectTransform().pivot();
+        const Vec2 pivot = uiRect().pivot();
         if (r.width / r.height > aspect) {
             const float w = r.height * aspect;
             r.x += (r.width - w) * pivot.x;
@@ -177,13 +177,13 @@ void Image::Deserialize(const TemplateProps& p) {
         p.String("fillMethod") == "Vertical" ? FillMethod::Vertical : FillMethod::Horizontal;
     fillOrigin_ = p.Int("fillOrigin", fillOrigin_) ? 1 : 0;
     fillAmount_ = std::clamp(p.Float("fillAmount", fillAmount_), 0.0f, 1.0f);
-    nativeSizeOnAwake_ = p.Bool("nativeSize", false);
+    nativeSizeOnCreate_ = p.Bool("nativeSize", false);
     SetVerticesDirty();
 }
 
-void Image::Awake() {
-    Graphic::Awake();
-    if (nativeSizeOnAwake_) SetNativeSize();
+void Image::OnCreate() {
+    Graphic::OnCreate();
+    if (nativeSizeOnCreate_) SetNativeSize();
 }
 
 }  // namespace rt

@@ -49,7 +49,7 @@ class Image : public Graphic {
     float preferredHeight() const override { return NativeSize().y; }
 
     void Deserialize(const TemplateProps& props) override;
-    void Awake() override;
+    void OnCreate() override;
 
   protected:
     void OnPopulateMesh(std::vector<UIVertex>& verts) override;
@@ -66,7 +66,7 @@ class Image : public Graphic {
     float fillAmount_ = 1;
     bool preserveAspect_ = false;
     bool fillCenter_ = true;
-    bool nativeSizeOnAwake_ = false;
+    bool nativeSizeOnCreate_ = false;
 };
 
 }  // namespace rt

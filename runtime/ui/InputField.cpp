@@ -10,8 +10,8 @@
 #include "runtime/time/Time.h"
 #include "runtime/ui/EventSystem.h"
 #include "runtime/ui/Image.h"
-#include "runtime/ui/RectTransform.h"
 #include "runtime/ui/Text.h"
+#include "runtime/ui/UiRect.h"
 #include "runtime/ui/Utf8.h"
 
 namespace rt {
@@ -104,7 +104,7 @@ void InputField::ActivateInputField() {
     if (EventSystem* es = EventSystem::current(); es && es->currentSelected() != this)
         es->SetSelected(this);
     Rect screen;
-    if (auto* rt = GetComponent<RectTransform>()) {
+    if (auto* rt = GetComponent<UiRect>()) {
         const auto c = rt->GetWorldCorners();
         const Vec2 a = rt->WorldToScreenPoint(c[0]), b = rt->WorldToScreenPoint(c[2]);
         screen = Rect::MinMax(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
@@ -135,7 +135,7 @@ void InputField::OnDeselect() {
     DeactivateInputField();
 }
 
-void InputField::Update() {
+void InputField::OnFrame() {
     if (!focused_) return;
     if (Input::GetKeyDown(KeyCode::Escape)) {
         SetText(original_);
@@ -173,8 +173,8 @@ void InputField::UpdateCaret() {
     Text* t = textComponent_.get();
     if (!t) return;
     if (!caret_ && focused_) {
-        SceneObject* obj = gameObject().scene().CreateObject("Caret", &t->gameObject());
-        auto* rt = obj->AddComponent<RectTransform>();
+        SceneObject* obj = object().scene().CreateObject("Caret", &t->object());
+        auto* rt = obj->AddComponent<UiRect>();
         rt->SetPivot({0, 0});
         caret_ = obj->AddComponent<Image>();
         caret_->SetRaycastTarget(false);
@@ -186,8 +186,8 @@ void InputField::UpdateCaret() {
                                                           period) < period * 0.5f);
     caret->SetEnabled(on);
     if (!on) return;
-    RectTransform& text = t->rectTransform();
-    RectTransform& rt = caret->rectTransform();
+    UiRect& text = t->uiRect();
+    UiRect& rt = caret->uiRect();
     rt.SetAnchors(text.pivot(), text.pivot());  // the anchor point is the text's own origin
     rt.SetSizeDelta({std::max(2.0f, static_cast<float>(t->fontSize()) / 16), t->caretHeight()});
     rt.SetAnchoredPosition(t->caretPosition());
@@ -216,7 +216,7 @@ void InputField::Deserialize(const TemplateProps& p) {
         text_ = std::string(utf8::Prefix(text_, static_cast<std::size_t>(characterLimit_)));
 }
 
-void InputField::Awake() {
+void InputField::OnCreate() {
     if (Text* t = textComponent_.get()) t->SetSupportRichText(false);
     UpdateDisplay();
 }
@@ -226,8 +226,8 @@ void InputField::OnDisable() {
     Selectable::OnDisable();
 }
 
-void InputField::LateUpdate() {
-    Selectable::LateUpdate();
+void InputField::OnLateFrame() {
+    Selectable::OnLateFrame();
     UpdateCaret();
 }
 

@@ -69,10 +69,10 @@ class InputField : public Selectable {
     void OnDeselect() override;
 
     void Deserialize(const TemplateProps& props) override;
-    void Awake() override;
+    void OnCreate() override;
     void OnDisable() override;
-    void Update() override;
-    void LateUpdate() override;
+    void OnFrame() override;
+    void OnLateFrame() override;
 
   private:
     bool Accepts(char32_t cp, const std::string& current) const;

@@ -20,8 +20,7 @@ void Selectable::SetInteractable(bool on) {
 }
 
 bool Selectable::IsInteractable() const {
-    return interactable_ && isActiveAndEnabled() &&
-           CanvasGroup::Inherited(gameObject()).interactable;
+    return interactable_ && isActiveAndEnabled() && CanvasGroup::Inherited(object()).interactable;
 }
 
 Graphic* Selectable::targetGraphic() const {
@@ -92,7 +91,7 @@ void Selectable::OnDisable() {
 }
 
 // Canvas groups above may change without telling anyone; the tint follows once a frame.
-void Selectable::LateUpdate() {
+void Selectable::OnLateFrame() {
     ApplyTint();
 }
 

@@ -63,7 +63,7 @@ class Selectable : public Component {
     void Deserialize(const TemplateProps& props) override;
     void OnEnable() override;
     void OnDisable() override;
-    void LateUpdate() override;
+    void OnLateFrame() override;
 
   protected:
     /// Sets the target graphic's tint for the current state.

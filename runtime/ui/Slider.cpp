@@ -6,7 +6,7 @@
 #include "runtime/core/SceneObject.h"
 #include "runtime/core/Template.h"
 #include "runtime/ui/Image.h"
-#include "runtime/ui/RectTransform.h"
+#include "runtime/ui/UiRect.h"
 
 namespace rt {
 
@@ -54,12 +54,12 @@ void Slider::SetDirection(Direction d) {
     UpdateVisuals();
 }
 
-void Slider::SetFillRect(RectTransform* r) {
+void Slider::SetFillRect(UiRect* r) {
     fillRect_ = r;
     UpdateVisuals();
 }
 
-void Slider::SetHandleRect(RectTransform* r) {
+void Slider::SetHandleRect(UiRect* r) {
     handleRect_ = r;
     UpdateVisuals();
 }
@@ -71,7 +71,7 @@ void Slider::UpdateVisuals() {
         direction_ == Direction::RightToLeft || direction_ == Direction::TopToBottom;
     const float n = normalizedValue();
     auto axis = [vertical](Vec2& v) -> float& { return vertical ? v.y : v.x; };
-    if (RectTransform* fill = fillRect_.get()) {
+    if (UiRect* fill = fillRect_.get()) {
         Vec2 min{0, 0}, max{1, 1};
         if (reverse)
             axis(min) = 1 - n;
@@ -82,7 +82,7 @@ void Slider::UpdateVisuals() {
             image && image->type() == Image::Type::Filled)
             image->SetFillAmount(n);
     }
-    if (RectTransform* handle = handleRect_.get()) {
+    if (UiRect* handle = handleRect_.get()) {
         Vec2 min = handle->anchorMin(), max = handle->anchorMax();
         axis(min) = axis(max) = reverse ? 1 - n : n;
         handle->SetAnchors(min, max);
@@ -91,11 +91,11 @@ void Slider::UpdateVisuals() {
 
 void Slider::UpdateDrag(Vec2 screen) {
     // The area a value maps onto: the handle's or the fill's container, else the slider.
-    RectTransform* area = nullptr;
-    if (RectTransform* h = handleRect_.get()) area = h->parentRect();
+    UiRect* area = nullptr;
+    if (UiRect* h = handleRect_.get()) area = h->parentRect();
     if (!area)
-        if (RectTransform* f = fillRect_.get()) area = f->parentRect();
-    if (!area) area = GetComponent<RectTransform>();
+        if (UiRect* f = fillRect_.get()) area = f->parentRect();
+    if (!area) area = GetComponent<UiRect>();
     if (!area) return;
     Vec2 local;
     if (!area->ScreenPointToLocalPoint(screen, local)) return;
@@ -121,8 +121,8 @@ void Slider::OnDrag(const PointerEventData& data) {
 
 void Slider::Deserialize(const TemplateProps& p) {
     Selectable::Deserialize(p);
-    if (auto* f = p.Node("fillRect")) fillRect_ = f->GetComponent<RectTransform>();
-    if (auto* h = p.Node("handleRect")) handleRect_ = h->GetComponent<RectTransform>();
+    if (auto* f = p.Node("fillRect")) fillRect_ = f->GetComponent<UiRect>();
+    if (auto* h = p.Node("handleRect")) handleRect_ = h->GetComponent<UiRect>();
     const std::string d = p.String("direction", "LeftToRight");
     direction_ = d == "RightToLeft"   ? Direction::RightToLeft
                  : d == "BottomToTop" ? Direction::BottomToTop

@@ -6,7 +6,7 @@
 
 namespace rt {
 
-class RectTransform;
+class UiRect;
 
 /// A value between minValue and maxValue picked by pressing or dragging along the control.
 /// The fill rect's anchors span from the start to the value and the handle's anchors sit at
@@ -35,10 +35,10 @@ class Slider : public Selectable {
     void SetWholeNumbers(bool on);
     Direction direction() const { return direction_; }
     void SetDirection(Direction d);
-    RectTransform* fillRect() const { return fillRect_.get(); }
-    void SetFillRect(RectTransform* r);
-    RectTransform* handleRect() const { return handleRect_.get(); }
-    void SetHandleRect(RectTransform* r);
+    UiRect* fillRect() const { return fillRect_.get(); }
+    void SetFillRect(UiRect* r);
+    UiRect* handleRect() const { return handleRect_.get(); }
+    void SetHandleRect(UiRect* r);
 
     void OnPointerDown(const PointerEventData& data) override;
     void OnDrag(const PointerEventData& data) override;
@@ -55,7 +55,7 @@ class Slider : public Selectable {
     float min_ = 0, max_ = 1, value_ = 0;
     bool wholeNumbers_ = false;
     Direction direction_ = Direction::LeftToRight;
-    Ref<RectTransform> fillRect_, handleRect_;
+    Ref<UiRect> fillRect_, handleRect_;
 };
 
 }  // namespace rt

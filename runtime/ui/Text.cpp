@@ -5,7 +5,7 @@
 #include "runtime/core/Template.h"
 #include "runtime/render/Texture.h"
 #include "runtime/ui/Font.h"
-#include "runtime/ui/RectTransform.h"
+#include "runtime/ui/UiRect.h"
 
 namespace rt {
 
@@ -86,7 +86,7 @@ TextSettings Text::Settings(Vec2 size, bool wrap) const {
 }
 
 const TextLayout& Text::layout() {
-    const Vec2 size = rectTransform().rect().size();
+    const Vec2 size = uiRect().rect().size();
     const float scale = canvasScale();
     if (layoutValid_ && size == layoutSize_ && scale == layoutScale_) return layout_;
     const std::vector<RichTextRun> runs = Runs();
@@ -112,14 +112,14 @@ float Text::preferredWidth() const {
 
 float Text::preferredHeight() const {
     TextSettings s =
-        Settings(rectTransform().rect().size(), horizontalOverflow_ == HorizontalWrapMode::Wrap);
+        Settings(uiRect().rect().size(), horizontalOverflow_ == HorizontalWrapMode::Wrap);
     s.truncate = false;
     return LayoutText(Runs(), s).height;
 }
 
 Vec2 Text::caretPosition() {
     const TextLayout& l = layout();
-    return rectTransform().rect().position() + l.caret;
+    return uiRect().rect().position() + l.caret;
 }
 
 float Text::caretHeight() {
@@ -133,7 +133,7 @@ const Texture* Text::TextureAt(int index) const {
 void Text::OnPopulateMesh(std::vector<UIVertex>& verts) {
     const TextLayout& l = layout();
     if (l.glyphs.empty()) return;
-    const Vec2 origin = rectTransform().rect().position();
+    const Vec2 origin = uiRect().rect().position();
     const Color base = color();
     for (const LaidGlyph& g : l.glyphs) {
         const int tex = textureBase_[g.font] + g.page;

@@ -9,14 +9,14 @@
 #include "runtime/ui/Image.h"
 #include "runtime/ui/InputField.h"
 #include "runtime/ui/MeshEffect.h"
-#include "runtime/ui/RectTransform.h"
 #include "runtime/ui/Slider.h"
 #include "runtime/ui/Text.h"
+#include "runtime/ui/UiRect.h"
 
 namespace rt {
 
 void RegisterUIComponents() {
-    ComponentRegistry::Register<RectTransform>("RectTransform");
+    ComponentRegistry::Register<UiRect>("UiRect");
     ComponentRegistry::Register<Canvas>("Canvas");
     ComponentRegistry::Register<CanvasScaler>("CanvasScaler");
     ComponentRegistry::Register<CanvasGroup>("CanvasGroup");

@@ -6,7 +6,7 @@ namespace rt {
 /// Safe to call more than once. Template properties by type (defaults in brackets; colours
 /// "#RRGGBB[AA]" or [r, g, b, a]; vectors [x, y]; node references are paths in the clone):
 ///
-/// - "RectTransform": anchorMin, anchorMax, pivot [0.5, 0.5], sizeDelta [100, 100],
+/// - "UiRect": anchorMin, anchorMax, pivot [0.5, 0.5], sizeDelta [100, 100],
 ///   anchoredPosition [the node's "position"].
 /// - "Canvas": renderMode ("ScreenSpaceOverlay" | "ScreenSpaceCamera"), worldCamera (node
 ///   with a Camera), planeDistance [100], sortingLayerName, sortingOrder [0], overrideSorting,

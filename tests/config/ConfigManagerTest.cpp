@@ -387,7 +387,7 @@ struct FakeHook : ThirdPartyConfigLoader {
         ++runs;
         given = defaultConfig;
         timeout = t;
-        for (int i = 0; i < 3; ++i) co_await rt::WaitForNextFrame{};
+        for (int i = 0; i < 3; ++i) co_await rt::NextFrame{};
     }
     std::string getConfig() override { return document; }
 };

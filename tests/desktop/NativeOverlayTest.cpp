@@ -31,8 +31,7 @@ TEST_F(NativeOverlayTest, TipShowsItsTextOverEverythingAndGoesAwayByItself) {
     ASSERT_NE(tip, nullptr);
     brimo::NativeTip::Show("second");
     host->engine().Frame();
-    EXPECT_EQ(scene().FindObjectsOfType<brimo::NativeTip>().size(), 1u)
-        << "a newer tip replaces the older";
+    EXPECT_EQ(scene().FindAll<brimo::NativeTip>().size(), 1u) << "a newer tip replaces the older";
     host->engine().RunFrames(150);  // 2.5 s
     EXPECT_EQ(scene().FindRoot("NativeTip(Clone)"), nullptr);
 }

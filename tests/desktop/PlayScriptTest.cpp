@@ -11,7 +11,7 @@ namespace {
 
 struct InputProbe : rt::Component {
     std::vector<std::string> seen;
-    void Update() override {
+    void OnFrame() override {
         auto frame = std::to_string(rt::Time::frameCount());
         if (rt::Input::GetMouseButtonDown()) seen.push_back("down@" + frame);
         if (rt::Input::GetMouseButtonUp()) {
@@ -136,7 +136,7 @@ TEST(PlayScriptTest, ClickVerbPressesAControlOfTheSceneAndScreenshotsAreWritten)
         (dir / "mid.png").string() + R"("}, {"at": 0.5, "quit": true}]})";
     ASSERT_TRUE(host.script().Load(script, error)) << error;
     EXPECT_EQ(host.Run(), 0);
-    auto* counter = host.engine().scene().FindObjectOfType<brimo::ClickCounter>();
+    auto* counter = host.engine().scene().FindFirst<brimo::ClickCounter>();
     ASSERT_NE(counter, nullptr);
     EXPECT_EQ(counter->clicks(), 2);
     EXPECT_TRUE(std::filesystem::exists(dir / "mid.png"));

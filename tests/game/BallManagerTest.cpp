@@ -57,8 +57,8 @@ TEST_F(BallManagerTest, TwoTouchingEqualBallsMergeOnceIntoTheNextLevel) {
     EXPECT_EQ(scoreEvents, 1);
     EXPECT_EQ(GameCtrl::MergeCount, 1);
     EXPECT_EQ(balls->currMaxLevelBall, 3);
-    EXPECT_FALSE(a->gameObject().activeSelf());
-    EXPECT_FALSE(b->gameObject().activeSelf());
+    EXPECT_FALSE(a->object().activeSelf());
+    EXPECT_FALSE(b->object().activeSelf());
     ASSERT_TRUE(balls->allIdleBalls);
     EXPECT_EQ((*balls->allIdleBalls)[2].size(), 2u) << "each merged ball pooled once";
 }
@@ -197,10 +197,10 @@ TEST_F(BallManagerTest, InputIsIgnoredOverTheInterfaceAndWhileARedPacketShows) {
 
     // A full-screen control under the pointer.
     rt::SceneObject* canvasObj = scene().CreateObject("Canvas");
-    canvasObj->AddComponent<rt::RectTransform>();
+    canvasObj->AddComponent<rt::UiRect>();
     canvasObj->AddComponent<rt::Canvas>();
     rt::SceneObject* panel = scene().CreateObject("Panel", canvasObj);
-    auto* rect = panel->AddComponent<rt::RectTransform>();
+    auto* rect = panel->AddComponent<rt::UiRect>();
     rect->SetAnchors({0, 0}, {1, 1});
     rect->SetSizeDelta({0, 0});
     panel->AddComponent<rt::Image>();
@@ -242,7 +242,7 @@ TEST_F(BallManagerTest, ClearingGoesFromTheTopEveryQuarterSecondThenRunsTheEndAc
     EXPECT_TRUE(balls->allLiveBall.empty());
     for (int f = 0; f < 120 && endAt < 0; ++f) {
         for (BallBase* b : placed)
-            if (heights.count(b) && !b->gameObject().activeSelf()) {
+            if (heights.count(b) && !b->object().activeSelf()) {
                 vanished.emplace_back(rt::Time::time() - start, heights[b]);
                 heights.erase(b);
             }
@@ -296,7 +296,7 @@ TEST_F(BallManagerTest, APooledBallComesBackResetAndGrowsInFromNothing) {
 
     BallBase* again = balls->GetLevelBall(3);
     EXPECT_EQ(again, ball);
-    EXPECT_TRUE(again->gameObject().activeSelf());
+    EXPECT_TRUE(again->object().activeSelf());
     EXPECT_TRUE(again->CanMerge);
     EXPECT_EQ(again->gameEndCount, 0);
     EXPECT_EQ(again->shootState(), ShootState::Ready);

@@ -1,6 +1,6 @@
 #include "game/SoundManager.h"
-#include "runtime/physics/BoxCollider2D.h"
-#include "runtime/physics/CircleCollider2D.h"
+#include "runtime/physics/BoxCollider.h"
+#include "runtime/physics/CircleCollider.h"
 #include "runtime/render/SpriteRenderer.h"
 #include "tests/game/GameTestSupport.h"
 
@@ -15,9 +15,9 @@ TEST_F(BallTest, BouncinessRisesWithTheLevel) {
         BallBase* b = balls->GetLevelBall(level);
         EXPECT_NEAR(b->PhysicMaterial()->bounciness, 0.2f + 0.3f * level / 11.0f, 1e-6);
         EXPECT_EQ(b->body()->sharedMaterial(), b->PhysicMaterial());
-        EXPECT_EQ(b->GetComponent<rt::CircleCollider2D>()->sharedMaterial(), b->PhysicMaterial());
+        EXPECT_EQ(b->GetComponent<rt::CircleCollider>()->sharedMaterial(), b->PhysicMaterial());
         EXPECT_EQ(b->sprite()->sortingOrder(), 10);
-        EXPECT_TRUE(b->gameObject().CompareTag("Ball"));
+        EXPECT_TRUE(b->object().CompareTag("Ball"));
     }
 }
 
@@ -46,11 +46,11 @@ TEST_F(BallTest, TheFloorSoundPlaysOnceAfterEachReset) {
     int contacts = 0;
     struct Counter : rt::Component {
         int* n;
-        void OnCollisionEnter2D(const rt::Collision2D& c) override {
-            if (c.gameObject->CompareTag("Ground")) ++*n;
+        void OnContactBegin(const rt::Contact& c) override {
+            if (c.object->CompareTag("Ground")) ++*n;
         }
     };
-    ball->gameObject().AddComponent<Counter>()->n = &contacts;
+    ball->object().AddComponent<Counter>()->n = &contacts;
     Seconds(4);
     EXPECT_GE(contacts, 2);
     EXPECT_EQ(sound.PlayedCount(SoundManager::collisionGround) - before, 1);
@@ -111,7 +111,7 @@ rt::SceneObject* Shelf(rt::Scene& scene, float top) {
     rt::SceneObject* o = scene.CreateObject("shelf");
     o->SetTag("Ground");
     o->transform().SetPosition({0, top - 0.5f, 0});
-    o->AddComponent<rt::BoxCollider2D>()->SetSize({4, 1});
+    o->AddComponent<rt::BoxCollider>()->SetSize({4, 1});
     return o;
 }
 
@@ -165,21 +165,21 @@ TEST_F(BallTest, LeavingAZoneUpwardKeepsTheCountDownwardResetsIt) {
     MakeBoard();
     BallBase* ball = PlaceBall(1, {0, 0});
     ball->SetGravity(0);
-    rt::Collider2D& endZone = *ground->top;
-    rt::Collider2D& checkLine = *ground->topCheck;
+    rt::Collider& endZone = *ground->top;
+    rt::Collider& checkLine = *ground->topCheck;
     engine.Frame();
     ball->gameEndCount = 1.0f;
     ball->gameCheckCount = 1.0f;
     ball->body()->SetVelocity({0, 3});
-    ball->OnTriggerExit2D(endZone);
-    ball->OnTriggerExit2D(checkLine);
+    ball->OnOverlapEnd(endZone);
+    ball->OnOverlapEnd(checkLine);
     EXPECT_EQ(ball->gameEndCount, 1.0f);
     EXPECT_EQ(ball->gameCheckCount, 1.0f);
     ball->body()->SetVelocity({0, -3});
-    ball->OnTriggerExit2D(endZone);
+    ball->OnOverlapEnd(endZone);
     EXPECT_EQ(ball->gameEndCount, 0.0f);
     EXPECT_EQ(ball->gameCheckCount, 1.0f);
-    ball->OnTriggerExit2D(checkLine);
+    ball->OnOverlapEnd(checkLine);
     EXPECT_EQ(ball->gameCheckCount, 0.0f);
 }
 
@@ -188,10 +188,10 @@ TEST_F(BallTest, TheFlashFadesToAFifthAndBackEightTimesInOnePointSixSeconds) {
     BallBase* ball = PlaceBall(8, {0, 0});
     ball->SetSimulate(false);
     bool done = false;
-    ball->DoFlashAnim().OnComplete([&] { done = true; });
+    ball->DoFlashAnim().OnDone([&] { done = true; });
     Seconds(0.2f);
     EXPECT_NEAR(ball->sprite()->color().a, 0.2f, 0.02f);
-    rt::SpriteRenderer* bead = ball->gameObject().children()[0]->GetComponent<rt::SpriteRenderer>();
+    rt::SpriteRenderer* bead = ball->object().children()[0]->GetComponent<rt::SpriteRenderer>();
     EXPECT_LT(bead->color().a, 0.3f) << "decorations fade along";
     Seconds(0.2f);
     EXPECT_NEAR(ball->sprite()->color().a, 1.0f, 0.02f);

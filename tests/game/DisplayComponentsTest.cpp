@@ -9,8 +9,8 @@
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/CanvasScaler.h"
 #include "runtime/ui/Image.h"
-#include "runtime/ui/RectTransform.h"
 #include "runtime/ui/Text.h"
+#include "runtime/ui/UiRect.h"
 #include "tests/game/GameTestSupport.h"
 
 namespace game_test {
@@ -26,7 +26,7 @@ TEST_F(DisplayComponentsTest, CanvasFixMatchesHeightOnSquatScreensAndWidthOnTall
     for (const Case& c : {Case{1080, 1920, 0}, Case{1536, 2048, 1}, Case{1920, 1080, 1}}) {
         rt::Screen::SetSize(c.w, c.h);
         rt::SceneObject* o = scene().CreateObject("Canvas");
-        o->AddComponent<rt::RectTransform>();
+        o->AddComponent<rt::UiRect>();
         o->AddComponent<rt::Canvas>();
         auto* scaler = o->AddComponent<rt::CanvasScaler>();
         scaler->SetMatchWidthOrHeight(0.5f);
@@ -53,18 +53,18 @@ TEST_F(DisplayComponentsTest, ImageAutoSizeCoversTheCanvasKeepingTheSpritesShape
     for (const Case& c : cases) {
         rt::Screen::SetSize(c.screenW, c.screenH);
         rt::SceneObject* canvas = scene().CreateObject("Canvas");
-        canvas->AddComponent<rt::RectTransform>();
+        canvas->AddComponent<rt::UiRect>();
         canvas->AddComponent<rt::Canvas>();
         if (c.scaler) canvas->AddComponent<rt::CanvasScaler>()->SetMatchWidthOrHeight(c.match);
         rt::SceneObject* holder = scene().CreateObject("Holder", canvas);
-        holder->AddComponent<rt::RectTransform>();
+        holder->AddComponent<rt::UiRect>();
         rt::SceneObject* bg = scene().CreateObject("Background", holder);
-        bg->AddComponent<rt::RectTransform>();
+        bg->AddComponent<rt::UiRect>();
         bg->AddComponent<rt::Image>()->SetSprite(sprite);
         auto* fit = bg->AddComponent<ImageAutoSize>();
         engine.Frame();
         EXPECT_EQ(fit->_canvas, canvas->GetComponent<rt::Canvas>());
-        const rt::Rect r = bg->GetComponent<rt::RectTransform>()->rect();
+        const rt::Rect r = bg->GetComponent<rt::UiRect>()->rect();
         EXPECT_NEAR(r.width, c.size.x, 0.5f) << c.screenW << " x " << c.screenH;
         EXPECT_NEAR(r.height, c.size.y, 0.5f) << c.screenW << " x " << c.screenH;
         scene().Destroy(canvas);
@@ -100,11 +100,11 @@ TEST_F(DisplayComponentsTest, ImageAnimBreathesBackAndForth) {
 
 TEST_F(DisplayComponentsTest, FrameRateCountersShowSixtyAtSixtyFramesASecond) {
     rt::SceneObject* a = scene().CreateObject("Fps");
-    a->AddComponent<rt::RectTransform>();
+    a->AddComponent<rt::UiRect>();
     auto* fpsText = a->AddComponent<rt::Text>();
     a->AddComponent<FpsDisplay>();
     rt::SceneObject* b = scene().CreateObject("ShowFps");
-    b->AddComponent<rt::RectTransform>();
+    b->AddComponent<rt::UiRect>();
     auto* showText = b->AddComponent<rt::Text>();
     b->AddComponent<showFPS>();
     Seconds(0.4f);
@@ -126,7 +126,7 @@ TEST_F(DisplayComponentsTest, ShowFpsWritesUpToTwoDecimalsWithoutLeadingZero) {
 
 TEST_F(DisplayComponentsTest, CustomOutlinePutsEightCopiesBeneathInOrderAndLightsCorners) {
     rt::SceneObject* o = scene().CreateObject("Label");
-    auto* rect = o->AddComponent<rt::RectTransform>();
+    auto* rect = o->AddComponent<rt::UiRect>();
     rect->SetSizeDelta({10, 10});
     auto* image = o->AddComponent<rt::Image>();
     image->SetColor({1, 1, 1, 0.5f});

@@ -98,7 +98,7 @@ TEST_F(EffectTest, GrowInStartsFromNothingAlsoForAPooledBall) {
     ASSERT_EQ(again, ball);
     EXPECT_EQ(again->transform().localScale().x, 1) << "pooled at full size";
     bool grown = false;
-    effects->AddBallSmallToBigEffect(again).OnComplete([&] { grown = true; });
+    effects->AddBallSmallToBigEffect(again).OnDone([&] { grown = true; });
     EXPECT_EQ(again->transform().localScale().x, 0);
     Seconds(0.3f);
     EXPECT_FALSE(grown);
@@ -112,15 +112,15 @@ TEST_F(EffectTest, AShownParticleEffectReturnsToItsPoolAfterItsLifetime) {
     BallEffectBase* effect = effects->GetLevelBallEffect(5);
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(effect->Level(), 5);
-    EXPECT_TRUE(effect->gameObject().CompareTag("Effect"));
+    EXPECT_TRUE(effect->object().CompareTag("Effect"));
     EXPECT_GT(effect->liftTime, 0);
     ASSERT_TRUE(effect->ballParticle);
-    EXPECT_FALSE(effect->ballParticle->gameObject().activeSelf()) << "parts start hidden";
+    EXPECT_FALSE(effect->ballParticle->object().activeSelf()) << "parts start hidden";
     effect->ShowEffect();
-    EXPECT_TRUE(effect->ballParticle->gameObject().activeSelf());
+    EXPECT_TRUE(effect->ballParticle->object().activeSelf());
     EXPECT_TRUE(effect->thirdStepObj->activeSelf());
     Seconds(effect->liftTime + 0.05f);
-    EXPECT_FALSE(effect->gameObject().activeSelf());
+    EXPECT_FALSE(effect->object().activeSelf());
     EXPECT_EQ(effects->GetLevelBallEffect(5), effect) << "back in its level's pool";
 }
 

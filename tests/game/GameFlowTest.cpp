@@ -6,7 +6,7 @@
 #include "game/MainWindow.h"
 #include "game/MainWindowCtrl.h"
 #include "game/MergeBrimoWindow.h"
-#include "runtime/physics/BoxCollider2D.h"
+#include "runtime/physics/BoxCollider.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Text.h"
 #include "tests/game/GameTestSupport.h"
@@ -33,7 +33,7 @@ class GameFlowTest : public GameTest {
     bool Ready() { return bool(balls->currBall); }
     void Click(rt::Component* control) {
         ASSERT_NE(control, nullptr);
-        ASSERT_TRUE(rt::EventSystem::current()->Click(control->gameObject()));
+        ASSERT_TRUE(rt::EventSystem::current()->Click(control->object()));
         engine.Frame();
     }
     /// Runs the drop verb where the host does: at the start of a frame.
@@ -62,8 +62,8 @@ TEST_F(GameFlowTest, TheMainWindowMeasuresTheBoardBuildsTheWallsAndStartsAGame) 
     EXPECT_NEAR(GlobalSetting::BallShootPos.y, kDropY, 0.02f);
     EXPECT_NEAR(ground->GetScreenWidth(), kHalfWidth, 1e-3);
     ASSERT_TRUE(ground->bottom);
-    EXPECT_NEAR(ground->bottom->gameObject().transform().position().y, kFloorY - 5, 0.02f);
-    EXPECT_FALSE(Main()->Ctrl()->checkLine->gameObject().activeSelf());
+    EXPECT_NEAR(ground->bottom->object().transform().position().y, kFloorY - 5, 0.02f);
+    EXPECT_FALSE(Main()->Ctrl()->checkLine->object().activeSelf());
     EXPECT_EQ(Main()->Ctrl()->score->text(), "0");
     EXPECT_EQ(LiveBalls(), 1);
     ASSERT_TRUE(RunUntil([&] { return Ready(); }, 0.5f));
@@ -95,16 +95,16 @@ TEST_F(GameFlowTest, TheWarningLineBlinksForTwoSecondsAndIsNotRestartedMeanwhile
     StartGame();
     rt::Image* line = Main()->Ctrl()->checkLine.get();
     Main()->ShowCheckLine();
-    EXPECT_TRUE(line->gameObject().activeSelf());
+    EXPECT_TRUE(line->object().activeSelf());
     Seconds(0.2f);
     EXPECT_LT(line->color().a, 0.1f);
     Seconds(0.2f);
     EXPECT_GT(line->color().a, 0.9f);
     GlobalSetting::TriggerGroundCheck.BroadCastEvent();
     Seconds(1.5f);
-    EXPECT_TRUE(line->gameObject().activeSelf());
+    EXPECT_TRUE(line->object().activeSelf());
     Seconds(0.15f);
-    EXPECT_FALSE(line->gameObject().activeSelf()) << "ends 2 s after the first call";
+    EXPECT_FALSE(line->object().activeSelf()) << "ends 2 s after the first call";
     EXPECT_FLOAT_EQ(line->color().a, 1);
 }
 
@@ -119,13 +119,13 @@ TEST_F(GameFlowTest, ALossFlashesClearsFromTheTopAndOpensTheGameOverWindowAfterT
     ctrl->GameOver(high);
     ctrl->GameOver(nullptr);  // ignored while over
     Seconds(1.5f);
-    EXPECT_TRUE(high->gameObject().activeSelf()) << "still flashing";
+    EXPECT_TRUE(high->object().activeSelf()) << "still flashing";
     EXPECT_EQ(LiveBalls(), 3);
     // The waiting ball (top), then `high`, then `low`, 0.25 s apart; the window after the
     // last wait.
-    ASSERT_TRUE(RunUntil([&] { return !high->gameObject().activeSelf(); }, 0.5f));
-    EXPECT_TRUE(low->gameObject().activeSelf());
-    ASSERT_TRUE(RunUntil([&] { return !low->gameObject().activeSelf(); }, 0.3f));
+    ASSERT_TRUE(RunUntil([&] { return !high->object().activeSelf(); }, 0.5f));
+    EXPECT_TRUE(low->object().activeSelf());
+    ASSERT_TRUE(RunUntil([&] { return !low->object().activeSelf(); }, 0.3f));
     const float lastGone = rt::Time::time();
     EXPECT_EQ(windows->GetUI<GameLoseWindow>(), nullptr);
     ASSERT_TRUE(RunUntil([&] { return windows->GetUI<GameLoseWindow>() != nullptr; }, 0.5f));
@@ -139,7 +139,7 @@ TEST_F(GameFlowTest, ALossFlashesClearsFromTheTopAndOpensTheGameOverWindowAfterT
     EXPECT_EQ(lose->currScore->text(), "750");
     EXPECT_EQ(lose->maxScore->text(), "750");
     EXPECT_NE(lose->tips->text().find("52.00"), std::string::npos) << lose->tips->text();
-    EXPECT_TRUE(lose->step1Btn->gameObject().activeSelf());
+    EXPECT_TRUE(lose->step1Btn->object().activeSelf());
     EXPECT_FALSE(lose->step2Plane->activeSelf());
 }
 
@@ -155,7 +155,7 @@ TEST_F(GameFlowTest, TheNextGameKeepsTheMergeCountAndStartsAfresh) {
     Seconds(0.4f);  // the window's open animation
     GameLoseWindowCtrl* lose = windows->GetUI<GameLoseWindow>()->Ctrl();
     Click(lose->step1Btn.get());
-    EXPECT_FALSE(lose->step1Btn->gameObject().activeSelf());
+    EXPECT_FALSE(lose->step1Btn->object().activeSelf());
     EXPECT_TRUE(lose->step2Plane->activeSelf());
     Click(lose->nextBtn.get());
 

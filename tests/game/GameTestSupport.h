@@ -3,14 +3,14 @@
 #include "tests/support/InputFeed.h"
 
 #include <gtest/gtest.h>
-#include "runtime/physics/CircleCollider2D.h"
-#include "runtime/physics/Collision2D.h"
-#include "runtime/physics/PhysicsMaterial2D.h"
+#include "runtime/physics/CircleCollider.h"
+#include "runtime/physics/Contact.h"
+#include "runtime/physics/PhysicsMaterial.h"
 #include "runtime/render/ParticleSystem.h"
 #include "runtime/render/Sprite.h"
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/Image.h"
-#include "runtime/ui/RectTransform.h"
+#include "runtime/ui/UiRect.h"
 
 #include <functional>
 #include <memory>
@@ -30,8 +30,8 @@
 #include "runtime/audio/AudioSystem.h"
 #include "runtime/core/Random.h"
 #include "runtime/input/Input.h"
+#include "runtime/physics/PhysicsBody.h"
 #include "runtime/physics/PhysicsWorld.h"
-#include "runtime/physics/Rigidbody2D.h"
 #include "runtime/render/Camera.h"
 #include "runtime/storage/Prefs.h"
 #include "runtime/time/Time.h"
@@ -74,7 +74,7 @@ class GameTest : public testing::Test {
     }
     ~GameTest() override {
         // Open windows are listed in a static table; a later test must not find them.
-        if (auto* windows = scene().FindObjectOfType<vexa::uiframework::GameUIManager>(true))
+        if (auto* windows = scene().FindFirst<vexa::uiframework::GameUIManager>(true))
             windows->CloseAllUI();
         rt::Input::Reset();
         GameSeams::Reset();

@@ -1,5 +1,5 @@
 #include "game/Ground.h"
-#include "runtime/physics/BoxCollider2D.h"
+#include "runtime/physics/BoxCollider.h"
 #include "tests/game/GameTestSupport.h"
 
 namespace game_test {
@@ -23,7 +23,7 @@ TEST_F(GroundTest, WallsAreBuiltFromTheScreenAndTheMeasuredHeights) {
     EXPECT_FLOAT_EQ(ground->GetScreenWidth(), 3);
     EXPECT_FLOAT_EQ(ground->GetScreenHeight(), 5);
     struct Wall {
-        rt::BoxCollider2D* box;
+        rt::BoxCollider* box;
         rt::Vec2 centre, size;
         const char *tag, *name;
         bool trigger;
@@ -37,7 +37,7 @@ TEST_F(GroundTest, WallsAreBuiltFromTheScreenAndTheMeasuredHeights) {
     };
     for (const Wall& w : walls) {
         ASSERT_NE(w.box, nullptr) << w.name;
-        const rt::SceneObject& o = w.box->gameObject();
+        const rt::SceneObject& o = w.box->object();
         EXPECT_EQ(o.name(), w.name);
         EXPECT_EQ(o.tag(), w.tag) << w.name;
         EXPECT_NEAR(o.transform().position().x, w.centre.x, 1e-5) << w.name;
@@ -51,7 +51,7 @@ TEST_F(GroundTest, WallsAreBuiltFromTheScreenAndTheMeasuredHeights) {
 
     // A ball of radius 0.5 may sit between x = -2.5 and 2.5.
     BallBase* ball = balls->GetLevelBall(2);
-    ball->GetComponent<rt::CircleCollider2D>()->SetRadius(0.5f);
+    ball->GetComponent<rt::CircleCollider>()->SetRadius(0.5f);
     EXPECT_FLOAT_EQ(ball->ClampX(10), 2.5f);
     EXPECT_FLOAT_EQ(ball->ClampX(-10), -2.5f);
     EXPECT_FLOAT_EQ(ball->ClampX(1), 1);
@@ -72,11 +72,11 @@ TEST_F(GroundTest, TheZonesReportOverlapsButPushNothing) {
     int stays = 0;
     struct Probe : rt::Component {
         int* n;
-        void OnTriggerStay2D(rt::Collider2D& other) override {
-            if (other.gameObject().CompareTag("GroundTop")) ++*n;
+        void OnOverlapStay(rt::Collider& other) override {
+            if (other.object().CompareTag("GroundTop")) ++*n;
         }
     };
-    ball->gameObject().AddComponent<Probe>()->n = &stays;
+    ball->object().AddComponent<Probe>()->n = &stays;
     Seconds(0.1f);
     EXPECT_GT(stays, 0);
     ASSERT_TRUE(RunUntil([&] { return ball->transform().position().y < -3; }, 3))

@@ -45,13 +45,14 @@ void NetFixture::SetUp() {
                    ? JavaValue(telephony)
                    : JavaValue(nullptr);
     });
-    auto activity = std::make_shared<NativeJavaObject>("com.unity3d.player.UnityPlayerActivity");
+    auto activity = std::make_shared<NativeJavaObject>(std::string(rt::java::ActivityClass()));
     activity->Define("getContentResolver", [resolver](const JavaArgs&) { return resolver; });
     activity->Define("getApplicationContext", [context](const JavaArgs&) { return context; });
     activity->Define("GetOAID", [](const JavaArgs&) { return JavaValue(kOaid); });
 
     auto backend = std::make_shared<DesktopJavaBackend>();
-    backend->RegisterStaticField("com.unity3d.player.UnityPlayer", "currentActivity",
+    backend->RegisterStaticField(std::string(rt::java::ActivityClass()),
+                                 std::string(rt::java::kActivityField),
                                  [activity] { return JavaValue(activity); });
     backend->RegisterStatic(
         "android.provider.Settings$Secure", "getString", [](const JavaArgs& args) {

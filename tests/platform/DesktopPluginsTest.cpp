@@ -210,7 +210,7 @@ TEST_F(DesktopPluginsTest, AppUpdateCheckFillsInTheTime) {
     });
     bridge.backend->RegisterStatic(VexaGames::Android::AppUpdatePlugin::kJavaClass, "GetInstance",
                                    [fake](const rt::java::JavaArgs&) { return fake; });
-    engine.scene().Destroy(&updater->gameObject());
+    engine.scene().Destroy(&updater->object());
     engine.Frame();
     updater = VexaGames::Android::AppUpdatePlugin::Instance();
     VexaGames::Utils::GameUtils::SetTimeSource([] { return std::int64_t{1700000000000}; });

@@ -119,7 +119,8 @@ TEST(GamePluginTest, DeviceInfoIsFilledFromThePlatformAndTheAndroidId) {
     auto resolver = std::make_shared<NativeJavaObject>("android.content.ContentResolver");
     auto activity = std::make_shared<NativeJavaObject>("Activity");
     activity->Define("getContentResolver", [resolver](const JavaArgs&) { return resolver; });
-    bridge.backend->RegisterStaticField("com.unity3d.player.UnityPlayer", "currentActivity",
+    bridge.backend->RegisterStaticField(std::string(rt::java::ActivityClass()),
+                                        std::string(rt::java::kActivityField),
                                         [activity] { return activity; });
     bridge.backend->RegisterStatic(
         "android.provider.Settings$Secure", "getString", [resolver](const JavaArgs& a) {

@@ -131,7 +131,7 @@ TEST(GameUtilsTest, WeightRandom) {
     EXPECT_GT(seen[1], seen[0] * 2) << "index 1 has three times the weight";
 }
 
-TEST(RandomTest, OneSeedReplaysTheSameDrawsWithinUnityRanges) {
+TEST(RandomTest, OneSeedReplaysTheSameDrawsWithinTheirRanges) {
     auto draw = [] {
         std::vector<float> v;
         for (int i = 0; i < 50; ++i) {
@@ -189,7 +189,8 @@ TEST_F(GameUtilsIdTest, AccountIsTheAndroidIdOrAStoredRandomId) {
     auto activity = std::make_shared<rt::java::NativeJavaObject>("Activity");
     activity->Define("getContentResolver",
                      [resolver](const rt::java::JavaArgs&) { return resolver; });
-    bridge.backend->RegisterStaticField("com.unity3d.player.UnityPlayer", "currentActivity",
+    bridge.backend->RegisterStaticField(std::string(rt::java::ActivityClass()),
+                                        std::string(rt::java::kActivityField),
                                         [activity] { return activity; });
     bridge.backend->RegisterStatic(
         "android.provider.Settings$Secure", "getString",

@@ -100,7 +100,7 @@ TEST(JavaBridgeTest, ProxiesAreCalledBackByNameFromJavaThreads) {
 
 struct Receiver : rt::Component {
     std::vector<std::string> got;
-    void Awake() override {
+    void OnCreate() override {
         rt::java::JavaMessages::Register(*this, "OnAdLoaded",
                                          [this](const std::string& arg) { got.push_back(arg); });
     }
@@ -129,7 +129,7 @@ TEST(JavaMessagesTest, MessagesReachTheNamedObjectOnTheMainThreadInOrder) {
     EXPECT_TRUE(log.Has(rt::LogType::Warning, "SendMessage OnUnknown has no receiver!"));
 
     // A destroyed receiver no longer takes messages.
-    engine.scene().Destroy(&receiver->gameObject());
+    engine.scene().Destroy(&receiver->object());
     engine.Frame();
     rt::java::JavaMessages::Send("MaxSdkCallbacks", "OnAdLoaded", "late");
     engine.Frame();

@@ -164,10 +164,10 @@ TEST_F(LocalizationManagerTest, LabelsTakeTheirTextWhenEnabled) {
     auto localLabel = rt::Assets::LoadTemplate("LocalLabel");
     ASSERT_TRUE(label && localLabel);
 
-    auto* text = engine.scene().Instantiate(*label)->GetComponent<rt::Text>();
+    auto* text = engine.scene().Clone(*label)->GetComponent<rt::Text>();
     EXPECT_EQ(text->text(), "GOLD AND YYY");
     EXPECT_EQ(text->color(), (rt::Color{1, 0, 0, 1}));
-    auto* localText = engine.scene().Instantiate(*localLabel)->GetComponent<rt::Text>();
+    auto* localText = engine.scene().Clone(*localLabel)->GetComponent<rt::Text>();
     EXPECT_EQ(localText->text(), "Hello");
 }
 

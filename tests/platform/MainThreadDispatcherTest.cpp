@@ -23,7 +23,7 @@ class MainThreadDispatcherTest : public ::testing::Test {
 
 TEST_F(MainThreadDispatcherTest, ActionsFromAThreadRunOnTheMainThreadInQueueOrder) {
     ASSERT_NE(dispatcher, nullptr);
-    EXPECT_EQ(dispatcher->gameObject().name(), "MainThreadDispatcher");
+    EXPECT_EQ(dispatcher->object().name(), "MainThreadDispatcher");
     std::vector<std::thread::id> ranOn;
     std::thread worker([&] {
         dispatcher->Enqueue([&] {
@@ -56,7 +56,7 @@ TEST_F(MainThreadDispatcherTest, AnActionQueuedByAnActionRunsInTheSameDrain) {
 
 rt::Routine TwoSteps(std::vector<std::string>& order) {
     order.push_back("step 1");
-    co_await rt::WaitForNextFrame{};
+    co_await rt::NextFrame{};
     order.push_back("step 2");
 }
 

@@ -124,7 +124,7 @@ TEST_F(SilentAudioTest, OneShotsOccupyTheSourceAndEachSourceHasItsOwnChannel) {
     EXPECT_FALSE(source->isPlaying()) << "the one-shot's own length counts";
     EXPECT_TRUE(other->isPlaying()) << "sources play side by side";
 
-    other->gameObject().SetActive(false);
+    other->object().SetActive(false);
     EXPECT_FALSE(other->isPlaying()) << "a disabled source falls silent";
 }
 
@@ -134,10 +134,10 @@ TEST_F(AudioTest, TemplatesConfigureSources) {
     rt::RegisterAudioComponents();
     auto tpl = rt::Template::Parse(
         R"({"name": "Music", "components": [{"type": "AudioSource", "clip": "Sounds/long", "volume": 0.5,
-            "loop": true, "playOnAwake": true}]})",
+            "loop": true, "playOnCreate": true}]})",
         "Music");
     ASSERT_TRUE(tpl);
-    auto* src = engine.scene().Instantiate(*tpl)->GetComponent<rt::AudioSource>();
+    auto* src = engine.scene().Clone(*tpl)->GetComponent<rt::AudioSource>();
     ASSERT_TRUE(src);
     ASSERT_TRUE(src->clip());
     EXPECT_EQ(src->clip()->name(), "Sounds/long");

@@ -22,9 +22,9 @@ class RoutineTest : public ::testing::Test {
 
 rt::Routine Steps(std::vector<std::string>& log) {
     log.push_back("start");
-    co_await rt::WaitForNextFrame{};
+    co_await rt::NextFrame{};
     log.push_back("frame " + std::to_string(rt::Time::frameCount()));
-    co_await rt::WaitForSeconds{0.5f};
+    co_await rt::Delay{0.5f};
     log.push_back("after 0.5s at frame " + std::to_string(rt::Time::frameCount()));
 }
 
@@ -42,7 +42,7 @@ TEST_F(RoutineTest, RunsToFirstWaitAtOnceThenFollowsTheClock) {
 }
 
 rt::Routine WaitLong(bool& resumed) {
-    co_await rt::WaitForSeconds{5};
+    co_await rt::Delay{5};
     resumed = true;
 }
 
@@ -50,7 +50,7 @@ TEST_F(RoutineTest, HostDestroyedMidWaitEndsTheRoutineWithoutResuming) {
     bool resumed = false;
     auto h = host->StartRoutine(WaitLong(resumed));
     engine.Frame();
-    engine.scene().Destroy(&host->gameObject());
+    engine.scene().Destroy(&host->object());
     engine.Frame();
     EXPECT_FALSE(h.IsRunning());
     engine.RunFrames(100);
@@ -60,15 +60,15 @@ TEST_F(RoutineTest, HostDestroyedMidWaitEndsTheRoutineWithoutResuming) {
 TEST_F(RoutineTest, DeactivatingTheHostStopsItsRoutines) {
     bool resumed = false;
     auto h = host->StartRoutine(WaitLong(resumed));
-    host->gameObject().SetActive(false);
+    host->object().SetActive(false);
     EXPECT_FALSE(h.IsRunning());
-    host->gameObject().SetActive(true);
+    host->object().SetActive(true);
     engine.RunFrames(100);
     EXPECT_FALSE(resumed);
 }
 
 TEST_F(RoutineTest, StartOnInactiveObjectIsAnError) {
-    host->gameObject().SetActive(false);
+    host->object().SetActive(false);
     int before = rt::Log::ErrorCount();
     bool resumed = false;
     auto h = host->StartRoutine(WaitLong(resumed));
@@ -78,7 +78,7 @@ TEST_F(RoutineTest, StartOnInactiveObjectIsAnError) {
 
 rt::Routine Child(std::vector<std::string>& log) {
     log.push_back("child start");
-    co_await rt::WaitForSeconds{0.2f};
+    co_await rt::Delay{0.2f};
     log.push_back("child end");
 }
 
@@ -99,7 +99,7 @@ TEST_F(RoutineTest, AwaitingARoutineContinuesWhenItEnds) {
 
 rt::Routine Throws(std::vector<std::string>& log) {
     log.push_back("before");
-    co_await rt::WaitForNextFrame{};
+    co_await rt::NextFrame{};
     throw std::runtime_error("routine failed");
 }
 
@@ -114,7 +114,7 @@ TEST_F(RoutineTest, ExceptionIsLoggedAndEndsOnlyThatRoutine) {
 }
 
 rt::Routine Until(bool& flag, bool& passed) {
-    co_await rt::WaitUntil{[&] { return flag; }};
+    co_await rt::Until{[&] { return flag; }};
     passed = true;
 }
 
@@ -132,9 +132,9 @@ TEST_F(RoutineTest, WaitUntilChecksEveryFrameAndSkipsWhenAlreadyTrue) {
 }
 
 rt::Routine FixedAndEnd(std::vector<std::string>& log) {
-    co_await rt::WaitForFixedUpdate{};
+    co_await rt::NextFixedStep{};
     log.push_back(rt::Time::inFixedTimeStep() ? "fixed" : "not fixed");
-    co_await rt::WaitForEndOfFrame{};
+    co_await rt::EndOfFrame{};
     log.push_back("end of frame " + std::to_string(rt::Time::frameCount()));
 }
 
@@ -145,7 +145,7 @@ TEST_F(RoutineTest, FixedUpdateAndEndOfFrameWaits) {
 }
 
 rt::Routine Realtime(bool& done) {
-    co_await rt::WaitForSecondsRealtime{0.3f};
+    co_await rt::RealDelay{0.3f};
     done = true;
 }
 
@@ -171,7 +171,7 @@ TEST_F(RoutineTest, StopRoutineFromItsOwnBody) {
             for (;;) {
                 ++runs;
                 if (runs == 3) StopAllRoutines();
-                co_await rt::WaitForNextFrame{};
+                co_await rt::NextFrame{};
             }
         }
     };

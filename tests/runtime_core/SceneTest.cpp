@@ -15,12 +15,12 @@ std::vector<std::string> events;
 struct Probe : rt::Component {
     std::string id;
     explicit Probe(std::string i = "p") : id(std::move(i)) {}
-    void Awake() override { events.push_back(id + ".Awake"); }
+    void OnCreate() override { events.push_back(id + ".OnCreate"); }
     void OnEnable() override { events.push_back(id + ".OnEnable"); }
-    void Start() override { events.push_back(id + ".Start"); }
-    void Update() override { events.push_back(id + ".Update"); }
-    void FixedUpdate() override { events.push_back(id + ".FixedUpdate"); }
-    void LateUpdate() override { events.push_back(id + ".LateUpdate"); }
+    void OnStart() override { events.push_back(id + ".Start"); }
+    void OnFrame() override { events.push_back(id + ".Update"); }
+    void OnFixedStep() override { events.push_back(id + ".OnFixedStep"); }
+    void OnLateFrame() override { events.push_back(id + ".OnLateFrame"); }
     void OnDisable() override { events.push_back(id + ".OnDisable"); }
     void OnDestroy() override { events.push_back(id + ".OnDestroy"); }
 };
@@ -35,11 +35,11 @@ class SceneTest : public ::testing::Test {
 TEST_F(SceneTest, LifecycleRunsInFrameOrder) {
     auto* obj = scene.CreateObject("A");
     obj->AddComponent<Probe>("a");
-    EXPECT_EQ(events, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"a.OnCreate", "a.OnEnable"}));
     events.clear();
     engine.Frame();  // 0.02 s: exactly one fixed step
     EXPECT_EQ(events,
-              (std::vector<std::string>{"a.Start", "a.FixedUpdate", "a.Update", "a.LateUpdate"}));
+              (std::vector<std::string>{"a.Start", "a.OnFixedStep", "a.Update", "a.OnLateFrame"}));
     events.clear();
     scene.Destroy(obj);
     EXPECT_TRUE(events.empty()) << "destruction waits for the end of the frame";
@@ -48,7 +48,7 @@ TEST_F(SceneTest, LifecycleRunsInFrameOrder) {
         << "an object pending destruction gets no more updates";
 }
 
-TEST_F(SceneTest, InactiveObjectDefersAwakeUntilActivated) {
+TEST_F(SceneTest, InactiveObjectDefersOnCreateUntilActivated) {
     auto* parent = scene.CreateObject("P");
     parent->SetActive(false);
     auto* child = scene.CreateObject("C", parent);
@@ -59,13 +59,13 @@ TEST_F(SceneTest, InactiveObjectDefersAwakeUntilActivated) {
     engine.Frame();
     EXPECT_TRUE(events.empty()) << "no Start or Update while inactive";
     parent->SetActive(true);
-    EXPECT_EQ(events, (std::vector<std::string>{"c.Awake", "c.OnEnable"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"c.OnCreate", "c.OnEnable"}));
     events.clear();
     parent->SetActive(false);
     EXPECT_EQ(events, (std::vector<std::string>{"c.OnDisable"}));
 }
 
-TEST_F(SceneTest, DisabledComponentGetsAwakeButNoStartUntilEnabled) {
+TEST_F(SceneTest, DisabledComponentGetsOnCreateButNoOnStartUntilEnabled) {
     auto* obj = scene.CreateObject("A");
     auto* p = obj->AddComponent<Probe>("a");
     p->SetEnabled(false);
@@ -81,15 +81,15 @@ TEST_F(SceneTest, DisabledComponentGetsAwakeButNoStartUntilEnabled) {
 TEST_F(SceneTest, ComponentAddedDuringUpdateStartsNextFrame) {
     struct Spawner : rt::Component {
         bool done = false;
-        void Update() override {
+        void OnFrame() override {
             if (done) return;
             done = true;
-            gameObject().AddComponent<Probe>("late");
+            object().AddComponent<Probe>("late");
         }
     };
     scene.CreateObject("S")->AddComponent<Spawner>();
     engine.Frame();
-    EXPECT_EQ(events, (std::vector<std::string>{"late.Awake", "late.OnEnable"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"late.OnCreate", "late.OnEnable"}));
     events.clear();
     engine.Frame();
     EXPECT_EQ(events[0], "late.Start");
@@ -137,12 +137,12 @@ TEST_F(SceneTest, ChildrenAreDestroyedWithTheirParent) {
 TEST_F(SceneTest, FindFirstLiveComponentOfType) {
     auto* a = scene.CreateObject("A")->AddComponent<Probe>("a");
     auto* b = scene.CreateObject("B")->AddComponent<Probe>("b");
-    EXPECT_EQ(scene.FindObjectOfType<Probe>(), a);
-    a->gameObject().SetActive(false);
-    EXPECT_EQ(scene.FindObjectOfType<Probe>(), b) << "inactive objects are skipped";
-    EXPECT_EQ(scene.FindObjectOfType<Probe>(true), a);
+    EXPECT_EQ(scene.FindFirst<Probe>(), a);
+    a->object().SetActive(false);
+    EXPECT_EQ(scene.FindFirst<Probe>(), b) << "inactive objects are skipped";
+    EXPECT_EQ(scene.FindFirst<Probe>(true), a);
     scene.Destroy(b);
-    EXPECT_EQ(scene.FindObjectOfType<Probe>(), nullptr) << "pending destruction is not live";
+    EXPECT_EQ(scene.FindFirst<Probe>(), nullptr) << "pending destruction is not live";
 }
 
 TEST_F(SceneTest, SceneChangeKeepsMarkedRoots) {
@@ -191,7 +191,7 @@ TEST_F(SceneTest, FindByRelativePath) {
 
 TEST_F(SceneTest, HookExceptionIsLoggedAndFrameGoesOn) {
     struct Thrower : rt::Component {
-        void Update() override { throw std::runtime_error("boom"); }
+        void OnFrame() override { throw std::runtime_error("boom"); }
     };
     scene.CreateObject("T")->AddComponent<Thrower>();
     scene.CreateObject("A")->AddComponent<Probe>("a");
@@ -202,7 +202,7 @@ TEST_F(SceneTest, HookExceptionIsLoggedAndFrameGoesOn) {
 TEST_F(SceneTest, FixedStepsFollowAccumulatedTime) {
     struct Counter : rt::Component {
         int fixed = 0;
-        void FixedUpdate() override {
+        void OnFixedStep() override {
             ++fixed;
             EXPECT_FLOAT_EQ(rt::Time::deltaTime(), 0.02f);
         }
@@ -219,7 +219,7 @@ TEST_F(SceneTest, WorkQueuedFromAnotherThreadRunsAtTheNextFrameStart) {
     std::vector<std::string> order;
     struct Recorder : rt::Component {
         std::vector<std::string>* order = nullptr;
-        void Update() override { order->push_back("update"); }
+        void OnFrame() override { order->push_back("update"); }
     };
     scene.CreateObject("R")->AddComponent<Recorder>()->order = &order;
     std::thread worker(

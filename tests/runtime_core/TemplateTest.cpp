@@ -17,12 +17,12 @@ struct Label : rt::Component {
 struct Controller : rt::Component {
     Label* title = nullptr;
     rt::SceneObject* button = nullptr;
-    std::string titleInAwake;
+    std::string titleInOnCreate;
     void Deserialize(const rt::TemplateProps& p) override {
         title = p.Get<Label>("title");
         button = p.Node("button");
     }
-    void Awake() override { titleInAwake = title ? title->text : "missing"; }
+    void OnCreate() override { titleInOnCreate = title ? title->text : "missing"; }
 };
 
 const char* kWindow = R"({
@@ -36,19 +36,19 @@ const char* kWindow = R"({
   ]
 })";
 
-TEST(TemplateTest, CloneReadsPropertiesAndResolvesReferencesBeforeAwake) {
+TEST(TemplateTest, CloneReadsPropertiesAndResolvesReferencesBeforeOnCreate) {
     rt::ComponentRegistry::Register<Label>("Label");
     rt::ComponentRegistry::Register<Controller>("Controller");
     rt::Engine engine;
     auto tpl = rt::Template::Parse(kWindow, "Window");
     ASSERT_TRUE(tpl);
     EXPECT_TRUE(tpl->HasComponentType("Label"));
-    rt::SceneObject* root = engine.scene().Instantiate(*tpl);
+    rt::SceneObject* root = engine.scene().Clone(*tpl);
     EXPECT_EQ(root->name(), "Window(Clone)");
     EXPECT_EQ(root->tag(), "UI");
     auto* ctrl = root->GetComponent<Controller>();
     ASSERT_NE(ctrl, nullptr);
-    EXPECT_EQ(ctrl->titleInAwake, "多少钱");
+    EXPECT_EQ(ctrl->titleInOnCreate, "多少钱");
     ASSERT_NE(ctrl->button, nullptr);
     EXPECT_FALSE(ctrl->button->activeSelf());
     EXPECT_FLOAT_EQ(ctrl->button->transform().localScale().x, 2);
@@ -66,7 +66,7 @@ TEST(TemplateTest, BadTemplatesAndUnknownTypes) {
     rt::Engine engine;
     auto tpl = rt::Template::Parse(R"({"components": [{"type": "NoSuchType"}]})", "X");
     ASSERT_TRUE(tpl);
-    rt::SceneObject* root = engine.scene().Instantiate(*tpl);
+    rt::SceneObject* root = engine.scene().Clone(*tpl);
     EXPECT_TRUE(root->components().empty()) << "unknown types are logged and skipped";
 }
 

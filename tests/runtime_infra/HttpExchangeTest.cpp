@@ -52,7 +52,7 @@ TEST(HttpExchangeTest, HostDestroyedWhileWaitingCancelsTheExchange) {
     long status = 0;
     // A non-routable address: the exchange stays in flight until cancelled.
     auto handle = host->StartRoutine(Fetch("http://10.255.255.1:9/never", body, status));
-    engine.scene().Destroy(&host->gameObject());
+    engine.scene().Destroy(&host->object());
     engine.Frame();
     EXPECT_FALSE(handle.IsRunning());
     EXPECT_EQ(body, "untouched");

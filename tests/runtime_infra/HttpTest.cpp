@@ -31,7 +31,7 @@ using rt::HttpResponse;
 
 // Waits for a condition that the peer or the client worker makes true; the limit only keeps a
 // broken build from hanging.
-bool WaitUntil(const std::function<bool()>& condition, const std::function<void()>& step = {}) {
+bool Until(const std::function<bool()>& condition, const std::function<void()>& step = {}) {
     auto limit = std::chrono::steady_clock::now() + 10s;
     while (!condition()) {
         if (step) step();
@@ -74,7 +74,7 @@ class Peer {
         s.set_logger([this](const httplib::Request&, const httplib::Response&) { ++requests_; });
         port_ = s.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_->listen_after_bind(); });
-        WaitUntil([this] { return server_->is_running(); });
+        Until([this] { return server_->is_running(); });
     }
     ~Peer() {
         Release();
@@ -113,7 +113,7 @@ class HttpTest : public testing::Test {
     HttpResponse Exchange(HttpRequest request) {
         std::optional<HttpResponse> got;
         auto handle = http_.Send(std::move(request), [&](const HttpResponse& r) { got = r; });
-        EXPECT_TRUE(WaitUntil([&] { return got.has_value(); }, [&] { http_.Poll(); }));
+        EXPECT_TRUE(Until([&] { return got.has_value(); }, [&] { http_.Poll(); }));
         EXPECT_TRUE(handle.Done());
         return got.value_or(HttpResponse{});
     }
@@ -129,7 +129,7 @@ TEST_F(HttpTest, CompletionArrivesOnlyThroughPoll) {
         ++calls;
         seen = r;
     });
-    ASSERT_TRUE(WaitUntil([&] { return http_.Waiting() == 1; }));
+    ASSERT_TRUE(Until([&] { return http_.Waiting() == 1; }));
     EXPECT_EQ(calls, 0);
     EXPECT_FALSE(handle.Done());
     EXPECT_EQ(handle.Response().status, 0);
@@ -317,10 +317,10 @@ TEST_F(HttpTest, CancelledTransferIsAbortedAndNeverCallsBack) {
     bool called = false;
     auto handle = http_.Send(HttpRequest::Get(peer_.Url("/hold")),
                              [&](const HttpResponse&) { called = true; });
-    ASSERT_TRUE(WaitUntil([&] { return peer_.Held() == 1; }));
+    ASSERT_TRUE(Until([&] { return peer_.Held() == 1; }));
     handle.Cancel();
     // The worker drops it while the peer still holds the answer back.
-    ASSERT_TRUE(WaitUntil([&] { return http_.Active() == 0; }, [&] { http_.Poll(); }));
+    ASSERT_TRUE(Until([&] { return http_.Active() == 0; }, [&] { http_.Poll(); }));
     peer_.Release();
     EXPECT_TRUE(Exchange(HttpRequest::Get(peer_.Url("/hold"))).ok());
     http_.Poll();
@@ -333,7 +333,7 @@ TEST_F(HttpTest, CancelBetweenArrivalAndPollDropsTheCompletion) {
     bool called = false;
     auto handle = http_.Send(HttpRequest::Get(peer_.Url("/hello")),
                              [&](const HttpResponse&) { called = true; });
-    ASSERT_TRUE(WaitUntil([&] { return http_.Waiting() == 1; }));
+    ASSERT_TRUE(Until([&] { return http_.Waiting() == 1; }));
     handle.Cancel();
     http_.Poll();
     EXPECT_FALSE(called);
@@ -346,12 +346,12 @@ TEST_F(HttpTest, ShutdownAbortsTransfersAndSilencesCallbacks) {
         http_.Send(HttpRequest::Get(peer_.Url("/hold")), [&](const HttpResponse&) { ++calls; });
     auto finished =
         http_.Send(HttpRequest::Get(peer_.Url("/hello")), [&](const HttpResponse&) { ++calls; });
-    ASSERT_TRUE(WaitUntil([&] { return peer_.Held() == 1 && http_.Waiting() == 1; }));
+    ASSERT_TRUE(Until([&] { return peer_.Held() == 1 && http_.Waiting() == 1; }));
 
     std::promise<HttpResponse> blocking;
     std::thread worker(
         [&] { blocking.set_value(http_.SendBlocking(HttpRequest::Get(peer_.Url("/hold")))); });
-    ASSERT_TRUE(WaitUntil([&] { return peer_.Held() == 2; }));
+    ASSERT_TRUE(Until([&] { return peer_.Held() == 2; }));
 
     http_.Shutdown();
     auto future = blocking.get_future();
@@ -377,7 +377,7 @@ TEST_F(HttpTest, ACallbackThatThrowsDoesNotStopOtherCompletions) {
         throw std::runtime_error("callback boom");
     });
     http_.Send(HttpRequest::Get(peer_.Url("/hello")), [&](const HttpResponse&) { ++calls; });
-    ASSERT_TRUE(WaitUntil([&] { return http_.Waiting() == 2; }));
+    ASSERT_TRUE(Until([&] { return http_.Waiting() == 2; }));
     EXPECT_EQ(http_.Poll(), 2u);
     EXPECT_EQ(calls, 2);
 }

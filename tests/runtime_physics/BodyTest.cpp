@@ -4,7 +4,7 @@
 
 #include "PhysicsTestSupport.h"
 #include "runtime/core/Template.h"
-#include "runtime/physics/Physics2D.h"
+#include "runtime/physics/Physics.h"
 #include "runtime/physics/PhysicsComponents.h"
 
 namespace {
@@ -38,7 +38,7 @@ TEST_F(BodyTest, GrowingCircleColliderPushesItsNeighbourAsideGradually) {
     EXPECT_LT(largestJump, 0.25f) << "gradually, not in one jump";
     EXPECT_EQ(rec->collisionEnter, 1) << "growing does not re-begin the touching contact";
     EXPECT_EQ(rec->collisionExit, 0);
-    EXPECT_FLOAT_EQ(grower->GetComponent<rt::CircleCollider2D>()->radius(), 0.5f)
+    EXPECT_FLOAT_EQ(grower->GetComponent<rt::CircleCollider>()->radius(), 0.5f)
         << "the property stays the unscaled radius";
 }
 
@@ -92,9 +92,9 @@ TEST_F(BodyTest, TransformMovedWhileSimulationIsOffIsWhereTheBodyRejoins) {
 
 TEST_F(BodyTest, KinematicMovePositionTravelsAndPushes) {
     rt::SceneObject* pusher = scene.CreateObject("pusher");
-    auto* rb = pusher->AddComponent<rt::Rigidbody2D>();
-    rb->SetBodyType(rt::RigidbodyType2D::Kinematic);
-    pusher->AddComponent<rt::BoxCollider2D>()->SetSize({1, 1});
+    auto* rb = pusher->AddComponent<rt::PhysicsBody>();
+    rb->SetBodyType(rt::BodyType::Kinematic);
+    pusher->AddComponent<rt::BoxCollider>()->SetSize({1, 1});
     rt::SceneObject* ball = Ball({1.1f, 0}, 0.5f, 0.0f);
     for (int i = 1; i <= 10; ++i) {
         rb->MovePosition({0.1f * static_cast<float>(i), 0});
@@ -107,13 +107,13 @@ TEST_F(BodyTest, KinematicMovePositionTravelsAndPushes) {
 
 TEST_F(BodyTest, GravityIsSettable) {
     rt::SceneObject* ball = Ball({0, 0});
-    rt::Physics2D::SetGravity({0, 0});
+    rt::Physics::SetGravity({0, 0});
     Steps(10);
     EXPECT_EQ(ball->transform().position().y, 0.0f);
-    rt::Physics2D::SetGravity({0, 9.81f});
+    rt::Physics::SetGravity({0, 9.81f});
     Steps(10);
     EXPECT_GT(ball->transform().position().y, 0.1f);
-    rt::Physics2D::SetGravity(rt::Physics2D::kDefaultGravity);
+    rt::Physics::SetGravity(rt::Physics::kDefaultGravity);
     EXPECT_EQ(world.gravity(), rt::Vec2(0, -9.81f));
 }
 
@@ -122,20 +122,20 @@ TEST_F(BodyTest, TemplatesConfigureBodiesAndColliders) {
     auto tpl = rt::Template::Parse(R"({
         "name": "Ball", "tag": "Ball", "position": [1, 2, 0],
         "components": [
-            {"type": "Rigidbody2D", "bodyType": "Kinematic", "gravityScale": 2, "mass": 3,
+            {"type": "PhysicsBody", "bodyType": "Kinematic", "gravityScale": 2, "mass": 3,
              "linearDrag": 0.5, "simulated": false, "freezeRotation": true},
-            {"type": "CircleCollider2D", "radius": 0.7, "offset": [0.1, 0], "isTrigger": true,
+            {"type": "CircleCollider", "radius": 0.7, "offset": [0.1, 0], "isTrigger": true,
              "bounciness": 0.3, "friction": 0.2},
-            {"type": "BoxCollider2D", "size": [2, 1]}
+            {"type": "BoxCollider", "size": [2, 1]}
         ]})",
                                    "Ball");
     ASSERT_TRUE(tpl);
-    rt::SceneObject* obj = scene.Instantiate(*tpl);
-    auto* rb = obj->GetComponent<rt::Rigidbody2D>();
-    auto* circle = obj->GetComponent<rt::CircleCollider2D>();
-    auto* box = obj->GetComponent<rt::BoxCollider2D>();
+    rt::SceneObject* obj = scene.Clone(*tpl);
+    auto* rb = obj->GetComponent<rt::PhysicsBody>();
+    auto* circle = obj->GetComponent<rt::CircleCollider>();
+    auto* box = obj->GetComponent<rt::BoxCollider>();
     ASSERT_TRUE(rb && circle && box);
-    EXPECT_EQ(rb->bodyType(), rt::RigidbodyType2D::Kinematic);
+    EXPECT_EQ(rb->bodyType(), rt::BodyType::Kinematic);
     EXPECT_FLOAT_EQ(rb->gravityScale(), 2);
     EXPECT_FLOAT_EQ(rb->mass(), 3);
     EXPECT_FLOAT_EQ(rb->linearDrag(), 0.5f);
@@ -155,8 +155,8 @@ TEST_F(BodyTest, TemplatesConfigureBodiesAndColliders) {
 TEST(PhysicsWorldTest, AdoptsComponentsMadeBeforeIt) {
     rt::Engine engine2{std::make_unique<rt::SimulatedClock>(0.02)};
     rt::SceneObject* ball = engine2.scene().CreateObject("early");
-    ball->AddComponent<rt::Rigidbody2D>();
-    ball->AddComponent<rt::CircleCollider2D>();
+    ball->AddComponent<rt::PhysicsBody>();
+    ball->AddComponent<rt::CircleCollider>();
     auto& w2 = engine2.AddSystem(std::make_unique<rt::PhysicsWorld>(engine2.scene()));
     EXPECT_EQ(w2.BodyCount(), 1);
     engine2.RunFrames(10);

@@ -4,7 +4,7 @@
 
 #include "PhysicsTestSupport.h"
 #include "runtime/core/Ref.h"
-#include "runtime/physics/Physics2D.h"
+#include "runtime/physics/Physics.h"
 
 namespace {
 
@@ -84,16 +84,16 @@ TEST_F(CallbackTest, CollisionEnterReachesEveryComponentOfBothObjectsOncePerTouc
         EXPECT_EQ(r->collisionExit, 0);
     }
     ASSERT_EQ(recA->enters.size(), 1u);
-    const rt::Collision2D& seenByBall = recA->enters[0];
-    EXPECT_EQ(seenByBall.gameObject, floor) << "gameObject is the other object";
-    EXPECT_EQ(seenByBall.collider, floor->GetComponent<rt::Collider2D>());
-    EXPECT_EQ(seenByBall.otherCollider, ball->GetComponent<rt::Collider2D>());
-    EXPECT_EQ(seenByBall.rigidbody, nullptr) << "the floor is a collider without a body";
+    const rt::Contact& seenByBall = recA->enters[0];
+    EXPECT_EQ(seenByBall.object, floor) << "object is the other object";
+    EXPECT_EQ(seenByBall.collider, floor->GetComponent<rt::Collider>());
+    EXPECT_EQ(seenByBall.otherCollider, ball->GetComponent<rt::Collider>());
+    EXPECT_EQ(seenByBall.physicsBody, nullptr) << "the floor is a collider without a body";
     EXPECT_GT(seenByBall.relativeVelocity.y, 4.0f) << "the floor comes up at the falling ball";
     EXPECT_NEAR(seenByBall.point.y, 0.0f, 0.05f);
-    const rt::Collision2D& seenByFloor = floorRec->enters.at(0);
-    EXPECT_EQ(seenByFloor.gameObject, ball);
-    EXPECT_EQ(seenByFloor.rigidbody, Body(ball));
+    const rt::Contact& seenByFloor = floorRec->enters.at(0);
+    EXPECT_EQ(seenByFloor.object, ball);
+    EXPECT_EQ(seenByFloor.physicsBody, Body(ball));
     EXPECT_LT(seenByFloor.relativeVelocity.y, -4.0f);
 
     ball->transform().SetPosition({0, 3, 0});  // code lifts it: a teleport
@@ -106,11 +106,11 @@ TEST_F(CallbackTest, CollisionEnterReachesEveryComponentOfBothObjectsOncePerTouc
 
 // Destroys the other object on contact.
 struct DestroyOther : rt::Component {
-    void OnCollisionEnter2D(const rt::Collision2D& c) override { rt::Destroy(c.gameObject); }
+    void OnContactBegin(const rt::Contact& c) override { rt::Destroy(c.object); }
 };
 // Destroys its own object on contact.
 struct DestroySelf : rt::Component {
-    void OnCollisionEnter2D(const rt::Collision2D&) override { rt::Destroy(&gameObject()); }
+    void OnContactBegin(const rt::Contact&) override { rt::Destroy(&object()); }
 };
 
 TEST_F(CallbackTest, DestroyingObjectsFromInsideCollisionEnterIsSafe) {
@@ -119,7 +119,7 @@ TEST_F(CallbackTest, DestroyingObjectsFromInsideCollisionEnterIsSafe) {
     auto* floorRec = floor->AddComponent<Recorder>();
     struct CountEnters : rt::Component {
         int* count = nullptr;
-        void OnCollisionEnter2D(const rt::Collision2D&) override { ++*count; }
+        void OnContactBegin(const rt::Contact&) override { ++*count; }
     };
     int heardAfterDestroy = 0;
     std::vector<rt::Ref<rt::SceneObject>> balls;
@@ -142,8 +142,8 @@ TEST_F(CallbackTest, DestroyingObjectsFromInsideCollisionEnterIsSafe) {
 
 TEST_F(CallbackTest, SimulationSwitchedOffInsideACallbackDeliversItsExitInTheSameDelivery) {
     struct SwitchOff : rt::Component {
-        void OnCollisionEnter2D(const rt::Collision2D&) override {
-            gameObject().GetComponent<rt::Rigidbody2D>()->SetSimulated(false);
+        void OnContactBegin(const rt::Contact&) override {
+            object().GetComponent<rt::PhysicsBody>()->SetSimulated(false);
         }
     };
     auto* floorRec = Floor()->AddComponent<Recorder>();
@@ -176,13 +176,13 @@ TEST_F(CallbackTest, DeactivatingAnObjectRemovesItFromTheSimulationWithExits) {
     ball->transform().SetPosition({1, 1, 0});
     Steps(3);
     EXPECT_EQ(zoneRec->triggerStay, 2);
-    EXPECT_FALSE(ball->GetComponent<rt::Collider2D>()->OverlapPoint({1, 1}));
-    EXPECT_EQ(rt::Physics2D::OverlapPoint({1, 1}), zone->GetComponent<rt::Collider2D>());
+    EXPECT_FALSE(ball->GetComponent<rt::Collider>()->OverlapPoint({1, 1}));
+    EXPECT_EQ(rt::Physics::OverlapPoint({1, 1}), zone->GetComponent<rt::Collider>());
 
     ball->SetActive(true);
     Steps(1);
     EXPECT_EQ(zoneRec->triggerEnter, 2) << "reactivated, it takes part again";
-    EXPECT_TRUE(ball->GetComponent<rt::Collider2D>()->OverlapPoint({1, 1}))
+    EXPECT_TRUE(ball->GetComponent<rt::Collider>()->OverlapPoint({1, 1}))
         << "where its transform was moved";
 
     rt::Destroy(ball);

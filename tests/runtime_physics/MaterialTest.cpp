@@ -4,12 +4,12 @@
 #include <optional>
 
 #include "PhysicsTestSupport.h"
-#include "runtime/physics/PhysicsMaterial2D.h"
+#include "runtime/physics/PhysicsMaterial.h"
 
 namespace {
 
 using namespace physics_test;
-using rt::PhysicsMaterial2D;
+using rt::PhysicsMaterial;
 
 struct BounceCase {
     const char* name;
@@ -25,13 +25,13 @@ float MeasureBounce(const BounceCase& c) {
     rt::SceneObject* floor = w.Floor();
     rt::SceneObject* ball = w.Ball({0, 2}, 0.5f, 0.0f);
     auto bodyMaterial =
-        PhysicsMaterial2D::Make(c.changedAfterCreation ? 0.0f : c.ballBody.value_or(0));
+        PhysicsMaterial::Make(c.changedAfterCreation ? 0.0f : c.ballBody.value_or(0));
     if (c.ballBody) Body(ball)->SetSharedMaterial(bodyMaterial);
     if (c.ballCollider)
-        ball->GetComponent<rt::Collider2D>()->SetSharedMaterial(
-            PhysicsMaterial2D::Make(*c.ballCollider));
+        ball->GetComponent<rt::Collider>()->SetSharedMaterial(
+            PhysicsMaterial::Make(*c.ballCollider));
     if (c.floor)
-        floor->GetComponent<rt::Collider2D>()->SetSharedMaterial(PhysicsMaterial2D::Make(*c.floor));
+        floor->GetComponent<rt::Collider>()->SetSharedMaterial(PhysicsMaterial::Make(*c.floor));
     Body(ball)->SetVelocity({0, -10});
     w.Steps(6);  // 0.3 m above the floor: the contact exists, not yet touching
     if (c.changedAfterCreation) bodyMaterial->bounciness = c.ballBody.value_or(0);
@@ -66,13 +66,13 @@ struct FrictionCase {
 float MeasureFriction(const FrictionCase& c) {
     World w;
     rt::SceneObject* floor = w.Floor();
-    floor->GetComponent<rt::Collider2D>()->SetSharedMaterial(PhysicsMaterial2D::Make(0, c.floor));
+    floor->GetComponent<rt::Collider>()->SetSharedMaterial(PhysicsMaterial::Make(0, c.floor));
     rt::SceneObject* box = w.scene.CreateObject("box");
     box->transform().SetPosition({0, 0.5f, 0});
-    auto* rb = box->AddComponent<rt::Rigidbody2D>();
+    auto* rb = box->AddComponent<rt::PhysicsBody>();
     rb->SetFreezeRotation(true);
-    rb->SetSharedMaterial(PhysicsMaterial2D::Make(0, c.box));
-    box->AddComponent<rt::BoxCollider2D>()->SetSize({1, 1});
+    rb->SetSharedMaterial(PhysicsMaterial::Make(0, c.box));
+    box->AddComponent<rt::BoxCollider>()->SetSize({1, 1});
     w.Steps(10);  // settle on the floor
     rb->SetVelocity({4, 0});
     w.Steps(10);
@@ -95,10 +95,10 @@ TEST(MaterialTest, FrictionCombinesAsTheGeometricMean) {
 TEST(MaterialTest, ColliderReportsTheMaterialInForce) {
     World w;
     rt::SceneObject* ball = w.Ball({0, 0});
-    auto* col = ball->GetComponent<rt::Collider2D>();
+    auto* col = ball->GetComponent<rt::Collider>();
     EXPECT_FLOAT_EQ(col->bounciness(), 0.0f);
     EXPECT_FLOAT_EQ(col->friction(), 0.4f);
-    auto shared = PhysicsMaterial2D::Make(0.3f, 0.1f);
+    auto shared = PhysicsMaterial::Make(0.3f, 0.1f);
     Body(ball)->SetSharedMaterial(shared);
     col->SetSharedMaterial(shared);  // one material shared by body and collider
     shared->bounciness = 0.45f;

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "runtime/app/Engine.h"
-#include "runtime/physics/BoxCollider2D.h"
-#include "runtime/physics/CircleCollider2D.h"
-#include "runtime/physics/Collision2D.h"
+#include "runtime/physics/BoxCollider.h"
+#include "runtime/physics/CircleCollider.h"
+#include "runtime/physics/Contact.h"
+#include "runtime/physics/PhysicsBody.h"
 #include "runtime/physics/PhysicsWorld.h"
-#include "runtime/physics/Rigidbody2D.h"
 #include "runtime/time/Time.h"
 
 namespace physics_test {
@@ -16,19 +16,19 @@ namespace physics_test {
 /// Counts every physics hook it receives and remembers the details.
 struct Recorder : rt::Component {
     int collisionEnter = 0, collisionExit = 0, triggerEnter = 0, triggerStay = 0, triggerExit = 0;
-    std::vector<rt::Collision2D> enters;
+    std::vector<rt::Contact> enters;
     std::vector<std::int64_t> stayFrames;
-    void OnCollisionEnter2D(const rt::Collision2D& c) override {
+    void OnContactBegin(const rt::Contact& c) override {
         ++collisionEnter;
         enters.push_back(c);
     }
-    void OnCollisionExit2D(const rt::Collision2D&) override { ++collisionExit; }
-    void OnTriggerEnter2D(rt::Collider2D&) override { ++triggerEnter; }
-    void OnTriggerStay2D(rt::Collider2D&) override {
+    void OnContactEnd(const rt::Contact&) override { ++collisionExit; }
+    void OnOverlapBegin(rt::Collider&) override { ++triggerEnter; }
+    void OnOverlapStay(rt::Collider&) override {
         ++triggerStay;
         stayFrames.push_back(rt::Time::frameCount());
     }
-    void OnTriggerExit2D(rt::Collider2D&) override { ++triggerExit; }
+    void OnOverlapEnd(rt::Collider&) override { ++triggerExit; }
 };
 
 /// An engine with a physics world; with a 0.02 s frame every frame is exactly one step.
@@ -40,16 +40,16 @@ class World {
         rt::SceneObject* o = scene.CreateObject("ball");
         o->SetTag("Ball");
         o->transform().SetPosition({pos, 0});
-        o->AddComponent<rt::Rigidbody2D>()->SetGravityScale(gravityScale);
-        o->AddComponent<rt::CircleCollider2D>()->SetRadius(radius);
+        o->AddComponent<rt::PhysicsBody>()->SetGravityScale(gravityScale);
+        o->AddComponent<rt::CircleCollider>()->SetRadius(radius);
         return o;
     }
-    /// A collider alone, without a Rigidbody2D: static.
+    /// A collider alone, without a PhysicsBody: static.
     rt::SceneObject* Box(rt::Vec2 pos, rt::Vec2 size, bool trigger = false) {
         rt::SceneObject* o = scene.CreateObject(trigger ? "zone" : "ground");
         o->SetTag(trigger ? "GroundTop" : "Ground");
         o->transform().SetPosition({pos, 0});
-        auto* box = o->AddComponent<rt::BoxCollider2D>();
+        auto* box = o->AddComponent<rt::BoxCollider>();
         box->SetSize(size);
         box->SetIsTrigger(trigger);
         return o;
@@ -64,8 +64,8 @@ class World {
     rt::PhysicsWorld& world;
 };
 
-inline rt::Rigidbody2D* Body(rt::SceneObject* o) {
-    return o->GetComponent<rt::Rigidbody2D>();
+inline rt::PhysicsBody* Body(rt::SceneObject* o) {
+    return o->GetComponent<rt::PhysicsBody>();
 }
 
 }  // namespace physics_test

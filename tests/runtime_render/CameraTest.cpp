@@ -63,7 +63,7 @@ TEST_F(CameraTest, ScreenWorldRoundTripAndCornersForSeveralScreens) {
             EXPECT_NEAR(w2.x, w1.x, 1e-4f);
             EXPECT_NEAR(w2.y, w1.y, 1e-4f);
         }
-        scene.DestroyImmediate(&cam->gameObject());
+        scene.DestroyImmediate(&cam->object());
     }
 }
 
@@ -84,14 +84,14 @@ TEST_F(CameraTest, MainPrefersTaggedCameraThenFirstEnabled) {
     rt::Camera* first = MakeCamera("A", 5, {});
     rt::Camera* second = MakeCamera("B", 5, {});
     EXPECT_EQ(rt::Camera::main(), first);
-    second->gameObject().SetTag("MainCamera");
+    second->object().SetTag("MainCamera");
     EXPECT_EQ(rt::Camera::main(), second);
-    second->gameObject().SetActive(false);
+    second->object().SetActive(false);
     EXPECT_EQ(rt::Camera::main(), first) << "an inactive camera is not main";
     first->SetEnabled(false);
     EXPECT_EQ(rt::Camera::main(), nullptr);
-    second->gameObject().SetActive(true);
-    scene.Destroy(&second->gameObject());
+    second->object().SetActive(true);
+    scene.Destroy(&second->object());
     EXPECT_EQ(rt::Camera::main(), nullptr) << "destruction pending counts as gone";
     engine.Frame();
     EXPECT_EQ(rt::Camera::main(), nullptr);

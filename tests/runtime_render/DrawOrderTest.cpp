@@ -117,13 +117,13 @@ TEST_F(DrawOrderTest, OrderFollowsChangesAndSkipsHiddenOrDoomedSprites) {
     auto* e = MakeSprite("e", "Default", 0);
     a->SetSortingOrder(10);
     b->SetEnabled(false);
-    c->gameObject().SetActive(false);
+    c->object().SetActive(false);
     d->SetColor({1, 1, 1, 0});
-    scene.Destroy(&e->gameObject());
+    scene.Destroy(&e->object());
     EXPECT_EQ(Order(), (std::vector<std::string>{"a"}));
 
     b->SetEnabled(true);
-    c->gameObject().SetActive(true);
+    c->object().SetActive(true);
     engine.Frame();  // e goes
     EXPECT_EQ(Order(), (std::vector<std::string>{"b", "c", "a"}))
         << "re-enabled sprites keep creation order";
@@ -148,7 +148,7 @@ TEST_F(DrawOrderTest, CanvasesDrawAfterTheWorldByLayerThenOrder) {
 TEST_F(DrawOrderTest, WithoutCameraOnlyCanvasesDraw) {
     MakeSprite("world", "Default", 0);
     FakeCanvas overlay("overlay", 0, 0);
-    scene.DestroyImmediate(&camera->gameObject());
+    scene.DestroyImmediate(&camera->object());
     EXPECT_EQ(Order(), (std::vector<std::string>{"overlay"}));
     EXPECT_EQ(renderer.clear, rt::Color::Black());
 }
@@ -161,7 +161,7 @@ TEST_F(DrawOrderTest, DestroyedDrawableLeavesTheList) {
         EXPECT_EQ(rt::DrawList::Main().size(), before + 1);
     }
     EXPECT_EQ(rt::DrawList::Main().size(), before) << "a drawable unregisters when it dies";
-    scene.Destroy(&sr->gameObject());
+    scene.Destroy(&sr->object());
     engine.Frame();
     EXPECT_EQ(rt::DrawList::Main().size(), before - 1);
 }

@@ -76,7 +76,7 @@ TEST_F(ParticleSystemTest, TemplateSettingsAndDeactivationClears) {
         "startColor": "#FF000080", "sortingLayerName": "ParticleFx", "sortingOrder": 7, "seed": 9}]})",
                                    "Fx");
     ASSERT_TRUE(tpl);
-    rt::SceneObject* fx = scene.Instantiate(*tpl);
+    rt::SceneObject* fx = scene.Clone(*tpl);
     auto* ps = fx->GetComponent<rt::ParticleSystem>();
     ASSERT_NE(ps, nullptr);
     EXPECT_FLOAT_EQ(ps->duration, 2);

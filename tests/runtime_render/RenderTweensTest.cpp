@@ -18,14 +18,14 @@ class RenderTweensTest : public ::testing::Test {
 TEST_F(RenderTweensTest, FadeMovesOnlyAlphaAndColorMovesAll) {
     auto* sr = scene.CreateObject("S")->AddComponent<rt::SpriteRenderer>();
     sr->SetColor({1, 0.5f, 0, 1});
-    rt::DOFade(*sr, 0.0f, 0.4f).SetEase(rt::Ease::Linear);
+    rt::FadeTo(*sr, 0.0f, 0.4f).Ease(rt::Ease::Linear);
     engine.RunFrames(2);
     EXPECT_NEAR(sr->color().a, 0.5f, 0.01f);
     EXPECT_EQ(sr->color().g, 0.5f);
     engine.RunFrames(3);
     EXPECT_FLOAT_EQ(sr->color().a, 0.0f);
 
-    rt::DOColor(*sr, {0, 0, 1, 1}, 0.2f);
+    rt::ColorTo(*sr, {0, 0, 1, 1}, 0.2f);
     engine.RunFrames(3);
     EXPECT_EQ(sr->color(), (rt::Color{0, 0, 1, 1}));
 }
@@ -33,7 +33,7 @@ TEST_F(RenderTweensTest, FadeMovesOnlyAlphaAndColorMovesAll) {
 TEST_F(RenderTweensTest, FadeDiesWithItsSprite) {
     auto* obj = scene.CreateObject("S");
     auto* sr = obj->AddComponent<rt::SpriteRenderer>();
-    rt::DOFade(*sr, 0.0f, 1.0f);
+    rt::FadeTo(*sr, 0.0f, 1.0f);
     engine.Frame();
     EXPECT_EQ(tweens.ActiveCount(), 1u);
     scene.Destroy(obj);

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "runtime/tween/AnimationCurve.h"
-#include "runtime/tween/DOTween.h"
 #include "runtime/tween/Ease.h"
 #include "runtime/tween/TweenEngine.h"
+#include "runtime/tween/Tweens.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ TEST(AnimationCurveTest, EasesATweenAcrossItsKeyRange) {
     float v = 0;
     // Keys over [0, 2]: the tween reads the whole range over its duration.
     auto thereAndBack = rt::AnimationCurve::Linear({{0, 0}, {1, 1}, {2, 0}});
-    rt::DOTween::To([&] { return v; }, [&](float x) { v = x; }, 10, 1).SetEase(thereAndBack);
+    rt::Tweens::To([&] { return v; }, [&](float x) { v = x; }, 10, 1).Ease(thereAndBack);
     engine.OnFrame(0.25f, 0.25f);
     EXPECT_NEAR(v, 5, 1e-4);
     engine.OnFrame(0.25f, 0.25f);

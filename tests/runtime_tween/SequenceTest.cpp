@@ -5,8 +5,8 @@
 
 #include "runtime/app/Engine.h"
 #include "runtime/log/Log.h"
-#include "runtime/tween/DOTween.h"
 #include "runtime/tween/TweenEngine.h"
+#include "runtime/tween/Tweens.h"
 
 namespace {
 
@@ -17,8 +17,8 @@ class SequenceTest : public ::testing::Test {
   protected:
     void Frame(float dt) { tweens.OnFrame(dt, dt); }
     rt::Tween X(float end, float duration) {
-        return rt::DOTween::To([this] { return x; }, [this](float v) { x = v; }, end, duration)
-            .SetEase(Ease::Linear);
+        return rt::Tweens::To([this] { return x; }, [this](float v) { x = v; }, end, duration)
+            .Ease(Ease::Linear);
     }
     std::function<void()> Note(std::string what) {
         return [this, what] { events.push_back(what); };
@@ -36,16 +36,16 @@ TEST(SequenceClockTest, CallbackBetweenTwoTweensRunsWhenTimePassesTheirBoundary)
     float x = 0;
     std::vector<std::string> events;
     auto move = [&](float end, float d) {
-        return rt::DOTween::To([&] { return x; }, [&](float v) { x = v; }, end, d)
-            .SetEase(Ease::Linear);
+        return rt::Tweens::To([&] { return x; }, [&](float v) { x = v; }, end, d)
+            .Ease(Ease::Linear);
     };
-    auto seq = rt::DOTween::Sequence()
-                   .Append(move(1, 0.3f).OnComplete([&] { events.push_back("A done"); }))
+    auto seq = rt::Tweens::Sequence()
+                   .Append(move(1, 0.3f).OnDone([&] { events.push_back("A done"); }))
                    .AppendCallback([&] {
                        events.push_back("callback at " + std::to_string(rt::Time::frameCount()));
                    })
                    .Append(move(3, 0.2f))
-                   .OnComplete([&] { events.push_back("sequence done"); });
+                   .OnDone([&] { events.push_back("sequence done"); });
     EXPECT_FLOAT_EQ(seq.Duration(), 0.5f);
     engine.RunFrames(2);
     EXPECT_TRUE(events.empty());
@@ -64,10 +64,10 @@ TEST(SequenceClockTest, CallbackBetweenTwoTweensRunsWhenTimePassesTheirBoundary)
 TEST_F(SequenceTest, LayoutOfAppendJoinInsertPrependAndIntervals) {
     float joined = 0, inserted = 0;
     auto to = [](float& v, float end, float d) {
-        return rt::DOTween::To([&v] { return v; }, [&v](float n) { v = n; }, end, d)
-            .SetEase(Ease::Linear);
+        return rt::Tweens::To([&v] { return v; }, [&v](float n) { v = n; }, end, d)
+            .Ease(Ease::Linear);
     };
-    auto seq = rt::DOTween::Sequence();
+    auto seq = rt::Tweens::Sequence();
     seq.Append(X(1, 0.3f));         // 0.0 - 0.3
     seq.Append(X(2, 0.2f));         // 0.3 - 0.5
     seq.Join(to(joined, 1, 0.4f));  // with the last appended: 0.3 - 0.7
@@ -96,14 +96,13 @@ TEST_F(SequenceTest, LayoutOfAppendJoinInsertPrependAndIntervals) {
 }
 
 TEST_F(SequenceTest, OneBigStepRunsEverythingOnTheWayInOrder) {
-    auto seq =
-        rt::DOTween::Sequence()
-            .AppendCallback(Note("begin"))
-            .Append(X(1, 0.3f).OnStart(Note("A start")).OnComplete(Note("A done")))
-            .AppendCallback(Note("middle"))
-            .Append(X(5, 0.2f).SetRelative().OnStart(Note("B start")).OnComplete(Note("B done")))
-            .AppendCallback(Note("end"))
-            .OnComplete(Note("sequence done"));
+    auto seq = rt::Tweens::Sequence()
+                   .AppendCallback(Note("begin"))
+                   .Append(X(1, 0.3f).OnStart(Note("A start")).OnDone(Note("A done")))
+                   .AppendCallback(Note("middle"))
+                   .Append(X(5, 0.2f).SetRelative().OnStart(Note("B start")).OnDone(Note("B done")))
+                   .AppendCallback(Note("end"))
+                   .OnDone(Note("sequence done"));
     Frame(10);
     EXPECT_EQ(events, (std::vector<std::string>{"begin", "A start", "A done", "middle", "B start",
                                                 "B done", "end", "sequence done"}));
@@ -112,7 +111,7 @@ TEST_F(SequenceTest, OneBigStepRunsEverythingOnTheWayInOrder) {
 
 TEST_F(SequenceTest, TweensInASequenceAreNotPlayedOnTheirOwn) {
     auto inner = X(1, 0.2f);
-    auto seq = rt::DOTween::Sequence().AppendInterval(0.5f).Append(inner);
+    auto seq = rt::Tweens::Sequence().AppendInterval(0.5f).Append(inner);
     EXPECT_EQ(tweens.ActiveCount(), 1u);
     Frame(0.3f);
     EXPECT_FLOAT_EQ(x, 0);
@@ -129,13 +128,13 @@ TEST_F(SequenceTest, TweensInASequenceAreNotPlayedOnTheirOwn) {
 
 TEST_F(SequenceTest, RestartLoopsReplayFromTheStart) {
     int steps = 0, completes = 0, begins = 0;
-    auto seq = rt::DOTween::Sequence()
+    auto seq = rt::Tweens::Sequence()
                    .AppendCallback([&] { ++begins; })
                    .Append(X(1, 0.5f))
                    .Append(X(2, 0.5f))
                    .SetLoops(2, LoopType::Restart)
-                   .OnStepComplete([&] { ++steps; })
-                   .OnComplete([&] { ++completes; });
+                   .OnLoopDone([&] { ++steps; })
+                   .OnDone([&] { ++completes; });
     Frame(0.75f);
     EXPECT_NEAR(x, 1.5f, 1e-5);
     Frame(0.25f);
@@ -152,7 +151,7 @@ TEST_F(SequenceTest, RestartLoopsReplayFromTheStart) {
 
 TEST_F(SequenceTest, YoyoLoopsPlayTheTimelineBackward) {
     int middles = 0;
-    auto seq = rt::DOTween::Sequence()
+    auto seq = rt::Tweens::Sequence()
                    .Append(X(1, 0.5f))
                    .AppendCallback([&] { ++middles; })
                    .Append(X(2, 0.5f))
@@ -173,11 +172,11 @@ TEST_F(SequenceTest, YoyoLoopsPlayTheTimelineBackward) {
 
 TEST_F(SequenceTest, CompleteSkipsInnerCallbacksUnlessAsked) {
     auto build = [&] {
-        return rt::DOTween::Sequence()
-            .Append(X(1, 0.5f).OnComplete(Note("inner done")))
+        return rt::Tweens::Sequence()
+            .Append(X(1, 0.5f).OnDone(Note("inner done")))
             .AppendCallback(Note("callback"))
             .Append(X(4, 0.5f))
-            .OnComplete(Note("done"));
+            .OnDone(Note("done"));
     };
     auto quiet = build();
     Frame(0.25f);
@@ -195,7 +194,7 @@ TEST_F(SequenceTest, CompleteSkipsInnerCallbacksUnlessAsked) {
 
 TEST_F(SequenceTest, RewindAndRestartShowTheStartAgain) {
     int begins = 0;
-    auto seq = rt::DOTween::Sequence()
+    auto seq = rt::Tweens::Sequence()
                    .AppendCallback([&] { ++begins; })
                    .Append(X(1, 0.5f))
                    .Append(X(3, 0.5f));
@@ -212,11 +211,11 @@ TEST_F(SequenceTest, RewindAndRestartShowTheStartAgain) {
 }
 
 TEST_F(SequenceTest, KilledFromItsOwnCallbackStopsWhereItIs) {
-    rt::Sequence seq = rt::DOTween::Sequence();
+    rt::Sequence seq = rt::Tweens::Sequence();
     seq.Append(X(1, 0.2f))
         .AppendCallback([&] { seq.Kill(); })
         .Append(X(5, 0.2f).OnStart(Note("B start")))
-        .OnComplete(Note("done"))
+        .OnDone(Note("done"))
         .OnKill(Note("killed"));
     Frame(1);
     EXPECT_NEAR(x, 1, 1e-5);
@@ -224,8 +223,8 @@ TEST_F(SequenceTest, KilledFromItsOwnCallbackStopsWhereItIs) {
 }
 
 TEST_F(SequenceTest, NestedSequencesAndDelaysKeepTheirTiming) {
-    auto inner = rt::DOTween::Sequence().Append(X(1, 0.2f)).AppendInterval(0.1f).Append(X(2, 0.2f));
-    auto outer = rt::DOTween::Sequence()
+    auto inner = rt::Tweens::Sequence().Append(X(1, 0.2f)).AppendInterval(0.1f).Append(X(2, 0.2f));
+    auto outer = rt::Tweens::Sequence()
                      .Append(X(-1, 0.1f).SetDelay(0.1f))  // the delay is part of its span
                      .Append(inner)
                      .AppendCallback(Note("end"));
@@ -248,11 +247,11 @@ TEST_F(SequenceTest, InvalidChangesAreRefusedWithAnError) {
     int before = rt::Log::ErrorCount();
     auto running = X(1, 1);
     Frame(0.1f);
-    auto seq = rt::DOTween::Sequence();
+    auto seq = rt::Tweens::Sequence();
     seq.Append(running);      // already playing on its own
     seq.Append(seq);          // itself
     seq.Append(rt::Tween{});  // nothing
-    auto other = rt::DOTween::Sequence();
+    auto other = rt::Tweens::Sequence();
     auto shared = X(1, 1);
     other.Append(shared);
     seq.Append(shared);  // already in another sequence
@@ -267,9 +266,9 @@ TEST_F(SequenceTest, InvalidChangesAreRefusedWithAnError) {
 
 TEST_F(SequenceTest, DelayedCallUpdatesThroughItsWaitAndLeavesOnCompleteFree) {
     int updates = 0;
-    auto call = rt::DOTween::DelayedCall(0.5f, Note("call"))
+    auto call = rt::Tweens::DelayedCall(0.5f, Note("call"))
                     .OnUpdate([&] { ++updates; })
-                    .OnComplete(Note("complete"));
+                    .OnDone(Note("complete"));
     Frame(0.2f);
     Frame(0.2f);
     EXPECT_TRUE(events.empty());

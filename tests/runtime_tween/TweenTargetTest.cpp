@@ -6,10 +6,10 @@
 
 #include "runtime/app/Engine.h"
 #include "runtime/routine/Routine.h"
-#include "runtime/tween/DOTween.h"
+#include "runtime/tween/TweenDone.h"
 #include "runtime/tween/TweenEngine.h"
 #include "runtime/tween/TweenShortcuts.h"
-#include "runtime/tween/WaitForCompletion.h"
+#include "runtime/tween/Tweens.h"
 
 namespace {
 
@@ -35,15 +35,15 @@ void ExpectNear(Vec3 a, Vec3 b, float tolerance = 1e-4f) {
 class TweenTargetTest : public ::testing::Test {
   protected:
     rt::Tween Counted(rt::Object* target, float end, float duration) {
-        return rt::DOTween::To([this] { return value; },
-                               [this](float v) {
-                                   value = v;
-                                   ++sets;
-                               },
-                               end, duration)
-            .SetEase(Ease::Linear)
+        return rt::Tweens::To([this] { return value; },
+                              [this](float v) {
+                                  value = v;
+                                  ++sets;
+                              },
+                              end, duration)
+            .Ease(Ease::Linear)
             .SetTarget(target)
-            .OnComplete([this] { events.push_back("complete"); })
+            .OnDone([this] { events.push_back("complete"); })
             .OnKill([this] { events.push_back("kill"); });
     }
 
@@ -58,14 +58,14 @@ class TweenTargetTest : public ::testing::Test {
 
 TEST_F(TweenTargetTest, DestroyedTargetKillsItsTweensSilently) {
     auto t = Counted(ball, 10, 1);
-    auto move = rt::DOMoveX(ball->transform(), 5, 1);
+    auto move = rt::MoveXTo(ball->transform(), 5, 1);
     engine.RunFrames(2);
     scene.Destroy(ball);
     engine.Frame();  // still alive during this frame; gone at its end
     const int setsBeforeDeath = sets;
     engine.RunFrames(20);
     EXPECT_EQ(sets, setsBeforeDeath) << "the setter is never called again";
-    EXPECT_TRUE(events.empty()) << "no OnComplete, no OnKill";
+    EXPECT_TRUE(events.empty()) << "no OnDone, no OnKill";
     EXPECT_FALSE(t.IsActive());
     EXPECT_FALSE(t.IsComplete());
     EXPECT_FALSE(move.IsActive());
@@ -75,20 +75,20 @@ TEST_F(TweenTargetTest, DestroyedTargetKillsItsTweensSilently) {
 TEST_F(TweenTargetTest, TargetDestroyedInsideACallbackStopsTheUpdateAtOnce) {
     auto* other = scene.CreateObject("Other");
     int otherSets = 0;
-    rt::DOTween::To([] { return 0.0f; }, [&](float) { ++otherSets; }, 1, 1)
+    rt::Tweens::To([] { return 0.0f; }, [&](float) { ++otherSets; }, 1, 1)
         .SetTarget(other)
         .SetLoops(5)
-        .OnStepComplete([&] { scene.DestroyImmediate(other); });
+        .OnLoopDone([&] { scene.DestroyImmediate(other); });
     engine.RunFrames(11);  // the first loop's end is shown, then nothing more
     EXPECT_EQ(otherSets, 10);
 }
 
 TEST_F(TweenTargetTest, SequenceHoldingADestroyedTargetIsKilledSilently) {
     auto* other = scene.CreateObject("Other");
-    auto seq = rt::DOTween::Sequence()
-                   .Append(rt::DOMoveX(ball->transform(), 5, 0.5f))
+    auto seq = rt::Tweens::Sequence()
+                   .Append(rt::MoveXTo(ball->transform(), 5, 0.5f))
                    .Append(Counted(other, 1, 0.5f))
-                   .OnComplete([&] { events.push_back("sequence complete"); })
+                   .OnDone([&] { events.push_back("sequence complete"); })
                    .OnKill([&] { events.push_back("sequence kill"); });
     engine.RunFrames(2);
     scene.Destroy(ball);
@@ -100,19 +100,19 @@ TEST_F(TweenTargetTest, SequenceHoldingADestroyedTargetIsKilledSilently) {
 
 TEST_F(TweenTargetTest, KillByTargetTakesItsTweensAndTheSequencesHoldingThem) {
     auto* other = scene.CreateObject("Other");
-    auto mine = rt::DOMoveX(ball->transform(), 5, 1);
-    auto holder = rt::DOTween::Sequence().Append(rt::DOMoveY(ball->transform(), 5, 1));
-    auto theirs = rt::DOMoveX(other->transform(), 5, 1);
-    auto unbound = rt::DOTween::To([] { return 0.0f; }, [](float) {}, 1, 1);
+    auto mine = rt::MoveXTo(ball->transform(), 5, 1);
+    auto holder = rt::Tweens::Sequence().Append(rt::MoveYTo(ball->transform(), 5, 1));
+    auto theirs = rt::MoveXTo(other->transform(), 5, 1);
+    auto unbound = rt::Tweens::To([] { return 0.0f; }, [](float) {}, 1, 1);
     engine.Frame();
-    EXPECT_EQ(rt::DOTween::Kill(ball), 2);
+    EXPECT_EQ(rt::Tweens::Kill(ball), 2);
     EXPECT_FALSE(mine.IsActive());
     EXPECT_FALSE(holder.IsActive());
     EXPECT_TRUE(theirs.IsActive());
     EXPECT_TRUE(unbound.IsActive());
 
-    rt::DOScale(other->transform(), 3, 1);
-    EXPECT_EQ(rt::DOKill(other->transform(), true), 2) << "made a moment ago: still counts";
+    rt::ScaleTo(other->transform(), 3, 1);
+    EXPECT_EQ(rt::KillTweens(other->transform(), true), 2) << "made a moment ago: still counts";
     ExpectNear(other->transform().position(), {5, 0, 0});
     ExpectNear(other->transform().localScale(), {3, 3, 3});
 }
@@ -123,14 +123,14 @@ TEST_F(TweenTargetTest, TransformShortcutsReachTheirEndValues) {
     auto* child = scene.CreateObject("Child", parent);
     rt::Transform& t = child->transform();
 
-    rt::DOMove(t, {12, 3, 0}, 0.5f);
+    rt::MoveTo(t, {12, 3, 0}, 0.5f);
     engine.RunFrames(5);
     ExpectNear(t.position(), {12, 3, 0});
     ExpectNear(t.localPosition(), {2, 3, 0});
 
-    rt::DOLocalMove(t, {1, 1, 0}, 0.5f);
-    rt::DOScale(t, 2, 0.5f);
-    rt::DORotate(t, 370, 0.5f).SetEase(Ease::Linear);
+    rt::LocalMoveTo(t, {1, 1, 0}, 0.5f);
+    rt::ScaleTo(t, 2, 0.5f);
+    rt::RotateTo(t, 370, 0.5f).Ease(Ease::Linear);
     engine.RunFrames(2);
     EXPECT_NEAR(t.rotation(), 148, 1e-3) << "turns through every degree";
     engine.RunFrames(3);
@@ -139,22 +139,22 @@ TEST_F(TweenTargetTest, TransformShortcutsReachTheirEndValues) {
     EXPECT_NEAR(t.rotation(), 370, 1e-3);
 
     // Per-axis moves share the position without overwriting each other.
-    rt::DOLocalMoveX(t, -4, 0.5f);
-    rt::DOLocalMoveY(t, 6, 0.3f);
-    rt::DOMoveY(ball->transform(), -2, 0.3f);
+    rt::LocalMoveXTo(t, -4, 0.5f);
+    rt::LocalMoveYTo(t, 6, 0.3f);
+    rt::MoveYTo(ball->transform(), -2, 0.3f);
     engine.RunFrames(5);
     ExpectNear(t.localPosition(), {-4, 6, 0});
     ExpectNear(ball->transform().position(), {0, -2, 0});
 
     parent->transform().SetLocalRotation(90);
-    rt::DOLocalRotate(t, 45, 0.2f);
+    rt::LocalRotateTo(t, 45, 0.2f);
     engine.RunFrames(2);
     EXPECT_NEAR(t.rotation(), 135, 1e-3);
 }
 
 TEST_F(TweenTargetTest, LinearPathRunsThroughItsPointsAtAnEvenSpeed) {
     ball->transform().SetPosition({0, 0, 0});
-    rt::DOPath(ball->transform(), {{3, 0, 0}, {3, 4, 0}}, 0.7f).SetEase(Ease::Linear);
+    rt::PathTo(ball->transform(), {{3, 0, 0}, {3, 4, 0}}, 0.7f).Ease(Ease::Linear);
     std::vector<Vec3> seen;
     for (int i = 0; i < 7; ++i) {
         engine.Frame();
@@ -172,8 +172,8 @@ TEST_F(TweenTargetTest, LinearPathRunsThroughItsPointsAtAnEvenSpeed) {
 
 TEST_F(TweenTargetTest, CurvedPathPassesThroughItsPointsSmoothly) {
     ball->transform().SetPosition({0, 0, 0});
-    rt::DOPath(ball->transform(), {{3, 0, 0}, {3, 4, 0}, {0, 4, 0}}, 1.0f, rt::PathType::CatmullRom)
-        .SetEase(Ease::Linear);
+    rt::PathTo(ball->transform(), {{3, 0, 0}, {3, 4, 0}, {0, 4, 0}}, 1.0f, rt::PathType::CatmullRom)
+        .Ease(Ease::Linear);
     float nearCorner = 1e9f, shortest = 1e9f, longest = 0;
     Vec3 last = ball->transform().position();
     for (int i = 0; i < 1000; ++i) {
@@ -194,10 +194,10 @@ TEST_F(TweenTargetTest, FlashFadesToAFifthAndBackEightTimes) {
     auto* sprite = ball->AddComponent<Tinted>();
     int completes = 0;
     std::vector<float> alphas;
-    rt::DOFade(*sprite, 0.2f, 0.2f)
+    rt::FadeTo(*sprite, 0.2f, 0.2f)
         .SetLoops(8, LoopType::Yoyo)
-        .OnStepComplete([&] { alphas.push_back(sprite->tint.a); })
-        .OnComplete([&] { ++completes; });
+        .OnLoopDone([&] { alphas.push_back(sprite->tint.a); })
+        .OnDone([&] { ++completes; });
     engine.Frame();
     sprite->tint.r = 0.1f;  // colour changes by others survive: only the alpha is tweened
     engine.RunFrames(14);
@@ -213,7 +213,7 @@ TEST_F(TweenTargetTest, FlashFadesToAFifthAndBackEightTimes) {
 
 TEST_F(TweenTargetTest, FadeBoundToAComponentDiesWithIt) {
     auto* sprite = ball->AddComponent<Tinted>();
-    auto fade = rt::DOFade(*sprite, 0, 1);
+    auto fade = rt::FadeTo(*sprite, 0, 1);
     engine.Frame();
     scene.Destroy(sprite);
     engine.RunFrames(2);
@@ -221,7 +221,7 @@ TEST_F(TweenTargetTest, FadeBoundToAComponentDiesWithIt) {
 }
 
 rt::Routine AwaitTween(rt::Tween t, std::vector<std::string>& log) {
-    co_await rt::WaitForCompletion(t);
+    co_await rt::TweenDone(t);
     log.push_back("resumed at frame " + std::to_string(rt::Time::frameCount()));
 }
 
@@ -248,10 +248,10 @@ TEST(TweenClockTest, FixedTweensMoveOnlyInFixedSteps) {
     rt::Engine engine{std::make_unique<rt::SimulatedClock>(0.05)};
     engine.AddSystem(std::make_unique<rt::TweenEngine>());
     float fixed = 0, frame = 0;
-    rt::DOTween::To([&] { return fixed; }, [&](float v) { fixed = v; }, 1, 1)
-        .SetEase(Ease::Linear)
+    rt::Tweens::To([&] { return fixed; }, [&](float v) { fixed = v; }, 1, 1)
+        .Ease(Ease::Linear)
         .SetUpdate(rt::UpdateType::Fixed);
-    rt::DOTween::To([&] { return frame; }, [&](float v) { frame = v; }, 1, 1).SetEase(Ease::Linear);
+    rt::Tweens::To([&] { return frame; }, [&](float v) { frame = v; }, 1, 1).Ease(Ease::Linear);
     engine.Frame();  // 0.05 s: two fixed steps of 0.02
     EXPECT_NEAR(fixed, 0.04f, 1e-5);
     EXPECT_NEAR(frame, 0.05f, 1e-5);
@@ -264,8 +264,8 @@ TEST(TweenClockTest, DelayedCallOnScaledTimeWaitsOutATimeScaleOfZero) {
     engine.AddSystem(std::make_unique<rt::TweenEngine>());
     rt::Time::SetTimeScale(0);
     std::vector<std::string> calls;
-    rt::DOTween::DelayedCall(0.5f, [&] { calls.push_back("scaled"); });
-    rt::DOTween::DelayedCall(
+    rt::Tweens::DelayedCall(0.5f, [&] { calls.push_back("scaled"); });
+    rt::Tweens::DelayedCall(
         0.5f, [&] { calls.push_back("real at frame " + std::to_string(rt::Time::frameCount())); },
         true);
     engine.RunFrames(30);

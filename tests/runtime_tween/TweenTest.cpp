@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "runtime/log/Log.h"
-#include "runtime/tween/DOTween.h"
 #include "runtime/tween/TweenEngine.h"
+#include "runtime/tween/Tweens.h"
 
 namespace {
 
@@ -22,18 +22,18 @@ class TweenTest : public ::testing::Test {
         for (int i = 0; i < n; ++i) Frame(dt);
     }
     rt::Tween Value(float end, float duration) {
-        return rt::DOTween::To([this] { return value; },
-                               [this](float v) {
-                                   value = v;
-                                   ++sets;
-                               },
-                               end, duration)
-            .SetEase(Ease::Linear);
+        return rt::Tweens::To([this] { return value; },
+                              [this](float v) {
+                                  value = v;
+                                  ++sets;
+                              },
+                              end, duration)
+            .Ease(Ease::Linear);
     }
     rt::Tween Recorded(rt::Tween t) {
         return t.OnStart([this] { events.push_back("start"); })
-            .OnStepComplete([this] { events.push_back("step " + std::to_string(value)); })
-            .OnComplete([this] { events.push_back("complete"); })
+            .OnLoopDone([this] { events.push_back("step " + std::to_string(value)); })
+            .OnDone([this] { events.push_back("complete"); })
             .OnKill([this] { events.push_back("kill"); });
     }
 
@@ -66,7 +66,7 @@ TEST_F(TweenTest, RunsToTheEndThenIsKilled) {
 }
 
 TEST_F(TweenTest, DefaultEaseIsOutQuad) {
-    rt::DOTween::To([this] { return value; }, [this](float v) { value = v; }, 1, 1);
+    rt::Tweens::To([this] { return value; }, [this](float v) { value = v; }, 1, 1);
     Frame(0.5f);
     EXPECT_FLOAT_EQ(value, 0.75f);
 }
@@ -104,14 +104,14 @@ TEST_F(TweenTest, LoopsLandOnTheRightValueInOneBigStepOrManySmallOnes) {
             float v = 0;
             int stepCount = 0, completeCount = 0;
             std::vector<float> atSteps;
-            auto t = rt::DOTween::To([&] { return v; }, [&](float x) { v = x; }, 1, 0.2f)
-                         .SetEase(Ease::Linear)
+            auto t = rt::Tweens::To([&] { return v; }, [&](float x) { v = x; }, 1, 0.2f)
+                         .Ease(Ease::Linear)
                          .SetLoops(c.loops, c.type)
-                         .OnStepComplete([&] {
+                         .OnLoopDone([&] {
                              ++stepCount;
                              atSteps.push_back(v);
                          })
-                         .OnComplete([&] { ++completeCount; });
+                         .OnDone([&] { ++completeCount; });
             if (steps) {
                 engine.OnFrame(c.at, c.at);
             } else {
@@ -173,9 +173,9 @@ TEST_F(TweenTest, NewestOfSeveralTweensOnOnePropertyWins) {
 
 TEST_F(TweenTest, TweenMadeDuringAPassStartsWithTheNextOne) {
     std::vector<float> seen;
-    Value(1, 0.5f).OnComplete([&] {
-        rt::DOTween::To([] { return 0.0f; }, [&](float v) { seen.push_back(v); }, 10, 1)
-            .SetEase(Ease::Linear);
+    Value(1, 0.5f).OnDone([&] {
+        rt::Tweens::To([] { return 0.0f; }, [&](float v) { seen.push_back(v); }, 10, 1)
+            .Ease(Ease::Linear);
     });
     Frame(0.5f);
     EXPECT_TRUE(seen.empty()) << "made in this pass: not advanced by it";
@@ -187,8 +187,8 @@ TEST_F(TweenTest, TweenMadeDuringAPassStartsWithTheNextOne) {
 TEST_F(TweenTest, UpdateTypesFollowTheirOwnClocks) {
     float normal = 0, unscaled = 0, fixed = 0;
     auto make = [](float& v) {
-        return rt::DOTween::To([&v] { return v; }, [&v](float x) { v = x; }, 1, 1)
-            .SetEase(Ease::Linear);
+        return rt::Tweens::To([&v] { return v; }, [&v](float x) { v = x; }, 1, 1)
+            .Ease(Ease::Linear);
     };
     make(normal);
     make(unscaled).SetUpdate(true);
@@ -284,7 +284,7 @@ TEST_F(TweenTest, KillingItselfInsideItsCallbacksStopsAtOnce) {
     // A big step over several loops stops at the loop whose callback killed it.
     int steps = 0;
     rt::Tween looping = Value(1, 0.1f).SetLoops(10);
-    looping.OnStepComplete([&] {
+    looping.OnLoopDone([&] {
         if (++steps == 2) looping.Kill();
     });
     Frame(0.55f);
@@ -302,7 +302,7 @@ TEST_F(TweenTest, ControlsFromItsOwnCallbacksTakeEffectAfterTheUpdate) {
     value = 0;
     rt::Tween r = Value(10, 1);
     int restarts = 0;
-    r.OnStepComplete([&] {
+    r.OnLoopDone([&] {
         if (restarts++ == 0) r.Restart();
     });
     Frame(1);
@@ -330,7 +330,7 @@ TEST_F(TweenTest, CallbackHoldingItsOwnHandleDoesNotKeepTheTweenAlive) {
     std::weak_ptr<rt::detail::TweenCore> watch;
     {
         rt::Tween t = Value(1, 0.1f);
-        t.OnComplete([t] { (void)t.IsActive(); });
+        t.OnDone([t] { (void)t.IsActive(); });
         watch = t.core();
     }
     EXPECT_FALSE(watch.expired());
@@ -348,8 +348,8 @@ TEST_F(TweenTest, RelativeEndIsAnOffsetFromTheStart) {
 TEST_F(TweenTest, ExceptionInASetterIsLoggedAndKillsOnlyThatTween) {
     rt::Log::SetOutputEnabled(false);
     int before = rt::Log::ErrorCount();
-    auto bad = rt::DOTween::To([] { return 0.0f; },
-                               [](float) { throw std::runtime_error("broken setter"); }, 1, 1);
+    auto bad = rt::Tweens::To([] { return 0.0f; },
+                              [](float) { throw std::runtime_error("broken setter"); }, 1, 1);
     Value(10, 1);
     Frame(0.5f);
     rt::Log::SetOutputEnabled(true);
@@ -363,7 +363,7 @@ TEST_F(TweenTest, KillAllAndInertHandles) {
     auto b = Value(1, 1).SetUpdate(rt::UpdateType::Fixed);
     Frame(0.1f);
     EXPECT_EQ(tweens.ActiveCount(), 2u);
-    EXPECT_EQ(rt::DOTween::KillAll(), 2);
+    EXPECT_EQ(rt::Tweens::KillAll(), 2);
     EXPECT_FALSE(a.IsActive());
     EXPECT_FALSE(b.IsActive());
 
@@ -379,11 +379,11 @@ TEST(TweenWithoutEngineTest, LogsAnErrorAndDoesNothing) {
     rt::Log::SetOutputEnabled(false);
     int before = rt::Log::ErrorCount();
     float v = 0;
-    auto t = rt::DOTween::To([&] { return v; }, [&](float x) { v = x; }, 1, 1);
+    auto t = rt::Tweens::To([&] { return v; }, [&](float x) { v = x; }, 1, 1);
     rt::Log::SetOutputEnabled(true);
     EXPECT_EQ(rt::Log::ErrorCount(), before + 1);
     EXPECT_FALSE(t.IsActive());
-    t.OnComplete([] {}).Complete();
+    t.OnDone([] {}).Complete();
     EXPECT_FLOAT_EQ(v, 0);
 }
 

@@ -31,7 +31,7 @@ TEST_F(UiTest, DemoTemplateBuildsDrawsAndClicks) {
 
     auto tpl = rt::Assets::LoadTemplate("Demo/MediaTest");
     ASSERT_NE(tpl, nullptr) << "assets at " << rt::Assets::Root();
-    scene().Instantiate(*tpl);
+    scene().Clone(*tpl);
     engine.RunFrames(2);
     EXPECT_EQ(rt::Log::ErrorCount(), 0);
 
@@ -42,12 +42,12 @@ TEST_F(UiTest, DemoTemplateBuildsDrawsAndClicks) {
     EXPECT_TRUE(events.Click(*ok));
     EXPECT_EQ(clicks, 1);
     // The toast sits 360 units above the bottom (screen y 180 at half scale) and lets rays through.
-    EXPECT_FALSE(events.IsPointerOverGameObject({270, 180}));
+    EXPECT_FALSE(events.IsPointerOverControl({270, 180}));
 
     auto* input = rt::EventSystem::FindControlByPath("Canvas/Window/NameInput")
                       ->GetComponent<rt::InputField>();
     ASSERT_NE(input, nullptr);
-    EXPECT_TRUE(events.Click(input->gameObject()));
+    EXPECT_TRUE(events.Click(input->object()));
     EXPECT_TRUE(input->isFocused());
     auto* slider =
         rt::EventSystem::FindControlByPath("Canvas/Window/Volume")->GetComponent<rt::Slider>();

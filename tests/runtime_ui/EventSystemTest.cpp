@@ -25,10 +25,10 @@ class RaycastTest : public UiTest {
     RaycastTest() {
         lower = MakeCanvas("Lower", 0);
         upper = MakeCanvas("Upper", 5);
-        back = MakeImage(lower->gameObject(), "Back", {0, 0}, {800, 800});
-        first = MakeImage(back->gameObject(), "First", {-50, 0}, {200, 200});
-        second = MakeImage(back->gameObject(), "Second", {50, 0}, {200, 200});
-        top = MakeImage(upper->gameObject(), "Top", {0, 0}, {100, 100});
+        back = MakeImage(lower->object(), "Back", {0, 0}, {800, 800});
+        first = MakeImage(back->object(), "First", {-50, 0}, {200, 200});
+        second = MakeImage(back->object(), "Second", {50, 0}, {200, 200});
+        top = MakeImage(upper->object(), "Top", {0, 0}, {100, 100});
     }
     std::vector<std::string> HitsAtCentre() { return Names(events.RaycastAll(Centre())); }
 
@@ -52,42 +52,42 @@ TEST_F(RaycastTest, TopmostFirstByCanvasOrderThenLaterSiblings) {
 
     // A sibling moved to the end is drawn, and hit, last.
     lower->SetSortingLayerName("Default");
-    first->gameObject().SetAsLastSibling();
+    first->object().SetAsLastSibling();
     EXPECT_EQ(HitsAtCentre(), (std::vector<std::string>{"Top", "First", "Second", "Back"}));
 }
 
 TEST_F(RaycastTest, HiddenOrTransparentToRaysIsNotHit) {
-    second->gameObject().SetActive(false);
+    second->object().SetActive(false);
     upper->SetEnabled(false);
     EXPECT_EQ(HitsAtCentre(), (std::vector<std::string>{"First", "Back"}));
 
     first->SetRaycastTarget(false);
     EXPECT_EQ(HitsAtCentre(), (std::vector<std::string>{"Back"}));
 
-    back->gameObject().AddComponent<rt::CanvasGroup>()->SetBlocksRaycasts(false);
+    back->object().AddComponent<rt::CanvasGroup>()->SetBlocksRaycasts(false);
     EXPECT_TRUE(HitsAtCentre().empty());
-    EXPECT_FALSE(events.IsPointerOverGameObject(Centre()));
+    EXPECT_FALSE(events.IsPointerOverControl(Centre()));
 
     upper->SetEnabled(true);
-    EXPECT_TRUE(events.IsPointerOverGameObject(Centre()));
-    EXPECT_FALSE(events.IsPointerOverGameObject({5, 5}));
+    EXPECT_TRUE(events.IsPointerOverControl(Centre()));
+    EXPECT_FALSE(events.IsPointerOverControl({5, 5}));
 
     // A rect scaled to nothing (a window popping in) catches nothing.
     top->transform().SetLocalScale({0, 0, 1});
-    EXPECT_FALSE(events.IsPointerOverGameObject(Centre()));
+    EXPECT_FALSE(events.IsPointerOverControl(Centre()));
 }
 
 TEST_F(RaycastTest, NestedCanvasesDisabledHideOverridingOnesSortOnTheirOwn) {
     // A pool root with a disabled canvas hides a whole window parked under it.
     rt::Canvas* pool = MakeCanvas("Pool", 50);
     pool->SetEnabled(false);
-    rt::Canvas* parked = MakeCanvas("Parked", 60, &pool->gameObject());
-    MakeImage(parked->gameObject(), "ParkedImage", {0, 0}, {100, 100});
+    rt::Canvas* parked = MakeCanvas("Parked", 60, &pool->object());
+    MakeImage(parked->object(), "ParkedImage", {0, 0}, {100, 100});
     EXPECT_EQ(HitsAtCentre(), (std::vector<std::string>{"Top", "Second", "First", "Back"}));
 
     // Nested inline: part of Lower, on top of Back's children as a later sibling.
-    rt::Canvas* inlineCanvas = MakeCanvas("Inline", 99, &back->gameObject());
-    MakeImage(inlineCanvas->gameObject(), "InlineImage", {0, 0}, {50, 50});
+    rt::Canvas* inlineCanvas = MakeCanvas("Inline", 99, &back->object());
+    MakeImage(inlineCanvas->object(), "InlineImage", {0, 0}, {50, 50});
     EXPECT_EQ(HitsAtCentre(),
               (std::vector<std::string>{"Top", "InlineImage", "Second", "First", "Back"}));
 
@@ -107,16 +107,16 @@ class ButtonTest : public UiTest {
         events = &engine.AddSystem(std::make_unique<rt::EventSystem>());
         feed = &engine.AddSystem(std::make_unique<InputFeed>());
         rt::Canvas* canvas = MakeCanvas("Canvas");
-        window = MakeRect(canvas->gameObject(), "Window", {0, 0}, {1000, 1000})
-                     ->gameObject()
+        window = MakeRect(canvas->object(), "Window", {0, 0}, {1000, 1000})
+                     ->object()
                      .AddComponent<rt::Image>();
         a = MakeButton("A", {-200, 0});
         b = MakeButton("B", {200, 0});
         engine.Frame();
     }
     rt::Button* MakeButton(const std::string& name, Vec2 pos) {
-        rt::Image* img = MakeImage(window->gameObject(), name, pos, {200, 100});
-        auto* button = img->gameObject().AddComponent<rt::Button>();
+        rt::Image* img = MakeImage(window->object(), name, pos, {200, 100});
+        auto* button = img->object().AddComponent<rt::Button>();
         button->onClick.AddListener([this, name] { clicks.push_back(name); });
         return button;
     }
@@ -125,7 +125,7 @@ class ButtonTest : public UiTest {
         engine.Frame();
     }
     static Vec2 At(const rt::Button* button) {
-        return button->GetComponent<rt::RectTransform>()->ScreenCenter();
+        return button->GetComponent<rt::UiRect>()->ScreenCenter();
     }
 
     rt::EventSystem* events;
@@ -153,7 +153,7 @@ TEST_F(ButtonTest, ClickIsPressAndReleaseOnTheSameButton) {
         {"press on the window, release on A", nullptr, {{'d', "W"}, {'u', "A"}}, {}},
         {"A not interactable", [this] { a->SetInteractable(false); }, {{'d', "A"}, {'u', "A"}}, {}},
         {"A under a group that is not interactable",
-         [this] { window->gameObject().AddComponent<rt::CanvasGroup>()->SetInteractable(false); },
+         [this] { window->object().AddComponent<rt::CanvasGroup>()->SetInteractable(false); },
          {{'d', "A"}, {'u', "A"}},
          {}},
     };
@@ -161,7 +161,7 @@ TEST_F(ButtonTest, ClickIsPressAndReleaseOnTheSameButton) {
         SCOPED_TRACE(c.name);
         clicks.clear();
         a->SetInteractable(true);
-        for (auto* g : window->gameObject().GetComponents<rt::CanvasGroup>()) g->SetEnabled(false);
+        for (auto* g : window->object().GetComponents<rt::CanvasGroup>()) g->SetEnabled(false);
         if (c.setup) c.setup();
         for (auto [kind, where] : c.steps) {
             const Vec2 p = where[0] == 'A' ? At(a) : where[0] == 'B' ? At(b) : Centre({0, 400});
@@ -193,8 +193,8 @@ TEST_F(ButtonTest, TapWithinOneFrameClicksOnceAndTintFollowsPress) {
 TEST_F(ButtonTest, ScriptsClickControlsByPath) {
     SceneObject* found = rt::EventSystem::FindControlByPath("Canvas/Window/B");
     ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found, &b->gameObject());
-    EXPECT_EQ(rt::EventSystem::FindControlByPath("Window/A"), &a->gameObject())
+    EXPECT_EQ(found, &b->object());
+    EXPECT_EQ(rt::EventSystem::FindControlByPath("Window/A"), &a->object())
         << "from any object by name";
     EXPECT_EQ(rt::EventSystem::FindControlByPath("Canvas/Window/Nope"), nullptr);
 
@@ -202,12 +202,12 @@ TEST_F(ButtonTest, ScriptsClickControlsByPath) {
     EXPECT_EQ(clicks, std::vector<std::string>{"B"});
 
     // Covered by another control: the click lands on the cover, not on B.
-    rt::Image* cover = MakeImage(window->gameObject(), "Cover", {200, 0}, {300, 300});
-    cover->gameObject().AddComponent<rt::Button>();
-    EXPECT_FALSE(events->Click(b->gameObject()));
-    cover->gameObject().SetActive(false);
+    rt::Image* cover = MakeImage(window->object(), "Cover", {200, 0}, {300, 300});
+    cover->object().AddComponent<rt::Button>();
+    EXPECT_FALSE(events->Click(b->object()));
+    cover->object().SetActive(false);
     b->SetInteractable(false);
-    EXPECT_FALSE(events->Click(b->gameObject()));
+    EXPECT_FALSE(events->Click(b->object()));
     EXPECT_EQ(clicks, std::vector<std::string>{"B"});
 }
 

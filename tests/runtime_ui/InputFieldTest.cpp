@@ -20,14 +20,13 @@ class InputFieldTest : public UiTest {
         engine.AddSystem(std::make_unique<rt::EventSystem>());
         feed = &engine.AddSystem(std::make_unique<InputFeed>());
         rt::Canvas* canvas = MakeCanvas("Canvas");
-        rt::Image* box = MakeImage(canvas->gameObject(), "NameInput", {0, 200}, {600, 100});
-        field = box->gameObject().AddComponent<rt::InputField>();
-        label = MakeRect(box->gameObject(), "Text", {0, 0}, {580, 90})
-                    ->gameObject()
-                    .AddComponent<rt::Text>();
+        rt::Image* box = MakeImage(canvas->object(), "NameInput", {0, 200}, {600, 100});
+        field = box->object().AddComponent<rt::InputField>();
+        label =
+            MakeRect(box->object(), "Text", {0, 0}, {580, 90})->object().AddComponent<rt::Text>();
         label->SetSupportRichText(true);
-        placeholder = MakeRect(box->gameObject(), "Placeholder", {0, 0}, {580, 90})
-                          ->gameObject()
+        placeholder = MakeRect(box->object(), "Placeholder", {0, 0}, {580, 90})
+                          ->object()
                           .AddComponent<rt::Text>();
         placeholder->SetText("请输入姓名");
         field->SetTextComponent(label);

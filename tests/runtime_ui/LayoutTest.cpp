@@ -35,14 +35,14 @@ void PrintTo(const RectCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class RectTransformTable : public UiTest, public testing::WithParamInterface<RectCase> {};
+class UiRectTable : public UiTest, public testing::WithParamInterface<RectCase> {};
 
 // The parent is 400 × 200 with its pivot at the centre, so its rect is (−200, −100)–(200, 100).
-TEST_P(RectTransformTable, PlacesRectFromAnchors) {
+TEST_P(UiRectTable, PlacesRectFromAnchors) {
     const RectCase& c = GetParam();
     rt::SceneObject* parent = scene().CreateObject("Parent");
-    parent->AddComponent<rt::RectTransform>()->SetSizeDelta({400, 200});
-    auto* r = scene().CreateObject("Child", parent)->AddComponent<rt::RectTransform>();
+    parent->AddComponent<rt::UiRect>()->SetSizeDelta({400, 200});
+    auto* r = scene().CreateObject("Child", parent)->AddComponent<rt::UiRect>();
     r->SetAnchors(c.anchorMin, c.anchorMax);
     r->SetPivot(c.pivot);
     r->SetSizeDelta(c.sizeDelta);
@@ -60,7 +60,7 @@ TEST_P(RectTransformTable, PlacesRectFromAnchors) {
                      (Vec2{1000, 500} + (c.local + Vec2{c.rect.xMax(), c.rect.yMax()}) * 2), 1e-3f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Anchors, RectTransformTable,
+INSTANTIATE_TEST_SUITE_P(Anchors, UiRectTable,
                          testing::Values(RectCase{"Centre",
                                                   {0.5f, 0.5f},
                                                   {0.5f, 0.5f},
@@ -121,11 +121,11 @@ INSTANTIATE_TEST_SUITE_P(Anchors, RectTransformTable,
                              return std::string(info.param.name);
                          });
 
-TEST_F(UiTest, RectTransformFollowsDirectMovesAndParentResizes) {
+TEST_F(UiTest, UiRectFollowsDirectMovesAndParentResizes) {
     rt::SceneObject* parent = scene().CreateObject("Parent");
-    auto* pr = parent->AddComponent<rt::RectTransform>();
+    auto* pr = parent->AddComponent<rt::UiRect>();
     pr->SetSizeDelta({400, 200});
-    auto* r = scene().CreateObject("Child", parent)->AddComponent<rt::RectTransform>();
+    auto* r = scene().CreateObject("Child", parent)->AddComponent<rt::UiRect>();
     r->SetAnchors({1, 1}, {1, 1});
     r->SetAnchoredPosition({-10, -10});
 
@@ -142,7 +142,7 @@ TEST_F(UiTest, RectTransformFollowsDirectMovesAndParentResizes) {
     r->SetOffsetMax({-20, -20});
     EXPECT_EQ(r->rect().size(), (Vec2{180, 80}));
     EXPECT_VEC2_NEAR(r->offsetMin(), (Vec2{-200, -100}), 1e-4f);
-    r->SetSizeWithCurrentAnchors(rt::RectTransform::Axis::Horizontal, 90);
+    r->SetSizeWithCurrentAnchors(rt::UiRect::Axis::Horizontal, 90);
     EXPECT_FLOAT_EQ(r->rect().width, 90);
 }
 
@@ -167,11 +167,11 @@ TEST_P(CanvasScalerTable, ScaleFactorAndCanvasSize) {
     const ScalerCase& c = GetParam();
     rt::Screen::SetSize(c.width, c.height);
     rt::Canvas* canvas = MakeCanvas("Canvas");
-    auto* scaler = canvas->gameObject().AddComponent<rt::CanvasScaler>();
+    auto* scaler = canvas->object().AddComponent<rt::CanvasScaler>();
     scaler->SetMatchWidthOrHeight(c.match);
     EXPECT_NEAR(scaler->scaleFactor(), c.factor, 1e-4f);
     EXPECT_NEAR(canvas->scaleFactor(), c.factor, 1e-4f);
-    const Rect r = canvas->rectTransform().rect();
+    const Rect r = canvas->uiRect().rect();
     EXPECT_NEAR(r.width, c.width / c.factor, 1e-2f);
     EXPECT_NEAR(r.height, c.height / c.factor, 1e-2f);
     EXPECT_NEAR(canvas->transform().lossyScale().x, c.factor, 1e-4f)
@@ -215,14 +215,13 @@ TEST_P(CameraCanvasTable, ControlsMapBackToTheirScreenPoint) {
     cam->SetOrthographicSize(9.6f);
 
     rt::Canvas* canvas = MakeCanvas("Canvas");
-    canvas->gameObject().AddComponent<rt::CanvasScaler>();
+    canvas->object().AddComponent<rt::CanvasScaler>();
     canvas->SetRenderMode(rt::RenderMode::ScreenSpaceCamera);
     canvas->SetWorldCamera(cam);
     const float s = canvas->scaleFactor();
 
     // An anchor 300 units above the bottom edge, in the middle.
-    auto* bottom =
-        scene().CreateObject("Bottom", &canvas->gameObject())->AddComponent<rt::RectTransform>();
+    auto* bottom = scene().CreateObject("Bottom", &canvas->object())->AddComponent<rt::UiRect>();
     bottom->SetAnchors({0.5f, 0}, {0.5f, 0});
     bottom->SetAnchoredPosition({0, 300});
     const Vec2 expected{c.width * 0.5f, 300 * s};
@@ -252,16 +251,16 @@ INSTANTIATE_TEST_SUITE_P(Screens, CameraCanvasTable,
 
 TEST_F(UiTest, HorizontalLayoutPlacesActiveChildrenInARow) {
     rt::Canvas* canvas = MakeCanvas("Canvas");
-    rt::RectTransform* row = MakeRect(canvas->gameObject(), "Row", {0, 0}, {500, 100});
-    auto* group = row->gameObject().AddComponent<rt::HorizontalLayoutGroup>();
+    rt::UiRect* row = MakeRect(canvas->object(), "Row", {0, 0}, {500, 100});
+    auto* group = row->object().AddComponent<rt::HorizontalLayoutGroup>();
     group->padding = {10, 10, 5, 5};
     group->spacing = 20;
     group->childAlignment = rt::TextAnchor::MiddleCenter;
-    rt::RectTransform* a = MakeRect(row->gameObject(), "A", {0, 0}, {100, 40});
-    rt::RectTransform* hidden = MakeRect(row->gameObject(), "Hidden", {0, 0}, {999, 40});
-    rt::RectTransform* b = MakeRect(row->gameObject(), "B", {0, 0}, {50, 40});
-    rt::RectTransform* c = MakeRect(row->gameObject(), "C", {0, 0}, {80, 20});
-    hidden->gameObject().SetActive(false);
+    rt::UiRect* a = MakeRect(row->object(), "A", {0, 0}, {100, 40});
+    rt::UiRect* hidden = MakeRect(row->object(), "Hidden", {0, 0}, {999, 40});
+    rt::UiRect* b = MakeRect(row->object(), "B", {0, 0}, {50, 40});
+    rt::UiRect* c = MakeRect(row->object(), "C", {0, 0}, {80, 20});
+    hidden->object().SetActive(false);
     canvas->UpdateLayout();
 
     // Content 100 + 50 + 80 + 2 × 20 = 270 of 480: the row starts 105 in from the padding.
@@ -280,7 +279,7 @@ TEST_F(UiTest, HorizontalLayoutPlacesActiveChildrenInARow) {
     // Controlling width sizes a label to its text.
     group->childForceExpandWidth = false;
     group->childControlWidth = true;
-    auto* label = c->gameObject().AddComponent<rt::Text>();
+    auto* label = c->object().AddComponent<rt::Text>();
     label->SetText("多少钱");
     label->SetFontSize(40);
     canvas->UpdateLayout();

@@ -64,7 +64,7 @@ class MeshEffectTest : public UiTest {
   protected:
     MeshEffectTest() {
         canvas = MakeCanvas("Canvas");
-        image = MakeImage(canvas->gameObject(), "Box", {0, 0}, {100, 60});
+        image = MakeImage(canvas->object(), "Box", {0, 0}, {100, 60});
         image->SetColor({0.2f, 0.4f, 0.6f, 0.5f});
     }
     std::vector<UIVertex> DrawMesh() {
@@ -85,7 +85,7 @@ TEST_F(MeshEffectTest, ShadowAndOutlineDrawCopiesBeneath) {
     EXPECT_EQ(DrawMesh()[0].position.xy(), (Vec2{-50, 30}));
     EXPECT_EQ(DrawMesh()[4].position.xy(), (Vec2{-50, -30}));
 
-    auto* shadow = image->gameObject().AddComponent<rt::Shadow>();
+    auto* shadow = image->object().AddComponent<rt::Shadow>();
     shadow->SetEffectDistance({4, -2});
     auto v = DrawMesh();
     ASSERT_EQ(v.size(), 12u);
@@ -95,7 +95,7 @@ TEST_F(MeshEffectTest, ShadowAndOutlineDrawCopiesBeneath) {
     shadow->SetEnabled(false);
     EXPECT_EQ(DrawMesh().size(), 6u);
 
-    auto* outline = image->gameObject().AddComponent<rt::Outline>();
+    auto* outline = image->object().AddComponent<rt::Outline>();
     outline->SetEffectDistance({2, 2});
     outline->SetEffectColor({0, 0, 0, 1});
     outline->SetUseGraphicAlpha(false);
@@ -111,7 +111,7 @@ TEST_F(MeshEffectTest, ShadowAndOutlineDrawCopiesBeneath) {
 }
 
 TEST_F(MeshEffectTest, GameEffectsSubclassTheShadowAndReachTheRenderer) {
-    auto* glow = image->gameObject().AddComponent<CornerGlow>();
+    auto* glow = image->object().AddComponent<CornerGlow>();
     glow->SetEffectColor({0, 1, 0, 1});
     glow->SetUseGraphicAlpha(false);
     const auto v = DrawMesh();
@@ -143,12 +143,11 @@ TEST_F(MeshEffectTest, GameEffectsSubclassTheShadowAndReachTheRenderer) {
 }
 
 TEST_F(MeshEffectTest, GroupsAndTintsShadeWhatIsDrawn) {
-    auto* label = MakeRect(image->gameObject(), "Label", {0, 0}, {300, 100})
-                      ->gameObject()
-                      .AddComponent<rt::Text>();
+    auto* label =
+        MakeRect(image->object(), "Label", {0, 0}, {300, 100})->object().AddComponent<rt::Text>();
     label->SetText("多少");
     label->SetFontSize(40);
-    image->gameObject().AddComponent<rt::CanvasGroup>()->SetAlpha(0.5f);
+    image->object().AddComponent<rt::CanvasGroup>()->SetAlpha(0.5f);
     image->SetTint({0.5f, 0.5f, 0.5f, 1});
 
     RecordingRenderer r;

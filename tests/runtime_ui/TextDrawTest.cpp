@@ -19,8 +19,8 @@ class TextDrawTest : public UiTest {
   protected:
     TextDrawTest() : display(400, 200) {
         rt::Canvas* canvas = MakeCanvas("Canvas");
-        label = MakeRect(canvas->gameObject(), "Label", {0, 0}, {400, 200})
-                    ->gameObject()
+        label = MakeRect(canvas->object(), "Label", {0, 0}, {400, 200})
+                    ->object()
                     .AddComponent<rt::Text>();
         label->SetFontSize(60);
         label->SetColor(rt::Color::White());
@@ -117,9 +117,8 @@ TEST_F(TextDrawTest, RunsTakeTheirColoursAndAlignmentPlacesTheText) {
 
 TEST_F(UiTest, TextWrapsBreaksLinesAndMeasures) {
     rt::Canvas* canvas = MakeCanvas("Canvas");
-    auto* t = MakeRect(canvas->gameObject(), "Label", {0, 0}, {130, 400})
-                  ->gameObject()
-                  .AddComponent<rt::Text>();
+    auto* t =
+        MakeRect(canvas->object(), "Label", {0, 0}, {130, 400})->object().AddComponent<rt::Text>();
     t->SetFontSize(40);
     t->SetText("多少钱多少钱");  // six 40-unit characters, three to a 130-unit line
     EXPECT_EQ(t->layout().lineCount, 2);
@@ -136,7 +135,7 @@ TEST_F(UiTest, TextWrapsBreaksLinesAndMeasures) {
 
     // Truncation keeps the lines that fit.
     t->SetLineSpacing(1);
-    t->rectTransform().SetSizeDelta({130, fourLines / 2 + 1});
+    t->uiRect().SetSizeDelta({130, fourLines / 2 + 1});
     const auto& shown = t->layout();
     int drawnLines = 0;
     float lastTop = 1e9f;

@@ -13,20 +13,19 @@ using brimo::test::UiTest;
 TEST_F(UiTest, TweensFadeMoveAndResizeControls) {
     engine.AddSystem(std::make_unique<rt::TweenEngine>());
     rt::Canvas* canvas = MakeCanvas("Canvas");
-    rt::Image* image = MakeImage(canvas->gameObject(), "Toast", {0, 0}, {900, 100});
-    auto* label = MakeRect(image->gameObject(), "Tips", {0, 0}, {900, 100})
-                      ->gameObject()
-                      .AddComponent<rt::Text>();
-    auto* group = canvas->gameObject().AddComponent<rt::CanvasGroup>();
-    auto& rect = *image->GetComponent<rt::RectTransform>();
+    rt::Image* image = MakeImage(canvas->object(), "Toast", {0, 0}, {900, 100});
+    auto* label =
+        MakeRect(image->object(), "Tips", {0, 0}, {900, 100})->object().AddComponent<rt::Text>();
+    auto* group = canvas->object().AddComponent<rt::CanvasGroup>();
+    auto& rect = *image->GetComponent<rt::UiRect>();
 
     image->SetAlpha(0);
-    rt::DOFade(*image, 0.8f, 0.3f).SetEase(rt::Ease::Linear);
-    rt::DOFade(*label, 0.0f, 0.3f);
-    rt::DOColor(*label, rt::Color{1, 0, 0, 1}, 0.3f).SetDelay(0.5f);
-    rt::DOFade(*group, 0.25f, 0.3f);
-    rt::DOAnchorPos(rect, {0, 300}, 0.3f);
-    rt::DOSizeDelta(rect, {900, 200}, 0.3f);
+    rt::FadeTo(*image, 0.8f, 0.3f).Ease(rt::Ease::Linear);
+    rt::FadeTo(*label, 0.0f, 0.3f);
+    rt::ColorTo(*label, rt::Color{1, 0, 0, 1}, 0.3f).SetDelay(0.5f);
+    rt::FadeTo(*group, 0.25f, 0.3f);
+    rt::AnchorTo(rect, {0, 300}, 0.3f);
+    rt::SizeTo(rect, {900, 200}, 0.3f);
     engine.RunFrames(10);  // 1/6 s: about half way on a linear ease
     EXPECT_NEAR(image->alpha(), 0.4f, 0.05f);
     engine.RunFrames(50);
@@ -37,9 +36,9 @@ TEST_F(UiTest, TweensFadeMoveAndResizeControls) {
     EXPECT_EQ(rect.sizeDelta(), (rt::Vec2{900, 200}));
 
     // A tween whose control is destroyed stops silently.
-    rt::DOAnchorPosX(rect, 500, 1.0f);
+    rt::AnchorXTo(rect, 500, 1.0f);
     engine.RunFrames(5);
-    scene().Destroy(&image->gameObject());
+    scene().Destroy(&image->object());
     engine.RunFrames(60);
     EXPECT_EQ(scene().FindRoot("Canvas")->children().size(), 0u);
 }

@@ -14,8 +14,8 @@
 #include "runtime/input/Input.h"
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/Image.h"
-#include "runtime/ui/RectTransform.h"
 #include "runtime/ui/UIRegistration.h"
+#include "runtime/ui/UiRect.h"
 
 namespace brimo::test {
 
@@ -34,17 +34,17 @@ class UiTest : public testing::Test {
     rt::Canvas* MakeCanvas(const std::string& name, int order = 0,
                            rt::SceneObject* parent = nullptr) {
         rt::SceneObject* o = scene().CreateObject(name, parent);
-        o->AddComponent<rt::RectTransform>();
+        o->AddComponent<rt::UiRect>();
         auto* c = o->AddComponent<rt::Canvas>();
         c->SetSortingOrder(order);
         return c;
     }
 
     /// A rect centred on its parent's centre at `pos`, `size` large.
-    rt::RectTransform* MakeRect(rt::SceneObject& parent, const std::string& name, rt::Vec2 pos,
-                                rt::Vec2 size) {
+    rt::UiRect* MakeRect(rt::SceneObject& parent, const std::string& name, rt::Vec2 pos,
+                         rt::Vec2 size) {
         rt::SceneObject* o = scene().CreateObject(name, &parent);
-        auto* r = o->AddComponent<rt::RectTransform>();
+        auto* r = o->AddComponent<rt::UiRect>();
         r->SetSizeDelta(size);
         r->SetAnchoredPosition(pos);
         return r;
@@ -52,7 +52,7 @@ class UiTest : public testing::Test {
 
     rt::Image* MakeImage(rt::SceneObject& parent, const std::string& name, rt::Vec2 pos,
                          rt::Vec2 size) {
-        return MakeRect(parent, name, pos, size)->gameObject().AddComponent<rt::Image>();
+        return MakeRect(parent, name, pos, size)->object().AddComponent<rt::Image>();
     }
 
     /// Screen point of a canvas-space offset from the screen centre (overlay, scale 1).

@@ -41,11 +41,11 @@ TEST_F(ComponentSingletonTest, CreatesManagersUnderOneKeptUIFrameworkRoot) {
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     EXPECT_TRUE(a->initRan) << "Init ran before GetInstance returned";
-    EXPECT_EQ(a->gameObject().name(), "UIManager<1>");
+    EXPECT_EQ(a->object().name(), "UIManager<1>");
     EXPECT_EQ(RootsNamed("UIFramework"), 1);
     rt::SceneObject* root = scene.FindRoot("UIFramework");
-    EXPECT_EQ(a->gameObject().parent(), root);
-    EXPECT_EQ(b->gameObject().parent(), root);
+    EXPECT_EQ(a->object().parent(), root);
+    EXPECT_EQ(b->object().parent(), root);
     EXPECT_EQ(UIManager<1>::GetInstance(), a);
     EXPECT_EQ(UIManager<1>::inits, 1);
 
@@ -76,7 +76,7 @@ TEST_F(ComponentSingletonTest, AdoptsAPlacedComponentWithoutCreatingTheRoot) {
 TEST_F(ComponentSingletonTest, DestroyInstanceForgetsItAndTheNextAccessCreatesAnother) {
     UIManager<5>::DestroyInstance();  // none yet: nothing happens
     UIManager<5>* first = UIManager<5>::GetInstance();
-    rt::Ref<rt::SceneObject> firstObj(&first->gameObject());
+    rt::Ref<rt::SceneObject> firstObj(&first->object());
     UIManager<5>::DestroyInstance();
     UIManager<5>* second = UIManager<5>::GetInstance();
     ASSERT_NE(second, nullptr);

@@ -13,9 +13,9 @@ namespace vexa_test {
 
 struct LocaleManager : vexa::GlobalObject<LocaleManager> {
     std::string table;
-    LocaleManager* seenInAwake = nullptr;
+    LocaleManager* seenInOnCreate = nullptr;
     void Deserialize(const rt::TemplateProps& p) override { table = p.String("table"); }
-    void Awake() override { seenInAwake = GetInstance(); }
+    void OnCreate() override { seenInOnCreate = GetInstance(); }
 };
 struct NoTemplateManager : vexa::GlobalObject<NoTemplateManager> {};
 struct WithoutComponent : vexa::GlobalObject<WithoutComponent> {};
@@ -59,23 +59,23 @@ TEST_F(GlobalObjectTest, ClonesTheTemplateOnceUnderGameManagers) {
     LocaleManager* m = LocaleManager::GetInstance();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->table, "en");
-    EXPECT_EQ(m->seenInAwake, m) << "asked from its own Awake, it is not cloned twice";
+    EXPECT_EQ(m->seenInOnCreate, m) << "asked from its own OnCreate, it is not cloned twice";
     rt::SceneObject* root = scene.FindRoot("GameManagers");
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(m->gameObject().parent(), root);
-    EXPECT_EQ(m->gameObject().name(), "LocaleManager(Clone)");
+    EXPECT_EQ(m->object().parent(), root);
+    EXPECT_EQ(m->object().name(), "LocaleManager(Clone)");
     EXPECT_EQ(LocaleManager::GetInstance(), m);
-    EXPECT_EQ(scene.FindObjectsOfType<LocaleManager>().size(), 1u);
+    EXPECT_EQ(scene.FindAll<LocaleManager>().size(), 1u);
 
     rt::Ref<LocaleManager> ref(m);
     scene.LoadNewScene();
     EXPECT_EQ(ref, m) << "kept across scene changes";
 
-    scene.Destroy(&m->gameObject());
+    scene.Destroy(&m->object());
     engine.Frame();
     LocaleManager* next = LocaleManager::GetInstance();
     ASSERT_NE(next, nullptr);
-    EXPECT_EQ(next->gameObject().parent(), root) << "the root is reused";
+    EXPECT_EQ(next->object().parent(), root) << "the root is reused";
 }
 
 TEST_F(GlobalObjectTest, MissingOrUnfitTemplateIsAnErrorOnEveryCall) {
@@ -97,7 +97,7 @@ TEST_F(GlobalObjectTest, MissingOrUnfitTemplateIsAnErrorOnEveryCall) {
     EXPECT_EQ(scene.ObjectCount(), objectsBefore) << "nothing cloned for an unfit template";
     expectNotFound(&vexa_test::Impostor::GetInstance, "Impostor");
     engine.Frame();
-    EXPECT_EQ(scene.FindObjectOfType<vexa_test::Unrelated>(), nullptr)
+    EXPECT_EQ(scene.FindFirst<vexa_test::Unrelated>(), nullptr)
         << "a clone without the manager does not stay";
 }
 

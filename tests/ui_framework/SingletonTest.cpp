@@ -26,9 +26,9 @@ template <int N>
 struct Dispatcher : vexa::SingletonComponent<Dispatcher<N>> {
     using Base = vexa::SingletonComponent<Dispatcher<N>>;
     using Base::_lock;
-    Dispatcher* seenInAwake = nullptr;
-    void OnAwake() override {
-        if constexpr (N == 1) seenInAwake = Base::Instance();
+    Dispatcher* seenInOnCreate = nullptr;
+    void OnCreated() override {
+        if constexpr (N == 1) seenInOnCreate = Base::Instance();
     }
 };
 
@@ -72,10 +72,10 @@ TEST_F(VexaSingletonComponentTest, CreatesOneKeptInstanceNamedWithTheFullName) {
     static_assert(std::is_same_v<decltype(Dispatcher<1>::_lock), std::recursive_mutex>);
     Dispatcher<1>* d = Dispatcher<1>::Instance();
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->gameObject().name(), "(singleton) vexa_test.Dispatcher<1>");
-    EXPECT_EQ(d->seenInAwake, d) << "an access from its own Awake finds it, without deadlock";
+    EXPECT_EQ(d->object().name(), "(singleton) vexa_test.Dispatcher<1>");
+    EXPECT_EQ(d->seenInOnCreate, d) << "an access from its own OnCreate finds it, without deadlock";
     EXPECT_EQ(Dispatcher<1>::Instance(), d);
-    EXPECT_TRUE(KeptAcrossScenes(engine, &d->gameObject()));
+    EXPECT_TRUE(KeptAcrossScenes(engine, &d->object()));
     EXPECT_EQ(Dispatcher<1>::Instance(), d);
     EXPECT_TRUE(log.lines.empty());
 }
@@ -93,7 +93,7 @@ TEST_F(VexaSingletonComponentTest, MoreThanOneInTheSceneIsAnErrorAndTheFirstIsUs
 
 TEST_F(VexaSingletonComponentTest, AfterDestructionReturnsNullUntilANewComponentIsCreated) {
     Dispatcher<3>* d = Dispatcher<3>::Instance();
-    engine.scene().Destroy(&d->gameObject());
+    engine.scene().Destroy(&d->object());
     engine.Frame();
     EXPECT_EQ(Dispatcher<3>::Instance(), nullptr);
     EXPECT_EQ(Dispatcher<3>::Instance(), nullptr);
@@ -102,7 +102,7 @@ TEST_F(VexaSingletonComponentTest, AfterDestructionReturnsNullUntilANewComponent
         "[Singleton] Instance 'vexa_test.Dispatcher<3>' already destroyed on application quit. "
         "Won't create again - returning null."};
     EXPECT_EQ(log.lines, (std::vector<LogCapture::Line>{quitting, quitting}));
-    EXPECT_EQ(engine.scene().FindObjectOfType<Dispatcher<3>>(), nullptr) << "nothing recreated";
+    EXPECT_EQ(engine.scene().FindFirst<Dispatcher<3>>(), nullptr) << "nothing recreated";
 
     auto* again = engine.scene().CreateObject("Again")->AddComponent<Dispatcher<3>>();
     EXPECT_EQ(Dispatcher<3>::Instance(), again);
@@ -113,12 +113,12 @@ TEST_F(VexaSingletonComponentTest, OtherComponentTypesAreRecreatedAfterDestructi
     using Accessor = vexa::SingletonComponent<vexa_test::Plain>;
     vexa_test::Plain* p = Accessor::Instance();
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->gameObject().name(), "(singleton) vexa_test.Plain");
-    engine.scene().Destroy(&p->gameObject());
+    EXPECT_EQ(p->object().name(), "(singleton) vexa_test.Plain");
+    engine.scene().Destroy(&p->object());
     engine.Frame();
     vexa_test::Plain* next = Accessor::Instance();
     EXPECT_NE(next, nullptr) << "only components of the base enter the quitting state";
-    EXPECT_EQ(engine.scene().FindObjectsOfType<vexa_test::Plain>().size(), 1u);
+    EXPECT_EQ(engine.scene().FindAll<vexa_test::Plain>().size(), 1u);
 }
 
 TEST_F(VexaSingletonComponentTest, ConcurrentFirstAccessCreatesOneInstance) {
@@ -134,7 +134,7 @@ TEST_F(VexaSingletonComponentTest, ConcurrentFirstAccessCreatesOneInstance) {
     for (auto& t : threads) t.join();
     ASSERT_NE(seen[0], nullptr);
     for (Dispatcher<4>* d : seen) EXPECT_EQ(d, seen[0]);
-    EXPECT_EQ(engine.scene().FindObjectsOfType<Dispatcher<4>>().size(), 1u);
+    EXPECT_EQ(engine.scene().FindAll<Dispatcher<4>>().size(), 1u);
     EXPECT_TRUE(log.lines.empty());
 }
 
@@ -150,9 +150,9 @@ TEST_F(VexaGamesSingletonTest, CreatesAKeptInstanceNamedWithTheShortName) {
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(Tracker<1>::validCreations, 1) << "OnCreateValidly ran before the instance returned";
     EXPECT_TRUE(Tracker<1>::IsInstantiated());
-    EXPECT_EQ(t->gameObject().name(), "Tracker<1>");
+    EXPECT_EQ(t->object().name(), "Tracker<1>");
     EXPECT_EQ(Tracker<1>::CreateInstance(), t);
-    EXPECT_TRUE(KeptAcrossScenes(engine, &t->gameObject()));
+    EXPECT_TRUE(KeptAcrossScenes(engine, &t->object()));
     EXPECT_EQ(
         log.lines,
         (std::vector<LogCapture::Line>{{rt::LogType::Log, "Create singleton object: Tracker<1>"}}));
@@ -186,7 +186,7 @@ TEST_F(VexaGamesSingletonTest, AdoptsAPlacedComponentAndReplacesADestroyedInstan
     EXPECT_FALSE(Tracker<3>::IsInstantiated());
     Tracker<3>* next = Tracker<3>::Instance();
     ASSERT_NE(next, nullptr);
-    EXPECT_EQ(next->gameObject().name(), "Tracker<3>") << "created, not the placed one";
+    EXPECT_EQ(next->object().name(), "Tracker<3>") << "created, not the placed one";
     EXPECT_EQ(Tracker<3>::validCreations, 2);
     EXPECT_EQ(log.lines.size(), 1u);
 }

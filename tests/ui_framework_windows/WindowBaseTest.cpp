@@ -78,7 +78,7 @@ TEST_F(WindowBaseTest, ControllerTakesOrAddsItsCanvasAndReadsItsSettingsFromTheV
         R"({"components": [{"type": "ProbeCtrl", "WindowPriority": 15}]})", "Numbered");
     ASSERT_TRUE(bare && set && numbered);
 
-    auto* a = scene().Instantiate(*bare)->GetComponent<ProbeCtrl>();
+    auto* a = scene().Clone(*bare)->GetComponent<ProbeCtrl>();
     ASSERT_NE(a->ctrlCanvas, nullptr) << "a canvas is added when the view has none";
     EXPECT_EQ(a->ctrlCanvas.get(), a->GetComponent<rt::Canvas>());
     EXPECT_TRUE(a->boundWithCanvas);
@@ -90,9 +90,9 @@ TEST_F(WindowBaseTest, ControllerTakesOrAddsItsCanvasAndReadsItsSettingsFromTheV
     EXPECT_FALSE(a->m_UseMask);
     EXPECT_FLOAT_EQ(a->m_MaskAlpha, 0.75f);
 
-    auto* b = scene().Instantiate(*set)->GetComponent<ProbeCtrl>();
+    auto* b = scene().Clone(*set)->GetComponent<ProbeCtrl>();
     EXPECT_EQ(b->ctrlCanvas->sortingOrder(), 7) << "the view's own canvas is taken";
-    EXPECT_EQ(b->gameObject().GetComponents<rt::Canvas>().size(), 1u);
+    EXPECT_EQ(b->object().GetComponents<rt::Canvas>().size(), 1u);
     EXPECT_EQ(b->WindowPriority, EWindowPriority::UILayer30);
     EXPECT_EQ(b->WindowOpenAnim, EWindowAnim::Scale);
     EXPECT_FLOAT_EQ(b->OpenAnimTime, 0.5f);
@@ -101,7 +101,7 @@ TEST_F(WindowBaseTest, ControllerTakesOrAddsItsCanvasAndReadsItsSettingsFromTheV
     EXPECT_TRUE(b->m_UseMask);
     EXPECT_FLOAT_EQ(b->m_MaskAlpha, 0.3f);
 
-    EXPECT_EQ(scene().Instantiate(*numbered)->GetComponent<ProbeCtrl>()->WindowPriority,
+    EXPECT_EQ(scene().Clone(*numbered)->GetComponent<ProbeCtrl>()->WindowPriority,
               EWindowPriority::UILayer20)
         << "15 is UILayer20";
 }
@@ -172,10 +172,10 @@ TEST_F(WindowBaseTest, TheMaskLiesBehindTheContentAndCallsTheLatestClickHandler)
     Frames(1);
     const auto corner = rt::EventSystem::Raycast({20, 20});
     ASSERT_FALSE(corner.empty());
-    EXPECT_EQ(corner.front().gameObject, mask);
+    EXPECT_EQ(corner.front().object, mask);
     const auto centre = rt::EventSystem::Raycast({540, 960});
     ASSERT_FALSE(centre.empty());
-    EXPECT_EQ(centre.front().gameObject, w->AnimRoot());
+    EXPECT_EQ(centre.front().object, w->AnimRoot());
 
     auto* button = mask->GetComponent<rt::Button>();
     ASSERT_NE(button, nullptr);

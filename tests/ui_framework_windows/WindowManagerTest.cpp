@@ -63,18 +63,18 @@ class WindowManagerTest : public WindowsTest {
 TEST_F(WindowManagerTest, BuildsUIRootAndAPoolRootAndFollowsTheMainCamera) {
     GameUIManager* m = manager();
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->gameObject().name(), "GameUIManager");
-    EXPECT_EQ(m->gameObject().parent(), scene().FindRoot("UIFramework"));
+    EXPECT_EQ(m->object().name(), "GameUIManager");
+    EXPECT_EQ(m->object().parent(), scene().FindRoot("UIFramework"));
     ASSERT_NE(m->uiRoot(), nullptr);
     EXPECT_EQ(m->uiRoot()->name(), "UIRoot");
-    EXPECT_EQ(m->uiRoot()->parent(), &m->gameObject());
+    EXPECT_EQ(m->uiRoot()->parent(), &m->object());
     ASSERT_NE(m->poolRoot(), nullptr);
     EXPECT_EQ(m->poolRoot()->name(), "UIPoolRoot");
-    EXPECT_EQ(m->poolRoot()->parent(), &m->gameObject());
+    EXPECT_EQ(m->poolRoot()->parent(), &m->object());
     ASSERT_NE(m->poolRoot()->GetComponent<rt::Canvas>(), nullptr);
     EXPECT_FALSE(m->poolRoot()->GetComponent<rt::Canvas>()->enabled());
     EXPECT_EQ(m->UiCamera(), camera) << "the UI draws through the board's camera";
-    EXPECT_EQ(m->GetUIRootTransform(), &m->gameObject().transform());
+    EXPECT_EQ(m->GetUIRootTransform(), &m->object().transform());
 
     // A camera-mode anchor has the board's world position: 480 canvas units above the
     // centre are 4.8 world units at 100 pixels per unit.
@@ -108,7 +108,7 @@ TEST_F(WindowManagerTest, ViewReadyRunsBeforeTheWindowIsListedOrOrdered) {
     EXPECT_EQ(manager()->GetUI<LowWindow>(), w);
     EXPECT_EQ(w->OpenOrder(), 1);
     EXPECT_EQ(w->UIName(), "LowWindow") << "no name given: the class's name";
-    EXPECT_EQ(w->PanelRoot()->parent(), &manager()->gameObject());
+    EXPECT_EQ(w->PanelRoot()->parent(), &manager()->object());
     EXPECT_EQ(w->PanelRoot()->name(), "LowWindow");
 
     // The example names its view through UIConst, and takes an open parameter.

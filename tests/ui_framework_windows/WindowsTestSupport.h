@@ -44,7 +44,7 @@ struct ViewOptions {
 inline std::string ViewJson(const ViewOptions& v) {
     auto num = [](float f) { return std::to_string(f); };
     return R"({"components": [
-      {"type": "RectTransform"},
+      {"type": "UiRect"},
       {"type": "Canvas", "renderMode": "ScreenSpaceCamera"},
       {"type": "CanvasScaler", "referenceResolution": [1080, 1920]},
       {"type": ")" +
@@ -54,7 +54,7 @@ inline std::string ViewJson(const ViewOptions& v) {
            (v.useMask ? "true" : "false") + R"(, "m_MaskAlpha": )" + num(v.maskAlpha) + R"(}],
       "children": [{"name": ")" +
            v.marker + R"(", "components": [
-        {"type": "RectTransform", "anchoredPosition": [)" +
+        {"type": "UiRect", "anchoredPosition": [)" +
            num(v.x) + ", " + num(v.y) + R"(], "sizeDelta": [)" + num(v.w) + ", " + num(v.h) + R"(]},
         {"type": "Image", "color": ")" +
            v.panelColor + R"("}]}]})";
@@ -122,7 +122,7 @@ class WindowsTest : public ::testing::Test {
     /// Children of the manager named `name` (views are renamed without "(Clone)").
     int ViewsNamed(const std::string& name) {
         int n = 0;
-        for (rt::SceneObject* c : manager()->gameObject().children())
+        for (rt::SceneObject* c : manager()->object().children())
             if (c->name() == name && !c->IsDestroyPending()) ++n;
         return n;
     }

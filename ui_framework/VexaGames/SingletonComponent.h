@@ -13,7 +13,7 @@ namespace VexaGames::Singleton {
 /// changes, and the first T component to wake up wins; later ones remove themselves (their
 /// scene objects stay). After the instance is destroyed the next access creates a new one.
 ///
-/// Derive as `class X : public VexaGames::Singleton::SingletonComponent<X>`. Awake is the
+/// Derive as `class X : public VexaGames::Singleton::SingletonComponent<X>`. OnCreate is the
 /// base's own; put set-up in OnCreateValidly, which runs only for the adopted instance.
 template <class T>
 class SingletonComponent : public rt::Component {
@@ -24,14 +24,14 @@ class SingletonComponent : public rt::Component {
     /// Finds or creates the instance; null (logged) when it cannot be created.
     static T* CreateInstance() {
         rt::Scene* scene = rt::Scene::Current();
-        if (!instance && scene) instance = scene->FindObjectOfType<T>();
+        if (!instance && scene) instance = scene->FindFirst<T>();
         if (!instance) {
             const std::string& name = rt::TypeShortName<T>();
             if (scene) {
                 rt::Log::Info("Create singleton object: " + name);
                 rt::SceneObject* obj = scene->CreateObject(name);
                 scene->KeepAcrossScenes(obj);
-                // Awake adopts it through CheckInstance and runs OnCreateValidly right here.
+                // OnCreate adopts it through CheckInstance and runs OnCreateValidly right here.
                 instance = obj->AddComponent<T>();
             }
             if (!instance) {
@@ -55,14 +55,14 @@ class SingletonComponent : public rt::Component {
             return true;
         }
         if (instance.get() == Self()) return true;
-        gameObject().scene().Destroy(this);
+        object().scene().Destroy(this);
         return false;
     }
 
     /// Marks this component's scene object as kept across scene changes.
-    void KeepAcrossScenes() { gameObject().scene().KeepAcrossScenes(&gameObject()); }
+    void KeepAcrossScenes() { object().scene().KeepAcrossScenes(&object()); }
 
-    void Awake() final {
+    void OnCreate() final {
         if (CheckInstance()) OnCreateValidly();
     }
 

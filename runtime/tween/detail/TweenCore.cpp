@@ -24,7 +24,7 @@ TweenCore::TweenCore(Ease defaultEase, double duration)
 
 TweenCore::~TweenCore() = default;
 
-void TweenCore::SetEase(Ease ease, float overshoot) {
+void TweenCore::SetEasing(rt::Ease ease, float overshoot) {
     ease_ = ease;
     overshoot_ = overshoot;
     curve_.reset();

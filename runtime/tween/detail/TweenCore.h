@@ -36,7 +36,7 @@ class TweenCore {
     using Slot = std::function<void()> Callbacks::*;
 
     // Settings. Timing settings of a nested tween are fixed by its sequence's layout.
-    void SetEase(Ease ease, float overshoot);
+    void SetEasing(rt::Ease ease, float overshoot);
     void SetCurve(std::shared_ptr<const AnimationCurve> curve);
     void SetDelay(double seconds);
     void SetLoops(int count, LoopType type);
@@ -100,7 +100,7 @@ class TweenCore {
     double EaseAt(double t) const;
     /// Eased progress of the moment t seconds into a loop.
     double Progress(double t) const;
-    bool IsLinear() const { return ease_ == Ease::Linear && !curve_; }
+    bool IsLinear() const { return ease_ == rt::Ease::Linear && !curve_; }
 
     double duration_;
     bool relative_ = false;
@@ -117,7 +117,7 @@ class TweenCore {
     const TweenCore& Root() const;
     TweenCore& Root();
 
-    Ease ease_;
+    rt::Ease ease_;
     float overshoot_ = kBackOvershoot;
     std::shared_ptr<const AnimationCurve> curve_;
     double delay_ = 0;

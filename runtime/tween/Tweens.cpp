@@ -1,4 +1,4 @@
-#include "runtime/tween/DOTween.h"
+#include "runtime/tween/Tweens.h"
 
 #include <memory>
 #include <utility>
@@ -7,7 +7,7 @@
 #include "runtime/tween/detail/SequenceCore.h"
 #include "runtime/tween/detail/ValueTweenCore.h"
 
-namespace rt::DOTween {
+namespace rt::Tweens {
 namespace {
 
 template <class T>
@@ -64,7 +64,7 @@ rt::Sequence Sequence() {
 
 Tween DelayedCall(float delay, std::function<void()> callback, bool ignoreTimeScale) {
     // A wait that plays rather than a start delay, so OnUpdate runs through it; the callback
-    // sits on the timeline, leaving OnComplete to the caller.
+    // sits on the timeline, leaving OnDone to the caller.
     rt::Sequence s = Sequence();
     s.AppendInterval(delay).AppendCallback(std::move(callback)).SetUpdate(ignoreTimeScale);
     return s;
@@ -80,4 +80,4 @@ int KillAll(bool complete) {
     return engine ? engine->KillAll(complete) : 0;
 }
 
-}  // namespace rt::DOTween
+}  // namespace rt::Tweens

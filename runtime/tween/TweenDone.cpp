@@ -1,9 +1,9 @@
-#include "runtime/tween/WaitForCompletion.h"
+#include "runtime/tween/TweenDone.h"
 
 namespace rt {
 
-WaitUntil WaitForCompletion(const Tween& tween) {
-    return WaitUntil{
+Until TweenDone(const Tween& tween) {
+    return Until{
         [core = tween.core()] { return !core || !core->IsActive() || core->IsComplete(); }};
 }
 

@@ -1,4 +1,4 @@
-#include "runtime/physics/CircleCollider2D.h"
+#include "runtime/physics/CircleCollider.h"
 
 #include <box2d/box2d.h>
 
@@ -9,23 +9,23 @@
 
 namespace rt {
 
-void CircleCollider2D::SetRadius(float radius) {
+void CircleCollider::SetRadius(float radius) {
     radius_ = std::max(radius, 0.0f);
     ShapeChanged();
 }
 
-void CircleCollider2D::Deserialize(const TemplateProps& props) {
-    Collider2D::Deserialize(props);
+void CircleCollider::Deserialize(const TemplateProps& props) {
+    Collider::Deserialize(props);
     radius_ = std::max(props.Float("radius", radius_), 0.0f);
 }
 
-std::unique_ptr<b2Shape> CircleCollider2D::MakeShape(Vec2 scale) const {
+std::unique_ptr<b2Shape> CircleCollider::MakeShape(Vec2 scale) const {
     auto shape = std::make_unique<b2CircleShape>();
     ReshapeInPlace(*shape, scale);
     return shape;
 }
 
-void CircleCollider2D::ReshapeInPlace(b2Shape& shape, Vec2 scale) const {
+void CircleCollider::ReshapeInPlace(b2Shape& shape, Vec2 scale) const {
     auto& circle = static_cast<b2CircleShape&>(shape);
     circle.m_radius =
         std::max(radius_ * std::max(std::fabs(scale.x), std::fabs(scale.y)), kMinExtent);

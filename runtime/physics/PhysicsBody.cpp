@@ -1,4 +1,4 @@
-#include "runtime/physics/Rigidbody2D.h"
+#include "runtime/physics/PhysicsBody.h"
 
 #include <box2d/box2d.h>
 
@@ -19,49 +19,49 @@ Vec2 FromB2(const b2Vec2& v) {
     return {v.x, v.y};
 }
 
-RigidbodyType2D ParseBodyType(const TemplateProps& props, RigidbodyType2D def) {
+BodyType ParseBodyType(const TemplateProps& props, BodyType def) {
     if (!props.Has("bodyType")) return def;
     std::string s = props.String("bodyType");
     if (s.empty()) {
         int i = props.Int("bodyType", static_cast<int>(def));
-        return i == 1   ? RigidbodyType2D::Kinematic
-               : i == 2 ? RigidbodyType2D::Static
-                        : RigidbodyType2D::Dynamic;
+        return i == 1   ? BodyType::Kinematic
+               : i == 2 ? BodyType::Static
+                        : BodyType::Dynamic;
     }
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (s == "kinematic") return RigidbodyType2D::Kinematic;
-    if (s == "static") return RigidbodyType2D::Static;
-    return RigidbodyType2D::Dynamic;
+    if (s == "kinematic") return BodyType::Kinematic;
+    if (s == "static") return BodyType::Static;
+    return BodyType::Dynamic;
 }
 
 }  // namespace
 
-Rigidbody2D::~Rigidbody2D() {
+PhysicsBody::~PhysicsBody() {
     // Normally the world has let go through the scene observer already; this late, no
     // callbacks may run.
     if (world_) world_->Detach(*this, false);
 }
 
-void Rigidbody2D::Attach() {
+void PhysicsBody::Attach() {
     if (world_) return;
-    if (PhysicsWorld* w = PhysicsWorld::Current(); w && &w->scene() == &gameObject().scene())
+    if (PhysicsWorld* w = PhysicsWorld::Current(); w && &w->scene() == &object().scene())
         w->Attach(*this);
 }
 
-void Rigidbody2D::Awake() {
+void PhysicsBody::OnCreate() {
     Attach();
 }
 
-void Rigidbody2D::OnEnable() {
+void PhysicsBody::OnEnable() {
     Attach();
-    if (world_) world_->Refresh(gameObject());
+    if (world_) world_->Refresh(object());
 }
 
-void Rigidbody2D::OnDisable() {
-    if (world_) world_->Refresh(gameObject());
+void PhysicsBody::OnDisable() {
+    if (world_) world_->Refresh(object());
 }
 
-void Rigidbody2D::ApplySettings() {
+void PhysicsBody::ApplySettings() {
     if (!body_) return;
     body_->SetGravityScale(gravityScale_);
     body_->SetLinearDamping(linearDrag_);
@@ -69,23 +69,23 @@ void Rigidbody2D::ApplySettings() {
     body_->SetFixedRotation(freezeRotation_);  // resets the mass data
     body_->SetLinearVelocity(ToB2(velocity_));
     body_->SetAngularVelocity(angularVelocity_);
-    if (auto* e = world_->FindEntry(gameObject())) world_->ApplyMass(*e);
+    if (auto* e = world_->FindEntry(object())) world_->ApplyMass(*e);
 }
 
-void Rigidbody2D::SetBodyType(RigidbodyType2D type) {
+void PhysicsBody::SetBodyType(BodyType type) {
     if (type_ == type) return;
     type_ = type;
     // Box2D keeps the velocity (a static body loses it) and the world re-applies the mass.
-    if (world_) world_->Refresh(gameObject());
+    if (world_) world_->Refresh(object());
 }
 
-void Rigidbody2D::SetSimulated(bool on) {
+void PhysicsBody::SetSimulated(bool on) {
     if (simulated_ == on) return;
     simulated_ = on;
-    if (world_) world_->Refresh(gameObject());
+    if (world_) world_->Refresh(object());
 }
 
-void Rigidbody2D::SetGravityScale(float scale) {
+void PhysicsBody::SetGravityScale(float scale) {
     gravityScale_ = scale;
     if (body_) {
         body_->SetGravityScale(scale);
@@ -93,62 +93,62 @@ void Rigidbody2D::SetGravityScale(float scale) {
     }
 }
 
-float Rigidbody2D::mass() const {
+float PhysicsBody::mass() const {
     if (explicitMass_) return mass_;
     return body_ ? body_->GetMass() : 0.0f;
 }
 
-void Rigidbody2D::SetMass(float mass) {
+void PhysicsBody::SetMass(float mass) {
     mass_ = std::max(mass, 0.0001f);
     explicitMass_ = true;
     if (world_)
-        if (auto* e = world_->FindEntry(gameObject())) world_->ApplyMass(*e);
+        if (auto* e = world_->FindEntry(object())) world_->ApplyMass(*e);
 }
 
-Vec2 Rigidbody2D::velocity() const {
+Vec2 PhysicsBody::velocity() const {
     return body_ ? FromB2(body_->GetLinearVelocity()) : velocity_;
 }
 
-void Rigidbody2D::SetVelocity(Vec2 v) {
+void PhysicsBody::SetVelocity(Vec2 v) {
     velocity_ = v;
     if (body_) body_->SetLinearVelocity(ToB2(v));
 }
 
-float Rigidbody2D::angularVelocity() const {
+float PhysicsBody::angularVelocity() const {
     return (body_ ? body_->GetAngularVelocity() : angularVelocity_) / kDegToRad;
 }
 
-void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
+void PhysicsBody::SetAngularVelocity(float degreesPerSecond) {
     angularVelocity_ = degreesPerSecond * kDegToRad;
     if (body_) body_->SetAngularVelocity(angularVelocity_);
 }
 
-void Rigidbody2D::SetLinearDrag(float drag) {
+void PhysicsBody::SetLinearDrag(float drag) {
     linearDrag_ = drag;
     if (body_) body_->SetLinearDamping(drag);
 }
 
-void Rigidbody2D::SetAngularDrag(float drag) {
+void PhysicsBody::SetAngularDrag(float drag) {
     angularDrag_ = drag;
     if (body_) body_->SetAngularDamping(drag);
 }
 
-void Rigidbody2D::SetFreezeRotation(bool frozen) {
+void PhysicsBody::SetFreezeRotation(bool frozen) {
     freezeRotation_ = frozen;
     if (!body_) return;
     body_->SetFixedRotation(frozen);
-    if (auto* e = world_->FindEntry(gameObject())) world_->ApplyMass(*e);
+    if (auto* e = world_->FindEntry(object())) world_->ApplyMass(*e);
 }
 
-Vec2 Rigidbody2D::position() const {
+Vec2 PhysicsBody::position() const {
     return body_ ? FromB2(body_->GetPosition()) : transform().position().xy();
 }
 
-float Rigidbody2D::rotation() const {
+float PhysicsBody::rotation() const {
     return body_ ? body_->GetAngle() / kDegToRad : transform().rotation();
 }
 
-void Rigidbody2D::MovePosition(Vec2 position) {
+void PhysicsBody::MovePosition(Vec2 position) {
     if (!body_ || !body_->IsEnabled()) {
         // Out of the simulation the transform is the truth; the body rejoins there.
         transform().SetPosition({position, transform().position().z});
@@ -158,7 +158,7 @@ void Rigidbody2D::MovePosition(Vec2 position) {
     moveTarget_ = position;
 }
 
-void Rigidbody2D::AddForce(Vec2 force, ForceMode2D mode) {
+void PhysicsBody::AddForce(Vec2 force, ForceMode2D mode) {
     if (!body_ || !body_->IsEnabled()) return;
     if (mode == ForceMode2D::Impulse)
         body_->ApplyLinearImpulseToCenter(ToB2(force), true);
@@ -166,15 +166,15 @@ void Rigidbody2D::AddForce(Vec2 force, ForceMode2D mode) {
         body_->ApplyForceToCenter(ToB2(force), true);
 }
 
-bool Rigidbody2D::IsAwake() const {
+bool PhysicsBody::IsAwake() const {
     return body_ && body_->IsAwake();
 }
 
-void Rigidbody2D::WakeUp() {
+void PhysicsBody::WakeUp() {
     if (body_) body_->SetAwake(true);
 }
 
-void Rigidbody2D::Deserialize(const TemplateProps& props) {
+void PhysicsBody::Deserialize(const TemplateProps& props) {
     type_ = ParseBodyType(props, type_);
     simulated_ = props.Bool("simulated", simulated_);
     gravityScale_ = props.Float("gravityScale", gravityScale_);
@@ -187,7 +187,7 @@ void Rigidbody2D::Deserialize(const TemplateProps& props) {
     freezeRotation_ = props.Bool("freezeRotation", freezeRotation_);
     if (props.Has("bounciness") || props.Has("friction"))
         material_ =
-            PhysicsMaterial2D::Make(props.Float("bounciness", 0.0f), props.Float("friction", 0.4f));
+            PhysicsMaterial::Make(props.Float("bounciness", 0.0f), props.Float("friction", 0.4f));
 }
 
 }  // namespace rt

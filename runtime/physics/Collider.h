@@ -4,7 +4,7 @@
 
 #include "runtime/core/Component.h"
 #include "runtime/core/Math.h"
-#include "runtime/physics/PhysicsMaterial2D.h"
+#include "runtime/physics/PhysicsMaterial.h"
 
 class b2Fixture;
 class b2Shape;
@@ -12,14 +12,14 @@ class b2Shape;
 namespace rt {
 
 class PhysicsWorld;
-class Rigidbody2D;
+class PhysicsBody;
 
-/// Base of the 2D colliders. A collider belongs to the Rigidbody2D on its own object; one
+/// Base of the 2D colliders. A collider belongs to the PhysicsBody on its own object; one
 /// without a body is attached to a static body made for its object. Its shape follows the
 /// object's world scale (the size properties stay the unscaled values).
-class Collider2D : public Component {
+class Collider : public Component {
   public:
-    ~Collider2D() override;
+    ~Collider() override;
 
     /// A trigger reports overlaps (OnTrigger*2D) and never pushes anything.
     bool isTrigger() const { return isTrigger_; }
@@ -30,16 +30,16 @@ class Collider2D : public Component {
     void SetOffset(Vec2 offset);
 
     /// The collider's own material; when null the body's material applies.
-    const std::shared_ptr<PhysicsMaterial2D>& sharedMaterial() const { return material_; }
-    void SetSharedMaterial(std::shared_ptr<PhysicsMaterial2D> material) {
+    const std::shared_ptr<PhysicsMaterial>& sharedMaterial() const { return material_; }
+    void SetSharedMaterial(std::shared_ptr<PhysicsMaterial> material) {
         material_ = std::move(material);
     }
     /// The values in force: the collider's material, else the body's, else the defaults.
     float bounciness() const;
     float friction() const;
 
-    /// The Rigidbody2D on this object, or null (the collider is static then).
-    Rigidbody2D* attachedRigidbody() const;
+    /// The PhysicsBody on this object, or null (the collider is static then).
+    PhysicsBody* attachedBody() const;
     /// Whether the world point lies inside the shape as it is in the simulation now; false
     /// while the collider is out of the simulation.
     bool OverlapPoint(Vec2 worldPoint) const;
@@ -47,7 +47,7 @@ class Collider2D : public Component {
     /// Template properties: "offset", "isTrigger", "bounciness", "friction" (a collider
     /// material is made when either is given), plus the shape's own.
     void Deserialize(const TemplateProps& props) override;
-    void Awake() override;
+    void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;
 
@@ -72,7 +72,7 @@ class Collider2D : public Component {
     Vec2 appliedScale_;
     bool isTrigger_ = false;
     Vec2 offset_;
-    std::shared_ptr<PhysicsMaterial2D> material_;
+    std::shared_ptr<PhysicsMaterial> material_;
 };
 
 }  // namespace rt

@@ -4,7 +4,7 @@
 
 #include "runtime/core/Component.h"
 #include "runtime/core/Math.h"
-#include "runtime/physics/PhysicsMaterial2D.h"
+#include "runtime/physics/PhysicsMaterial.h"
 
 class b2Body;
 
@@ -12,18 +12,18 @@ namespace rt {
 
 class PhysicsWorld;
 
-enum class RigidbodyType2D { Dynamic, Kinematic, Static };
+enum class BodyType { Dynamic, Kinematic, Static };
 enum class ForceMode2D { Force, Impulse };
 
 /// A 2D body driven by the physics world: colliders on the same object move with it.
 /// Settings are kept on the component, so they may be set before the body exists (before
-/// Awake, or with no PhysicsWorld yet) and survive switching the simulation off and on.
-class Rigidbody2D : public Component {
+/// OnCreate, or with no PhysicsWorld yet) and survive switching the simulation off and on.
+class PhysicsBody : public Component {
   public:
-    ~Rigidbody2D() override;
+    ~PhysicsBody() override;
 
-    RigidbodyType2D bodyType() const { return type_; }
-    void SetBodyType(RigidbodyType2D type);
+    BodyType bodyType() const { return type_; }
+    void SetBodyType(BodyType type);
 
     /// Off: the body leaves the simulation — no contacts, no trigger overlaps, no movement;
     /// touching pairs receive their exit callbacks. On: it rejoins where its transform is
@@ -57,8 +57,8 @@ class Rigidbody2D : public Component {
     void SetFreezeRotation(bool frozen);
 
     /// Material for colliders on this object that have none of their own.
-    const std::shared_ptr<PhysicsMaterial2D>& sharedMaterial() const { return material_; }
-    void SetSharedMaterial(std::shared_ptr<PhysicsMaterial2D> material) {
+    const std::shared_ptr<PhysicsMaterial>& sharedMaterial() const { return material_; }
+    void SetSharedMaterial(std::shared_ptr<PhysicsMaterial> material) {
         material_ = std::move(material);
     }
 
@@ -77,7 +77,7 @@ class Rigidbody2D : public Component {
     /// "simulated", "gravityScale", "mass", "linearDrag", "angularDrag", "freezeRotation",
     /// "bounciness", "friction" (a body material is made when either is given).
     void Deserialize(const TemplateProps& props) override;
-    void Awake() override;
+    void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;
 
@@ -89,7 +89,7 @@ class Rigidbody2D : public Component {
 
     PhysicsWorld* world_ = nullptr;
     b2Body* body_ = nullptr;
-    RigidbodyType2D type_ = RigidbodyType2D::Dynamic;
+    BodyType type_ = BodyType::Dynamic;
     bool simulated_ = true;
     float gravityScale_ = 1.0f;
     float mass_ = 0.0f;
@@ -101,7 +101,7 @@ class Rigidbody2D : public Component {
     bool freezeRotation_ = false;
     bool hasMove_ = false;
     Vec2 moveTarget_;
-    std::shared_ptr<PhysicsMaterial2D> material_;
+    std::shared_ptr<PhysicsMaterial> material_;
 };
 
 }  // namespace rt

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "runtime/physics/Collider2D.h"
+#include "runtime/physics/Collider.h"
 
 namespace rt {
 
-/// A circle; under a non-uniform scale the larger axis sets the radius (as in Unity).
-class CircleCollider2D : public Collider2D {
+/// A circle; under a non-uniform scale the larger axis sets the radius.
+class CircleCollider : public Collider {
   public:
     /// Unscaled radius, world units.
     float radius() const { return radius_; }

@@ -5,9 +5,9 @@
 
 namespace rt {
 
-/// `co_await rt::WaitForCompletion(tween);` in a routine continues once the tween has
+/// `co_await rt::TweenDone(tween);` in a routine continues once the tween has
 /// completed or was killed (at once for a handle without a tween). Like every wait on a
 /// condition, it is checked in the routines' pass of a frame.
-WaitUntil WaitForCompletion(const Tween& tween);
+Until TweenDone(const Tween& tween);
 
 }  // namespace rt

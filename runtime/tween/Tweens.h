@@ -12,7 +12,7 @@ class Object;
 
 /// Making tweens on the current TweenEngine. Without one, an error is logged and the handle
 /// returned does nothing.
-namespace DOTween {
+namespace Tweens {
 
 /// Tweens a value from what the getter returns when the tween starts to endValue, passing
 /// every step to the setter. Bind it (SetTarget) to the object the setter touches.
@@ -38,5 +38,5 @@ Tween DelayedCall(float delay, std::function<void()> callback, bool ignoreTimeSc
 int Kill(const Object* target, bool complete = false);
 int KillAll(bool complete = false);
 
-}  // namespace DOTween
+}  // namespace Tweens
 }  // namespace rt

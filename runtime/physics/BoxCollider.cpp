@@ -1,4 +1,4 @@
-#include "runtime/physics/BoxCollider2D.h"
+#include "runtime/physics/BoxCollider.h"
 
 #include <box2d/box2d.h>
 
@@ -9,24 +9,24 @@
 
 namespace rt {
 
-void BoxCollider2D::SetSize(Vec2 size) {
+void BoxCollider::SetSize(Vec2 size) {
     size_ = {std::max(size.x, 0.0f), std::max(size.y, 0.0f)};
     ShapeChanged();
 }
 
-void BoxCollider2D::Deserialize(const TemplateProps& props) {
-    Collider2D::Deserialize(props);
+void BoxCollider::Deserialize(const TemplateProps& props) {
+    Collider::Deserialize(props);
     Vec2 s = props.GetVec2("size", size_);
     size_ = {std::max(s.x, 0.0f), std::max(s.y, 0.0f)};
 }
 
-std::unique_ptr<b2Shape> BoxCollider2D::MakeShape(Vec2 scale) const {
+std::unique_ptr<b2Shape> BoxCollider::MakeShape(Vec2 scale) const {
     auto shape = std::make_unique<b2PolygonShape>();
     ReshapeInPlace(*shape, scale);
     return shape;
 }
 
-void BoxCollider2D::ReshapeInPlace(b2Shape& shape, Vec2 scale) const {
+void BoxCollider::ReshapeInPlace(b2Shape& shape, Vec2 scale) const {
     // Box2D rounds polygons with a skin of b2_polygonRadius; taking it off the core keeps
     // the outer faces where the size says (a floor's top face exactly at its edge).
     auto half = [](float extent) {

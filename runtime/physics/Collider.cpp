@@ -1,42 +1,42 @@
-#include "runtime/physics/Collider2D.h"
+#include "runtime/physics/Collider.h"
 
 #include <box2d/box2d.h>
 
 #include "runtime/core/Template.h"
 #include "runtime/physics/PhysicsWorld.h"
-#include "runtime/physics/Rigidbody2D.h"
+#include "runtime/physics/PhysicsBody.h"
 
 namespace rt {
 namespace {
-const PhysicsMaterial2D kDefaultMaterial{};
+const PhysicsMaterial kDefaultMaterial{};
 }
 
-Collider2D::~Collider2D() {
+Collider::~Collider() {
     // Normally the world has let go through the scene observer already; this late, no
     // callbacks may run.
     if (world_) world_->Detach(*this, false);
 }
 
-void Collider2D::Attach() {
+void Collider::Attach() {
     if (world_) return;
-    if (PhysicsWorld* w = PhysicsWorld::Current(); w && &w->scene() == &gameObject().scene())
+    if (PhysicsWorld* w = PhysicsWorld::Current(); w && &w->scene() == &object().scene())
         w->Attach(*this);
 }
 
-void Collider2D::Awake() {
+void Collider::OnCreate() {
     Attach();
 }
 
-void Collider2D::OnEnable() {
+void Collider::OnEnable() {
     Attach();
-    if (world_) world_->Refresh(gameObject());
+    if (world_) world_->Refresh(object());
 }
 
-void Collider2D::OnDisable() {
-    if (world_) world_->Refresh(gameObject());
+void Collider::OnDisable() {
+    if (world_) world_->Refresh(object());
 }
 
-void Collider2D::SetIsTrigger(bool trigger) {
+void Collider::SetIsTrigger(bool trigger) {
     if (isTrigger_ == trigger) return;
     isTrigger_ = trigger;
     // A fixture turned sensor (or back) mid-contact would never report the change; a new
@@ -44,43 +44,43 @@ void Collider2D::SetIsTrigger(bool trigger) {
     if (world_ && fixture_) world_->RecreateFixture(*this);
 }
 
-void Collider2D::SetOffset(Vec2 offset) {
+void Collider::SetOffset(Vec2 offset) {
     offset_ = offset;
     ShapeChanged();
 }
 
-void Collider2D::ShapeChanged() {
+void Collider::ShapeChanged() {
     if (world_ && fixture_) world_->Reshape(*this);
 }
 
-Rigidbody2D* Collider2D::attachedRigidbody() const {
-    return gameObject().GetComponent<Rigidbody2D>();
+PhysicsBody* Collider::attachedBody() const {
+    return object().GetComponent<PhysicsBody>();
 }
 
-float Collider2D::bounciness() const {
+float Collider::bounciness() const {
     if (material_) return material_->bounciness;
-    if (Rigidbody2D* rb = attachedRigidbody(); rb && rb->sharedMaterial())
+    if (PhysicsBody* rb = attachedBody(); rb && rb->sharedMaterial())
         return rb->sharedMaterial()->bounciness;
     return kDefaultMaterial.bounciness;
 }
 
-float Collider2D::friction() const {
+float Collider::friction() const {
     if (material_) return material_->friction;
-    if (Rigidbody2D* rb = attachedRigidbody(); rb && rb->sharedMaterial())
+    if (PhysicsBody* rb = attachedBody(); rb && rb->sharedMaterial())
         return rb->sharedMaterial()->friction;
     return kDefaultMaterial.friction;
 }
 
-bool Collider2D::OverlapPoint(Vec2 p) const {
+bool Collider::OverlapPoint(Vec2 p) const {
     return fixture_ && fixture_->GetBody()->IsEnabled() && fixture_->TestPoint({p.x, p.y});
 }
 
-void Collider2D::Deserialize(const TemplateProps& props) {
+void Collider::Deserialize(const TemplateProps& props) {
     offset_ = props.GetVec2("offset", offset_);
     isTrigger_ = props.Bool("isTrigger", isTrigger_);
     if (props.Has("bounciness") || props.Has("friction"))
         material_ =
-            PhysicsMaterial2D::Make(props.Float("bounciness", 0.0f), props.Float("friction", 0.4f));
+            PhysicsMaterial::Make(props.Float("bounciness", 0.0f), props.Float("friction", 0.4f));
 }
 
 }  // namespace rt

@@ -6,14 +6,14 @@ namespace rt {
 
 /// Surface properties shared (through std::shared_ptr) by a body and its colliders. Edits
 /// take effect on the next physics step, also for contacts already touching.
-struct PhysicsMaterial2D {
+struct PhysicsMaterial {
     /// 0 = no bounce, 1 = perfectly elastic. Two touching colliders bounce with the larger value.
     float bounciness = 0.0f;
     /// Coulomb friction; two touching colliders use the geometric mean of their values.
     float friction = 0.4f;
 
-    static std::shared_ptr<PhysicsMaterial2D> Make(float bounciness, float friction = 0.4f) {
-        return std::make_shared<PhysicsMaterial2D>(PhysicsMaterial2D{bounciness, friction});
+    static std::shared_ptr<PhysicsMaterial> Make(float bounciness, float friction = 0.4f) {
+        return std::make_shared<PhysicsMaterial>(PhysicsMaterial{bounciness, friction});
     }
 };
 

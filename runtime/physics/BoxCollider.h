@@ -1,11 +1,11 @@
 #pragma once
 
-#include "runtime/physics/Collider2D.h"
+#include "runtime/physics/Collider.h"
 
 namespace rt {
 
 /// An axis-aligned box in the object's space (it turns with the object).
-class BoxCollider2D : public Collider2D {
+class BoxCollider : public Collider {
   public:
     /// Unscaled width and height, world units.
     Vec2 size() const { return size_; }

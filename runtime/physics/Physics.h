@@ -4,10 +4,10 @@
 
 namespace rt {
 
-class Collider2D;
+class Collider;
 
 /// Global physics settings and queries on the current PhysicsWorld.
-class Physics2D {
+class Physics {
   public:
     static constexpr Vec2 kDefaultGravity{0.0f, -9.81f};
 
@@ -16,7 +16,7 @@ class Physics2D {
     static void SetGravity(Vec2 gravity);
 
     /// A collider whose simulated shape contains the point, or null (also with no world).
-    static Collider2D* OverlapPoint(Vec2 point);
+    static Collider* OverlapPoint(Vec2 point);
 };
 
 }  // namespace rt

@@ -1,4 +1,4 @@
-#include "runtime/ui/RectTransform.h"
+#include "runtime/ui/UiRect.h"
 
 #include <vector>
 
@@ -16,53 +16,53 @@ Vec2 Mul(Vec2 a, Vec2 b) {
 
 }  // namespace
 
-RectTransform* RectTransform::parentRect() const {
-    SceneObject* p = gameObject().parent();
-    return p ? p->GetComponent<RectTransform>() : nullptr;
+UiRect* UiRect::parentRect() const {
+    SceneObject* p = object().parent();
+    return p ? p->GetComponent<UiRect>() : nullptr;
 }
 
-Canvas* RectTransform::canvas() const {
-    return gameObject().GetComponentInParent<Canvas>();
+Canvas* UiRect::canvas() const {
+    return object().GetComponentInParent<Canvas>();
 }
 
-Canvas* RectTransform::rootCanvas() const {
+Canvas* UiRect::rootCanvas() const {
     Canvas* c = canvas();
     return c ? c->rootCanvas() : nullptr;
 }
 
-bool RectTransform::IsDrivenByCanvas() const {
+bool UiRect::IsDrivenByCanvas() const {
     Canvas* c = GetComponent<Canvas>();
     return c && c->isRootCanvas();
 }
 
-Rect RectTransform::rect() const {
+Rect UiRect::rect() const {
     Vec2 size = sizeDelta_;
     if (!IsDrivenByCanvas())
-        if (RectTransform* p = parentRect())
+        if (UiRect* p = parentRect())
             size = size + Mul(anchorMax_ - anchorMin_, p->rect().size());
     return {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
 }
 
-Vec2 RectTransform::AnchorReference() const {
-    RectTransform* p = parentRect();
+Vec2 UiRect::AnchorReference() const {
+    UiRect* p = parentRect();
     if (!p) return {};
     const Rect pr = p->rect();
     return pr.position() + Mul(pr.size(), anchorMin_ + Mul(anchorMax_ - anchorMin_, pivot_));
 }
 
-Vec2 RectTransform::anchoredPosition() const {
+Vec2 UiRect::anchoredPosition() const {
     const Vec2 cur = transform().localPosition().xy();
     if (adoptOnFirstRefresh_) return cur - AnchorReference();
     if (hasWritten_ && cur != written_) return cur - writtenReference_;
     return anchoredPosition_;
 }
 
-void RectTransform::AdoptExternalChange() {
+void UiRect::AdoptExternalChange() {
     anchoredPosition_ = anchoredPosition();
     adoptOnFirstRefresh_ = false;
 }
 
-void RectTransform::Write() {
+void UiRect::Write() {
     if (IsDrivenByCanvas()) return;
     const Vec2 ref = AnchorReference();
     const Vec2 local = ref + anchoredPosition_;
@@ -73,69 +73,69 @@ void RectTransform::Write() {
     hasWritten_ = true;
 }
 
-void RectTransform::Refresh() {
+void UiRect::Refresh() {
     AdoptExternalChange();
     Write();
 }
 
-void RectTransform::RefreshChain() const {
+void UiRect::RefreshChain() const {
     std::vector<SceneObject*> chain;
-    for (SceneObject* o = &gameObject(); o; o = o->parent()) chain.push_back(o);
+    for (SceneObject* o = &object(); o; o = o->parent()) chain.push_back(o);
     if (Canvas* root = rootCanvas()) root->UpdateRootPlacement();
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         SceneObject* o = *it;
-        if (auto* r = o->GetComponent<RectTransform>()) r->Refresh();
-        if (o != &gameObject() && o->activeInHierarchy())
+        if (auto* r = o->GetComponent<UiRect>()) r->Refresh();
+        if (o != &object() && o->activeInHierarchy())
             if (auto* g = o->GetComponent<LayoutGroup>(); g && g->enabled()) g->SetLayout();
     }
 }
 
-void RectTransform::SetAnchorMin(Vec2 v) {
+void UiRect::SetAnchorMin(Vec2 v) {
     AdoptExternalChange();
     anchorMin_ = v;
     Write();
 }
 
-void RectTransform::SetAnchorMax(Vec2 v) {
+void UiRect::SetAnchorMax(Vec2 v) {
     AdoptExternalChange();
     anchorMax_ = v;
     Write();
 }
 
-void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
+void UiRect::SetAnchors(Vec2 min, Vec2 max) {
     AdoptExternalChange();
     anchorMin_ = min;
     anchorMax_ = max;
     Write();
 }
 
-void RectTransform::SetPivot(Vec2 v) {
+void UiRect::SetPivot(Vec2 v) {
     AdoptExternalChange();
     pivot_ = v;
     Write();
 }
 
-void RectTransform::SetAnchoredPosition(Vec2 v) {
+void UiRect::SetAnchoredPosition(Vec2 v) {
     adoptOnFirstRefresh_ = false;
     anchoredPosition_ = v;
     Write();
 }
 
-void RectTransform::SetSizeDelta(Vec2 v) {
+void UiRect::SetSizeDelta(Vec2 v) {
     AdoptExternalChange();
     sizeDelta_ = v;
     Write();
 }
 
-Vec2 RectTransform::offsetMin() const {
+Vec2 UiRect::offsetMin() const {
     return anchoredPosition() - Mul(sizeDelta_, pivot_);
 }
 
-Vec2 RectTransform::offsetMax() const {
+Vec2 UiRect::offsetMax() const {
     return anchoredPosition() + Mul(sizeDelta_, Vec2{1, 1} - pivot_);
 }
 
-void RectTransform::SetOffsetMin(Vec2 v) {
+void UiRect::SetOffsetMin(Vec2 v) {
     const Vec2 delta = v - offsetMin();
     AdoptExternalChange();
     sizeDelta_ = sizeDelta_ - delta;
@@ -143,7 +143,7 @@ void RectTransform::SetOffsetMin(Vec2 v) {
     Write();
 }
 
-void RectTransform::SetOffsetMax(Vec2 v) {
+void UiRect::SetOffsetMax(Vec2 v) {
     const Vec2 delta = v - offsetMax();
     AdoptExternalChange();
     sizeDelta_ = sizeDelta_ + delta;
@@ -151,8 +151,8 @@ void RectTransform::SetOffsetMax(Vec2 v) {
     Write();
 }
 
-void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
-    RectTransform* p = parentRect();
+void UiRect::SetSizeWithCurrentAnchors(Axis axis, float size) {
+    UiRect* p = parentRect();
     const Vec2 parentSize = p ? p->rect().size() : Vec2{};
     Vec2 d = sizeDelta_;
     if (axis == Axis::Horizontal)
@@ -162,23 +162,23 @@ void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
     SetSizeDelta(d);
 }
 
-Vec3 RectTransform::LocalToWorld(Vec2 local) const {
+Vec3 UiRect::LocalToWorld(Vec2 local) const {
     return transform().TransformPoint({local.x, local.y, 0});
 }
 
-std::array<Vec3, 4> RectTransform::GetWorldCorners() const {
+std::array<Vec3, 4> UiRect::GetWorldCorners() const {
     RefreshChain();
     const Rect r = rect();
     return {LocalToWorld({r.xMin(), r.yMin()}), LocalToWorld({r.xMin(), r.yMax()}),
             LocalToWorld({r.xMax(), r.yMax()}), LocalToWorld({r.xMax(), r.yMin()})};
 }
 
-Vec2 RectTransform::WorldToScreenPoint(Vec3 world) const {
+Vec2 UiRect::WorldToScreenPoint(Vec3 world) const {
     Canvas* root = rootCanvas();
     return root ? root->WorldToScreen(world) : world.xy();
 }
 
-bool RectTransform::ScreenPointToLocalPoint(Vec2 screen, Vec2& local, bool refresh) const {
+bool UiRect::ScreenPointToLocalPoint(Vec2 screen, Vec2& local, bool refresh) const {
     Canvas* root = rootCanvas();
     if (!root) return false;
     if (refresh) RefreshChain();
@@ -188,17 +188,17 @@ bool RectTransform::ScreenPointToLocalPoint(Vec2 screen, Vec2& local, bool refre
     return true;
 }
 
-bool RectTransform::ContainsScreenPoint(Vec2 screen, bool refresh) const {
+bool UiRect::ContainsScreenPoint(Vec2 screen, bool refresh) const {
     Vec2 local;
     return ScreenPointToLocalPoint(screen, local, refresh) && rect().Contains(local);
 }
 
-Vec2 RectTransform::ScreenCenter() const {
+Vec2 UiRect::ScreenCenter() const {
     RefreshChain();
     return WorldToScreenPoint(LocalToWorld(rect().center()));
 }
 
-void RectTransform::Deserialize(const TemplateProps& p) {
+void UiRect::Deserialize(const TemplateProps& p) {
     anchorMin_ = p.GetVec2("anchorMin", anchorMin_);
     anchorMax_ = p.GetVec2("anchorMax", anchorMax_);
     pivot_ = p.GetVec2("pivot", pivot_);
@@ -207,7 +207,7 @@ void RectTransform::Deserialize(const TemplateProps& p) {
     adoptOnFirstRefresh_ = false;
 }
 
-void RectTransform::Awake() {
+void UiRect::OnCreate() {
     Refresh();
 }
 

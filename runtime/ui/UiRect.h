@@ -26,7 +26,7 @@ class Canvas;
 ///
 /// Template properties: "anchorMin", "anchorMax", "pivot", "sizeDelta" ([x, y]);
 /// "anchoredPosition" ([x, y], default the node's "position").
-class RectTransform : public Component {
+class UiRect : public Component {
   public:
     enum class Axis { Horizontal, Vertical };
 
@@ -56,7 +56,7 @@ class RectTransform : public Component {
     /// The world point of a point of the object's own space.
     Vec3 LocalToWorld(Vec2 local) const;
 
-    RectTransform* parentRect() const;
+    UiRect* parentRect() const;
     /// The nearest canvas at or above this object, and the outermost one.
     Canvas* canvas() const;
     Canvas* rootCanvas() const;
@@ -82,7 +82,7 @@ class RectTransform : public Component {
     bool IsDrivenByCanvas() const;
 
     void Deserialize(const TemplateProps& props) override;
-    void Awake() override;
+    void OnCreate() override;
 
   private:
     friend class Canvas;
