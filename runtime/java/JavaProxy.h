@@ -12,7 +12,7 @@ namespace rt::java {
 
 /// Implements a Java interface ("cn.vexa.game.android.ApplicationStateListener") with C++
 /// methods. Hand it to a Java call as an argument; the Java side then calls its methods by
-/// name, usually from one of its own threads, so handlers must not touch game objects
+/// name, usually from one of its own threads, so handlers must not touch scene objects
 /// directly (they queue work for the main thread). Keep proxies in a shared_ptr.
 class JavaProxy : public JavaObject {
   public:

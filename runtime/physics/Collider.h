@@ -21,7 +21,7 @@ class Collider : public Component {
   public:
     ~Collider() override;
 
-    /// A trigger reports overlaps (OnTrigger*2D) and never pushes anything.
+    /// A trigger reports overlaps (OnOverlap...) and never pushes anything.
     bool isTrigger() const { return isTrigger_; }
     void SetIsTrigger(bool trigger);
 

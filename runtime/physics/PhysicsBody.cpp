@@ -158,9 +158,9 @@ void PhysicsBody::MovePosition(Vec2 position) {
     moveTarget_ = position;
 }
 
-void PhysicsBody::AddForce(Vec2 force, ForceMode2D mode) {
+void PhysicsBody::AddForce(Vec2 force, ForceMode mode) {
     if (!body_ || !body_->IsEnabled()) return;
-    if (mode == ForceMode2D::Impulse)
+    if (mode == ForceMode::Impulse)
         body_->ApplyLinearImpulseToCenter(ToB2(force), true);
     else
         body_->ApplyForceToCenter(ToB2(force), true);

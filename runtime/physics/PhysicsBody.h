@@ -13,7 +13,7 @@ namespace rt {
 class PhysicsWorld;
 
 enum class BodyType { Dynamic, Kinematic, Static };
-enum class ForceMode2D { Force, Impulse };
+enum class ForceMode { Force, Impulse };
 
 /// A 2D body driven by the physics world: colliders on the same object move with it.
 /// Settings are kept on the component, so they may be set before the body exists (before
@@ -68,7 +68,7 @@ class PhysicsBody : public Component {
     /// Moves the body to `position` during the next step: a kinematic body travels there
     /// (pushing what is in the way), any other body is placed there.
     void MovePosition(Vec2 position);
-    void AddForce(Vec2 force, ForceMode2D mode = ForceMode2D::Force);
+    void AddForce(Vec2 force, ForceMode mode = ForceMode::Force);
 
     bool IsAwake() const;
     void WakeUp();

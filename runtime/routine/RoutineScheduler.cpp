@@ -103,8 +103,7 @@ RoutineHandle RoutineScheduler::Start(Component& host, Routine routine) {
     Routine::Handle h = routine.Release();
     if (!h) return {};
     if (!host.object().activeInHierarchy() || host.IsDestroyPending() || !host.IsAlive()) {
-        Log::Error("Coroutine couldn't be started because the game object '" + host.name() +
-                   "' is inactive!");
+        Log::Error("Routine not started: scene object '" + host.name() + "' is inactive");
         h.destroy();
         return {};
     }

@@ -51,7 +51,7 @@ TEST_F(BodyTest, MassSetDirectlyOverridesTheAreaAndSurvivesRescaling) {
     ball->transform().SetLocalScale({2, 2, 1});
     Steps(1);
     EXPECT_FLOAT_EQ(rb->mass(), 5);
-    rb->AddForce({10, 0}, rt::ForceMode2D::Impulse);
+    rb->AddForce({10, 0}, rt::ForceMode::Impulse);
     EXPECT_NEAR(rb->velocity().x, 2.0f, 1e-4f);
 }
 
