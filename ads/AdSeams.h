@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace VexaGames::ad {
+
+/// Where the ad layer reaches the tracking façade, the maker's own tracker, the game's tip
+/// display and the network state. Each hook is filled by the layer that answers it; unset,
+/// a tracking call or a tip is written to the log ("ad tracking: ...", "ad tip: ...") and the
+/// network counts as reachable. Main thread.
+class AdSeams {
+  public:
+    using Parameters = std::map<std::string, std::string>;
+
+    /// The façade's trackEvent(eventName, parameters, no ad-revenue data).
+    static inline std::function<void(const std::string&, const std::optional<Parameters>&)>
+        trackEvent;
+    /// An event for the maker's tracker alone, not through the façade.
+    static inline std::function<void(const std::string&)> trackMakerEvent;
+    /// The façade's trackingIOManualInit() and trackingRegister().
+    static inline std::function<void()> trackingIOManualInit;
+    static inline std::function<void()> trackingRegister;
+    /// The game's short fading tip.
+    static inline std::function<void(const std::string&)> showGameTips;
+    /// Whether the device has a network connection.
+    static inline std::function<bool()> isNetworkReachable;
+
+    static void TrackEvent(const std::string& eventName,
+                           const std::optional<Parameters>& parameters = std::nullopt);
+    static void TrackMakerEvent(const std::string& eventName);
+    static void TrackingIOManualInit();
+    static void TrackingRegister();
+    static void ShowGameTips(const std::string& text);
+    static bool IsNetworkReachable();
+
+    /// Back to the defaults (tests).
+    static void Reset();
+};
+
+}  // namespace VexaGames::ad
