@@ -1,5 +1,8 @@
 #include "desktop/GameHost.h"
 
+#include "ads/AdManager.h"
+#include "ads/AdScriptSupport.h"
+#include "ads/RewardAdCloseHandler.h"
 #include "config/AppConfig.h"
 #include "config/BrimoConfig.h"
 #include "config/ConfigManager.h"
@@ -46,6 +49,11 @@ namespace {
 
 // The headless default when neither a frame count nor a script bounds the run: ten seconds.
 constexpr long kDefaultHeadlessFrames = 600;
+
+// Until the start-up wiring exists: ads start with the first configuration in force.
+void StartAds(const BrimoConfig& config) {
+    if (auto* ads = VexaGames::ad::AdManager::Instance()) ads->InitAd(config.adConfigs, &config);
+}
 
 }  // namespace
 
@@ -131,10 +139,10 @@ void GameHost::StartConfiguration() {
     rt::SceneObject* hostObject = engine_->scene().CreateObject("GameConfigLoader");
     engine_->scene().KeepAcrossScenes(hostObject);
     configHost_ = hostObject->AddComponent<rt::Component>();
-    static const int kLoadedKey = 0;
-    Manager::Instance().Init(configHost_, url,
-                             Manager::ConfigHandler::Lambda(&kLoadedKey, [](const BrimoConfig&) {}),
-                             std::nullopt, nullptr);
+    VexaGames::ad::RewardAdCloseHandler::Start();
+    Manager::Instance().Init(configHost_, url, Manager::ConfigHandler(&StartAds), std::nullopt,
+                             nullptr);
+    AddReportField(AddAdReportFields);
     AddReportField([](Json& r) {
         const BrimoConfig& config = Manager::Instance().GetConfig();
         r["config_label"] = config.getUserLabel();

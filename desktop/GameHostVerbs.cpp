@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ads/AdScriptSupport.h"
 #include "desktop/NativeOverlay.h"
 #include "game/GameScriptSupport.h"
 #include "runtime/input/Input.h"
@@ -118,6 +119,7 @@ void GameHost::RegisterCoreVerbs() {
             return true;
         });
     script_.RegisterVerb("drop", ValidateDropAction, RunDropAction);
+    script_.RegisterVerb("ad", ValidateAdAction, RunAdAction);
     // What the Android side would show natively: a toast-like tip and the rate dialog.
     script_.RegisterVerb(
         "native_tip", [](const Json& v) { return v.is_string() ? "" : "needs the tip's text"; },

@@ -1,7 +1,16 @@
 #include "game/GameSeams.h"
 
+#include "ads/AdManager.h"
 #include "config/BrimoConfig.h"
 #include "config/ConfigManager.h"
+
+void GameSeams::ShowBannerAd() {
+    if (showBannerAd) {
+        showBannerAd();
+    } else if (auto* ads = VexaGames::ad::AdManager::Instance()) {
+        ads->showBannerAd();
+    }
+}
 
 bool GameSeams::IsCreateBrimo() {
     if (isCreateBrimo) return isCreateBrimo();

@@ -6,7 +6,7 @@
 
 /// Where the game reaches the reward and ad layers and its remote settings. Each hook is
 /// filled by the layer that answers it once that layer exists; until then the defaults
-/// stand for "no red-packet manager, no banner, built-in settings".
+/// stand for "no red-packet manager, the ad façade's banner, built-in settings".
 class GameSeams {
   public:
     /// Whether a red-packet manager exists and is showing a red packet (input is then ignored).
@@ -15,7 +15,7 @@ class GameSeams {
     static inline std::function<void()> checkRedPacket;
     /// Offers a merge point for a gold drop.
     static inline std::function<void(rt::Vec3)> checkGold;
-    /// Asks the ad façade for the banner.
+    /// Asks for the banner; unset, the ad façade.
     static inline std::function<void()> showBannerAd;
     /// The remote game configuration's `isCreateBrimo` and `startMergeCountShowRed`; unset,
     /// they read ConfigManager<BrimoConfig>.
@@ -29,9 +29,7 @@ class GameSeams {
     static void CheckGold(rt::Vec3 pos) {
         if (checkGold) checkGold(pos);
     }
-    static void ShowBannerAd() {
-        if (showBannerAd) showBannerAd();
-    }
+    static void ShowBannerAd();
     static bool IsCreateBrimo();
     static int StartMergeCountShowRed();
 

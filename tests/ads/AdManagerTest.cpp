@@ -4,6 +4,7 @@
 
 #include "ads/AdManager.h"
 #include "ads/ReenterAd.h"
+#include "game/GameSeams.h"
 #include "runtime/app/Screen.h"
 #include "runtime/json/Record.h"
 #include "runtime/ui/Canvas.h"
@@ -163,7 +164,8 @@ TEST_F(AdManagerTest, FailuresInCallbacksAreLoggedAndTheWrapperGoesOn) {
 }
 
 TEST_F(AdManagerTest, WithoutAnAdapterOnlyTheBannerWishIsKept) {
-    Ads().showBannerAd();
+    GameSeams::Reset();
+    GameSeams::ShowBannerAd();  // the game controller asks on creation, before any configuration
     EXPECT_TRUE(Ads().NeedShowBanner());
     EXPECT_TRUE(Ads().isShowBanner);
     EXPECT_FALSE(Ads().canShowRewardAd());
