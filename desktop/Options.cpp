@@ -1,6 +1,7 @@
 #include "desktop/Options.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 namespace brimo {
@@ -20,7 +21,8 @@ Options:
   --seed N              seed of the game's random draws (default: the script's seed,
                         else the clock)
   --frames N            headless: stop after N frames
-  --fixed-dt S          headless: simulated seconds per frame (default 0.016667)
+  --fixed-dt S          headless: simulated seconds per frame, 0.0001 to 1 (default
+                        0.016667)
   --script FILE         headless: JSON play script (see README, "Play scripts")
   --draw-every-frame    headless: draw every frame off screen (normally only screenshots
                         are drawn)
@@ -50,7 +52,7 @@ bool ParseNumber(const std::string& s, T& out) {
 bool ParseDouble(const std::string& s, double& out) {
     char* end = nullptr;
     out = std::strtod(s.c_str(), &end);
-    return !s.empty() && end == s.c_str() + s.size();
+    return !s.empty() && end == s.c_str() + s.size() && std::isfinite(out);
 }
 
 }  // namespace
@@ -61,7 +63,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) {
+            // An empty value would silently mean "the default"; say so instead.
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
                 r.error = a + " needs a value";
                 return false;
             }
@@ -104,8 +107,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--fixed-dt") {
             if (!value(v)) break;
             double s;
-            if (!ParseDouble(v, s) || s <= 0 || s > 1) {
-                r.error = "--fixed-dt needs seconds between 0 and 1";
+            if (!ParseDouble(v, s) || s < kMinFrameTime || s > kMaxFrameTime) {
+                r.error = "--fixed-dt needs seconds from 0.0001 to 1";
                 break;
             }
             o.frameTime = s;

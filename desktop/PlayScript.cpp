@@ -61,8 +61,13 @@ bool PlayScript::Load(const std::string& text, std::string& error) {
             return false;
         }
         auto at = a.find("at");
-        if (at == a.end() || !at->is_number() || at->get<double>() < 0) {
+        if (at == a.end() || !at->is_number() || !(at->get<double>() >= 0)) {
             error = where + "needs \"at\", a time in seconds >= 0";
+            return false;
+        }
+        if (!(at->get<double>() <= kMaxSeconds)) {
+            error =
+                where + "\"at\" must be at most " + std::to_string(int(kMaxSeconds)) + " seconds";
             return false;
         }
         Action action;
@@ -101,6 +106,21 @@ bool PlayScript::Load(const std::string& text, std::string& error) {
     actions_ = std::move(actions);
     next_ = 0;
     return true;
+}
+
+bool PlayScript::Recheck(std::string& error) const {
+    for (const Action& a : actions_) {
+        const Verb& verb = verbs_.at(a.verb);
+        if (std::string why = verb.validate ? verb.validate(*a.argument) : ""; !why.empty()) {
+            error = "action " + std::to_string(a.index) + ": \"" + a.verb + "\": " + why;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string PlayScript::Describe(const Action& action) {
+    return "action " + std::to_string(action.index) + " (" + action.verb + ")";
 }
 
 bool PlayScript::HasQuit() const {
