@@ -13,13 +13,13 @@ Brimo Merge: drop balls, merge equal balls into the next level, reach the top le
 Runs in a window when a display is available, otherwise (or with --headless) without one
 on a simulated clock, printing one JSON report line at the end.
 
-Options:
+Options (a value may not be empty):
   --headless            no window; simulated clock, deterministic for a given seed
   --data-dir DIR        settings database, logs and journals (default:
                         $XDG_DATA_HOME/brimo, or ~/.local/share/brimo)
   --lang cn|en          language instead of the device's
   --seed N              seed of the game's random draws (default: the script's seed,
-                        else the clock)
+                        else a random one)
   --frames N            headless: stop after N frames
   --fixed-dt S          headless: simulated seconds per frame, 0.0001 to 1 (default
                         0.016667)
@@ -31,6 +31,19 @@ Options:
   --config-url URL      remote configuration address template instead of the built-in
                         one ({0}: app version, {1}: Unix milliseconds)
   -h, --help            show this text
+
+Environment:
+  BRIMO_ASSETS          the assets folder (default: "assets" next to the program or up to
+                        three folders above it)
+
+Exit codes:
+  0                     the run ended as asked
+  1                     a script expectation or action failed, or the script was cut
+                        short (its quit never came, or an action had not run)
+  2                     bad usage, a bad script, or a missing or damaged asset the game
+                        cannot run without; nothing ran
+  130, 143              stopped by SIGINT or SIGTERM after the frame in progress (headless:
+                        the report line is still printed)
 )";
 }
 
