@@ -89,9 +89,8 @@ bool PlayScript::Load(const std::string& text, std::string& error) {
                 error = where + "unknown action \"" + key + "\"";
                 return false;
             }
-            if (std::string why = verb->second.validate ? verb->second.validate(value) : "";
-                !why.empty()) {
-                error = where + "\"" + key + "\": " + why;
+            if (std::string why = Check(key, value); !why.empty()) {
+                error = where + why;
                 return false;
             }
             action.verb = key;
@@ -108,14 +107,18 @@ bool PlayScript::Load(const std::string& text, std::string& error) {
     return true;
 }
 
+std::string PlayScript::Check(const std::string& verb, const Json& argument) const {
+    const Validator& validate = verbs_.at(verb).validate;
+    std::string why = validate ? validate(argument) : "";
+    return why.empty() ? why : "\"" + verb + "\": " + why;
+}
+
 bool PlayScript::Recheck(std::string& error) const {
-    for (const Action& a : actions_) {
-        const Verb& verb = verbs_.at(a.verb);
-        if (std::string why = verb.validate ? verb.validate(*a.argument) : ""; !why.empty()) {
-            error = "action " + std::to_string(a.index) + ": \"" + a.verb + "\": " + why;
+    for (const Action& a : actions_)
+        if (std::string why = Check(a.verb, *a.argument); !why.empty()) {
+            error = "action " + std::to_string(a.index) + ": " + why;
             return false;
         }
-    }
     return true;
 }
 

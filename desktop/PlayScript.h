@@ -64,6 +64,9 @@ class PlayScript {
     static std::string Describe(const Action& action);
 
   private:
+    /// "\"verb\": why" when the verb's validator refuses the argument, else "".
+    std::string Check(const std::string& verb, const Json& argument) const;
+
     struct Verb {
         Validator validate;
         Runner run;
