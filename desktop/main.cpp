@@ -22,6 +22,7 @@ void OnStopSignal(int signal) {
 void InstallStopSignals() {
     struct sigaction action = {};
     action.sa_handler = OnStopSignal;
+    action.sa_flags = SA_RESTART;  // the run's own calls (files, sockets) carry on undisturbed
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
