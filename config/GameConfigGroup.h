@@ -21,12 +21,13 @@ struct GameConfigGroup {
 
     /// The configuration labelled exactly `label`; otherwise one drawn by the labels' ratios
     /// (percentages, in document order); otherwise the first. Null only when `configs` is
-    /// empty. The random draw happens only when no label matches.
+    /// empty. The random draw happens only when no label matches, and from a generator other
+    /// than the game's: a device with a stored label must play the same game as a new one.
     const T* GetConfigByLabel(const std::string& label) const {
         if (configs.empty()) return nullptr;
         for (const T& c : configs)
             if (c.getUserLabel() == label) return &c;
-        const int r = rt::Random::Range(0, 100);
+        const int r = rt::IndependentRandom::Range(0, 100);
         int sum = 0;
         for (const T& c : configs) {
             sum += c.getLabelRatio();

@@ -7,6 +7,7 @@
 #include "config/BrimoConfig.h"
 #include "config/ConfigManager.h"
 #include "config/GameConfigHelper.h"
+#include "desktop/AssetCheck.h"
 #include "desktop/ClickCounter.h"
 #include "desktop/NativeOverlay.h"
 #include "desktop/plugins/DesktopPlugins.h"
@@ -20,6 +21,7 @@
 #include "ui_framework/EWindowPriority.h"
 #include "ui_framework/SceneLoaded.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +60,8 @@ void StartAds(const BrimoConfig& config) {
 }  // namespace
 
 GameHost::GameHost(Options options) : options_(std::move(options)) {
+    // The report counts every error of the run, those of the start-up included.
+    rt::Log::ResetCounters();
     headless_ = options_.headless || !std::getenv("DISPLAY") || !*std::getenv("DISPLAY");
     dataDir_ = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
     std::unique_ptr<rt::Clock> clock;
@@ -97,16 +101,26 @@ bool GameHost::Prepare(std::string& error) {
         }
         if (!script_.LoadFile(options_.script, error)) return false;
     }
-    std::uint64_t seed = options_.seed    ? *options_.seed
-                         : script_.seed() ? *script_.seed()
-                                          : static_cast<std::uint64_t>(std::random_device{}());
-    rt::Random::Seed(seed);
+    std::optional<std::uint64_t> given = options_.seed ? options_.seed : script_.seed();
+    rt::Random::Seed(given ? *given : static_cast<std::uint64_t>(std::random_device{}()));
+    // With a seed, a new device's test group is replayed too, from a sequence of its own.
+    if (given) rt::IndependentRandom::Seed(*given ^ 0x9E3779B97F4A7C15ull);
     rt::Prefs::Init(dataDir_ / "prefs.db");
     InstallPlatform();
+    if (options_.scene.empty()) {
+        if (std::string why = CheckGameAssets(); !why.empty()) {
+            error = why;
+            return false;
+        }
+    }
     InstallRuntime();
     if (!BuildScene(error)) return false;
     StartConfiguration();
-    return true;
+    const Json report = Report();
+    for (const auto& [name, value] : report.items()) reportFieldNames_.push_back(name);
+    prepared_ = true;
+    // Now that the report's fields are known, a script that names another one is refused.
+    return script_.Recheck(error);
 }
 
 void GameHost::InstallPlatform() {
@@ -208,27 +222,51 @@ bool GameHost::SaveScreenshot(const std::filesystem::path& file) {
 
 long GameHost::FrameLimit() const {
     if (options_.frames) return *options_.frames;
-    if (!options_.script.empty() && !script_.HasQuit())
-        return static_cast<long>(std::ceil((script_.LastActionTime() + 1.0) / options_.frameTime));
-    // Until the script quits, with a bound in case it waits for something that never comes.
-    if (!options_.script.empty())
-        return static_cast<long>(
-            std::ceil((script_.LastActionTime() + kScriptGraceSeconds) / options_.frameTime));
-    return kDefaultHeadlessFrames;
+    if (script_.actions().empty()) return kDefaultHeadlessFrames;
+    // Without a quit, one second past the last action; with one, until it comes, bounded in
+    // case the script waits for something that never comes. Times and sleeps are bounded, so
+    // the count is too; the cap only guards a script of very many sleeps.
+    double seconds = script_.LastActionTime() + 1.0;
+    if (script_.HasQuit()) {
+        seconds = script_.LastActionTime() + kScriptGraceSeconds;
+        for (const PlayScript::Action& a : script_.actions())
+            if (a.verb == "sleep") seconds += a.argument->get<double>();
+    }
+    return static_cast<long>(std::min(std::ceil(seconds / options_.frameTime), 1e15));
+}
+
+void GameHost::FailAction(const std::string& why) {
+    ++failures_;
+    const PlayScript::Action* running = script_.Pending();
+    rt::Log::Error((running ? PlayScript::Describe(*running) + ": " : std::string()) + why);
+}
+
+void GameHost::CheckUnfinishedScript() {
+    // A limit the user set is theirs to cut a script short with.
+    const PlayScript::Action* pending = script_.Pending();
+    if (options_.frames || !pending || engine_->QuitRequested()) return;
+    ++failures_;
+    char at[32];
+    std::snprintf(at, sizeof at, "%.3f", rt::Time::state().realtime);
+    std::string message = std::string("the run stopped at ") + at + " s with " +
+                          PlayScript::Describe(*pending) + " not run";
+    if (script_.HasQuit())
+        message += "; the script's quit did not come within " +
+                   std::to_string(int(kScriptGraceSeconds)) + " s of its last action's time";
+    rt::Log::Error(message);
 }
 
 int GameHost::Run() {
     started_ = std::chrono::steady_clock::now();
-    rt::Log::ResetCounters();
     if (headless_) {
         long limit = FrameLimit();
-        for (long i = 0; (limit < 0 || i < limit) && !engine_->QuitRequested(); ++i)
+        for (long i = 0; i < limit && !engine_->QuitRequested() && !stopSignal_.load(); ++i)
             engine_->Frame();
     } else {
         // About 60 frames a second; the display may also wait for vsync.
         using namespace std::chrono;
         auto next = steady_clock::now();
-        while (!engine_->QuitRequested()) {
+        while (!engine_->QuitRequested() && !stopSignal_.load()) {
             engine_->Frame();
             next += microseconds(16667);
             auto now = steady_clock::now();
@@ -238,9 +276,17 @@ int GameHost::Run() {
                 next = now;
         }
     }
-    if (!options_.screenshot.empty() && SaveScreenshot(options_.screenshot))
-        std::fprintf(stderr, "screenshot: %s\n", options_.screenshot.c_str());
-    return failedExpectations_ > 0 ? 1 : 0;
+    if (int signal = stopSignal_.load()) return 128 + signal;
+    if (headless_) CheckUnfinishedScript();
+    if (!options_.screenshot.empty()) {
+        if (SaveScreenshot(options_.screenshot)) {
+            std::fprintf(stderr, "screenshot: %s\n", options_.screenshot.c_str());
+        } else {
+            ++failures_;
+            rt::Log::Error("--screenshot: cannot write " + options_.screenshot.string());
+        }
+    }
+    return failures_ > 0 ? 1 : 0;
 }
 
 void GameHost::AddReportField(std::function<void(Json&)> field) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -29,8 +30,12 @@ class GameHost {
     /// Checks the script and prepares the run; false with `error` set on bad input.
     bool Prepare(std::string& error);
     /// Runs until quit (window), or the frame limit / script end (headless). Returns the exit
-    /// code: 0, or 1 when a script expectation failed.
+    /// code: 0; 1 when an expectation or an action failed or the script was cut short before
+    /// it ran in full; 128 + the signal's number when StopOnSignal ended the run.
     int Run();
+
+    /// Ends the run after the frame in progress. Safe in a signal handler.
+    static void StopOnSignal(int signal) { stopSignal_.store(signal); }
 
     /// One JSON object: frames, sim_seconds, wall_seconds, errors and what parts add.
     nlohmann::ordered_json Report() const;
@@ -41,7 +46,8 @@ class GameHost {
     const Options& options() const { return options_; }
     const std::filesystem::path& dataDir() const { return dataDir_; }
     bool headless() const { return headless_; }
-    int failedExpectations() const { return failedExpectations_; }
+    /// Expectations and actions that failed so far.
+    int failures() const { return failures_; }
     /// Draws the current frame if need be and writes it as PNG; false (logged) on failure.
     bool SaveScreenshot(const std::filesystem::path& file);
 
@@ -52,6 +58,10 @@ class GameHost {
     void StartConfiguration();
     bool BuildScene(std::string& error);
     long FrameLimit() const;
+    /// Logs an error naming the running action and makes the run fail.
+    void FailAction(const std::string& why);
+    void CheckUnfinishedScript();
+    std::string CheckReportFields(const nlohmann::ordered_json& fields) const;
 
     Options options_;
     bool headless_ = true;
@@ -60,7 +70,10 @@ class GameHost {
     PlayScript script_;
     std::vector<std::function<void(nlohmann::ordered_json&)>> reportFields_;
     std::chrono::steady_clock::time_point started_;
-    int failedExpectations_ = 0;
+    int failures_ = 0;
+    bool prepared_ = false;
+    std::vector<std::string> reportFieldNames_;
+    inline static std::atomic<int> stopSignal_{0};
     rt::Display* display_ = nullptr;
     rt::Component* configHost_ = nullptr;
     std::optional<double> clickWaitSince_;

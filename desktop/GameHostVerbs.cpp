@@ -1,6 +1,7 @@
 // The play-script actions the program understands; the game adds "drop".
 #include "desktop/GameHost.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "ads/AdScriptSupport.h"
@@ -18,9 +19,24 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
+// Far beyond any screen, and well inside what a float holds.
+constexpr double kMaxCoordinate = 1e6;
+
+bool NumberWithin(const Json& v, double low, double high) {
+    return v.is_number() && v.get<double>() >= low && v.get<double>() <= high;
+}
+
 std::string CheckPoint(const Json& v) {
-    return v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number() ? ""
-                                                                                 : "needs [x, y]";
+    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
+        return "needs [x, y]";
+    for (const Json& c : v)
+        if (!NumberWithin(c, -kMaxCoordinate, kMaxCoordinate))
+            return "needs [x, y] within +-1000000 pixels";
+    return "";
+}
+
+std::string NeedsTrue(const Json& v) {
+    return v.is_boolean() && v.get<bool>() ? "" : "needs true";
 }
 
 rt::Vec2 Point(const Json& v) {
@@ -45,6 +61,25 @@ std::string DescribeField(const Json& report, const std::string& field) {
 }
 
 }  // namespace
+
+std::string GameHost::CheckReportFields(const Json& v) const {
+    if (!v.is_object() || v.empty()) return "needs an object of report fields";
+    for (const auto& [field, want] : v.items()) {
+        // The names are known once the program is put together; Prepare checks again then.
+        if (prepared_ && std::find(reportFieldNames_.begin(), reportFieldNames_.end(), field) ==
+                             reportFieldNames_.end())
+            return "unknown report field \"" + field + "\"";
+        if (!want.is_object()) continue;
+        if (want.empty()) return "\"" + field + "\": needs \"min\", \"max\" or both";
+        for (const auto& [bound, value] : want.items()) {
+            if (bound != "min" && bound != "max")
+                return "\"" + field + "\": unknown key \"" + bound +
+                       "\" (only \"min\" and \"max\")";
+            if (!value.is_number()) return "\"" + field + "\": \"" + bound + "\" must be a number";
+        }
+    }
+    return "";
+}
 
 void GameHost::RegisterCoreVerbs() {
     script_.RegisterVerb(
@@ -80,19 +115,18 @@ void GameHost::RegisterCoreVerbs() {
                 rt::Input::PointerUp(Point(point));
             return true;
         });
-    script_.RegisterVerb(
-        "quit", [](const Json& v) { return v.is_boolean() ? "" : "needs true"; },
-        [this](const Json& v) {
-            if (v.get<bool>()) engine_->RequestQuit();
-            return true;
-        });
+    script_.RegisterVerb("quit", NeedsTrue, [this](const Json&) {
+        engine_->RequestQuit();
+        return true;
+    });
     script_.RegisterVerb(
         "screenshot",
         [](const Json& v) {
             return v.is_string() && !v.get<std::string>().empty() ? "" : "needs a file name";
         },
         [this](const Json& v) {
-            SaveScreenshot(v.get<std::string>());
+            if (!SaveScreenshot(v.get<std::string>()))
+                FailAction("cannot write the screenshot " + v.get<std::string>());
             return true;
         });
     script_.RegisterVerb(
@@ -108,13 +142,14 @@ void GameHost::RegisterCoreVerbs() {
             if (control && control->activeInHierarchy() && events) {
                 clickWaitSince_.reset();
                 if (!events->Click(*control))
-                    rt::Log::Error("click on " + path + " did not reach a control");
+                    FailAction("the click on " + path + " reached no control");
                 return true;
             }
             double now = rt::Time::state().realtime;
             if (!clickWaitSince_) clickWaitSince_ = now;
             if (now - *clickWaitSince_ < kClickWaitSeconds) return false;
-            rt::Log::Error("click: no active control " + path);
+            FailAction("no active control " + path + " appeared within " +
+                       std::to_string(int(kClickWaitSeconds)) + " s");
             clickWaitSince_.reset();
             return true;
         });
@@ -127,42 +162,44 @@ void GameHost::RegisterCoreVerbs() {
             NativeTip::Show(v.get<std::string>());
             return true;
         });
-    script_.RegisterVerb(
-        "rate_prompt", [](const Json& v) { return v.is_boolean() ? "" : "needs true"; },
-        [](const Json& v) {
-            if (v.get<bool>()) RatePrompt::Show();
-            return true;
-        });
+    script_.RegisterVerb("rate_prompt", NeedsTrue, [](const Json&) {
+        RatePrompt::Show();
+        return true;
+    });
     script_.RegisterVerb(
         "open_window",
-        [](const Json& v) {
-            return v.is_string() && !v.get<std::string>().empty() ? ""
-                                                                  : "needs a window class name";
+        [this](const Json& v) -> std::string {
+            if (!v.is_string() || v.get<std::string>().empty()) return "needs a window class name";
+            // Windows register while the program is put together; Prepare checks again then.
+            if (prepared_ && !vexa::uiframework::WindowRegistry::Has(v.get<std::string>())) {
+                std::string known;
+                for (const std::string& name : vexa::uiframework::WindowRegistry::Names())
+                    known += (known.empty() ? "" : ", ") + name;
+                return "no window class " + v.get<std::string>() + " (there are: " + known + ")";
+            }
+            return "";
         },
-        [](const Json& v) {
-            vexa::uiframework::OpenWindowByName(v.get<std::string>());
+        [this](const Json& v) {
+            if (!vexa::uiframework::OpenWindowByName(v.get<std::string>()))
+                FailAction("the window " + v.get<std::string>() + " did not open");
             return true;
         });
     script_.RegisterVerb(
-        "expect",
-        [](const Json& v) {
-            return v.is_object() && !v.empty() ? "" : "needs an object of report fields";
-        },
+        "expect", [this](const Json& v) { return CheckReportFields(v); },
         [this](const Json& v) {
             Json report = Report();
             for (auto& [field, want] : v.items())
-                if (!FieldMatches(report, field, want)) {
-                    ++failedExpectations_;
-                    rt::Log::Error("expectation failed at " +
-                                   std::to_string(rt::Time::realtimeSinceStartup()) + " s: " +
-                                   DescribeField(report, field) + ", expected " + want.dump());
-                }
+                if (!FieldMatches(report, field, want))
+                    FailAction("expectation failed at " +
+                               std::to_string(rt::Time::realtimeSinceStartup()) +
+                               " s: " + DescribeField(report, field) + ", expected " + want.dump());
             return true;
         });
     script_.RegisterVerb(
         "sleep",
         [](const Json& v) {
-            return v.is_number() && v.get<double>() >= 0 ? "" : "needs seconds >= 0";
+            return NumberWithin(v, 0, PlayScript::kMaxSeconds) ? ""
+                                                               : "needs seconds from 0 to 86400";
         },
         [this](const Json& v) {
             // Holds the script from the moment it is reached, unlike "at", which a wait may pass.
@@ -173,10 +210,7 @@ void GameHost::RegisterCoreVerbs() {
             return true;
         });
     script_.RegisterVerb(
-        "wait",
-        [](const Json& v) {
-            return v.is_object() && !v.empty() ? "" : "needs an object of report fields";
-        },
+        "wait", [this](const Json& v) { return CheckReportFields(v); },
         [this](const Json& v) {
             Json report = Report();
             bool all = true;
@@ -188,9 +222,8 @@ void GameHost::RegisterCoreVerbs() {
             }
             if (!waitSince_) waitSince_ = now;
             if (now - *waitSince_ < kWaitSeconds) return false;
-            ++failedExpectations_;
-            rt::Log::Error("gave up waiting for " + v.dump() + " after " +
-                           std::to_string(int(kWaitSeconds)) + " s");
+            FailAction("gave up waiting for " + v.dump() + " after " +
+                       std::to_string(int(kWaitSeconds)) + " s");
             waitSince_.reset();
             return true;
         });

@@ -1,6 +1,7 @@
 #include "desktop/Options.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 namespace brimo {
@@ -12,15 +13,16 @@ Brimo Merge: drop balls, merge equal balls into the next level, reach the top le
 Runs in a window when a display is available, otherwise (or with --headless) without one
 on a simulated clock, printing one JSON report line at the end.
 
-Options:
+Options (a value may not be empty):
   --headless            no window; simulated clock, deterministic for a given seed
   --data-dir DIR        settings database, logs and journals (default:
                         $XDG_DATA_HOME/brimo, or ~/.local/share/brimo)
   --lang cn|en          language instead of the device's
   --seed N              seed of the game's random draws (default: the script's seed,
-                        else the clock)
+                        else a random one)
   --frames N            headless: stop after N frames
-  --fixed-dt S          headless: simulated seconds per frame (default 0.016667)
+  --fixed-dt S          headless: simulated seconds per frame, 0.0001 to 1 (default
+                        0.016667)
   --script FILE         headless: JSON play script (see README, "Play scripts")
   --draw-every-frame    headless: draw every frame off screen (normally only screenshots
                         are drawn)
@@ -29,6 +31,19 @@ Options:
   --config-url URL      remote configuration address template instead of the built-in
                         one ({0}: app version, {1}: Unix milliseconds)
   -h, --help            show this text
+
+Environment:
+  BRIMO_ASSETS          the assets folder (default: "assets" next to the program or up to
+                        three folders above it)
+
+Exit codes:
+  0                     the run ended as asked
+  1                     a script expectation or action failed, or the script was cut
+                        short (its quit never came, or an action had not run)
+  2                     bad usage, a bad script, or a missing or damaged asset the game
+                        cannot run without; nothing ran
+  130, 143              stopped by SIGINT or SIGTERM after the frame in progress (headless:
+                        the report line is still printed)
 )";
 }
 
@@ -50,7 +65,7 @@ bool ParseNumber(const std::string& s, T& out) {
 bool ParseDouble(const std::string& s, double& out) {
     char* end = nullptr;
     out = std::strtod(s.c_str(), &end);
-    return !s.empty() && end == s.c_str() + s.size();
+    return !s.empty() && end == s.c_str() + s.size() && std::isfinite(out);
 }
 
 }  // namespace
@@ -61,7 +76,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) {
+            // An empty value would silently mean "the default"; say so instead.
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
                 r.error = a + " needs a value";
                 return false;
             }
@@ -104,8 +120,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--fixed-dt") {
             if (!value(v)) break;
             double s;
-            if (!ParseDouble(v, s) || s <= 0 || s > 1) {
-                r.error = "--fixed-dt needs seconds between 0 and 1";
+            if (!ParseDouble(v, s) || s < kMinFrameTime || s > kMaxFrameTime) {
+                r.error = "--fixed-dt needs seconds from 0.0001 to 1";
                 break;
             }
             o.frameTime = s;

@@ -8,6 +8,10 @@
 
 namespace brimo {
 
+/// The range --fixed-dt accepts: a finite step keeps frame counts of script times in range.
+inline constexpr double kMinFrameTime = 1e-4;
+inline constexpr double kMaxFrameTime = 1.0;
+
 /// What the command line asked for. Parsing never exits the process; main decides.
 struct Options {
     bool headless = false;

@@ -61,8 +61,13 @@ bool PlayScript::Load(const std::string& text, std::string& error) {
             return false;
         }
         auto at = a.find("at");
-        if (at == a.end() || !at->is_number() || at->get<double>() < 0) {
+        if (at == a.end() || !at->is_number() || !(at->get<double>() >= 0)) {
             error = where + "needs \"at\", a time in seconds >= 0";
+            return false;
+        }
+        if (!(at->get<double>() <= kMaxSeconds)) {
+            error =
+                where + "\"at\" must be at most " + std::to_string(int(kMaxSeconds)) + " seconds";
             return false;
         }
         Action action;
@@ -84,9 +89,8 @@ bool PlayScript::Load(const std::string& text, std::string& error) {
                 error = where + "unknown action \"" + key + "\"";
                 return false;
             }
-            if (std::string why = verb->second.validate ? verb->second.validate(value) : "";
-                !why.empty()) {
-                error = where + "\"" + key + "\": " + why;
+            if (std::string why = Check(key, value); !why.empty()) {
+                error = where + why;
                 return false;
             }
             action.verb = key;
@@ -101,6 +105,25 @@ bool PlayScript::Load(const std::string& text, std::string& error) {
     actions_ = std::move(actions);
     next_ = 0;
     return true;
+}
+
+std::string PlayScript::Check(const std::string& verb, const Json& argument) const {
+    const Validator& validate = verbs_.at(verb).validate;
+    std::string why = validate ? validate(argument) : "";
+    return why.empty() ? why : "\"" + verb + "\": " + why;
+}
+
+bool PlayScript::Recheck(std::string& error) const {
+    for (const Action& a : actions_)
+        if (std::string why = Check(a.verb, *a.argument); !why.empty()) {
+            error = "action " + std::to_string(a.index) + ": " + why;
+            return false;
+        }
+    return true;
+}
+
+std::string PlayScript::Describe(const Action& action) {
+    return "action " + std::to_string(action.index) + " (" + action.verb + ")";
 }
 
 bool PlayScript::HasQuit() const {

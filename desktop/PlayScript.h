@@ -34,6 +34,10 @@ class PlayScript {
         std::size_t index = 0;
     };
 
+    /// The latest time an action may name, and the longest a verb may hold the script: a
+    /// day of simulated time keeps every frame count derived from a script in range.
+    static constexpr double kMaxSeconds = 86400;
+
     void RegisterVerb(std::string verb, Validator validate, Runner run);
     bool HasVerb(const std::string& verb) const { return verbs_.contains(verb); }
 
@@ -41,6 +45,9 @@ class PlayScript {
     /// index and the reason).
     bool Load(const std::string& text, std::string& error);
     bool LoadFile(const std::filesystem::path& file, std::string& error);
+    /// Checks the loaded actions again, for validators that know more once the program is
+    /// put together (the report's field names); false with error set as by Load.
+    bool Recheck(std::string& error) const;
 
     std::optional<std::uint64_t> seed() const { return seed_; }
     const std::vector<Action>& actions() const { return actions_; }
@@ -50,8 +57,16 @@ class PlayScript {
     /// Runs every action that is due at simulated time `now`; returns how many ran.
     std::size_t RunDue(double now);
     bool Finished() const { return next_ >= actions_.size(); }
+    /// The first action that has not run yet (the one running, inside a runner); null when
+    /// every action has run.
+    const Action* Pending() const { return Finished() ? nullptr : &actions_[next_]; }
+    /// "action 3 (click)": how messages name an action.
+    static std::string Describe(const Action& action);
 
   private:
+    /// "\"verb\": why" when the verb's validator refuses the argument, else "".
+    std::string Check(const std::string& verb, const Json& argument) const;
+
     struct Verb {
         Validator validate;
         Runner run;

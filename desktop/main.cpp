@@ -1,3 +1,6 @@
+#include <SDL.h>
+
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -7,7 +10,28 @@
 #include "desktop/GameHost.h"
 #include "desktop/Options.h"
 
+namespace {
+
+void OnStopSignal(int signal) {
+    brimo::GameHost::StopOnSignal(signal);
+}
+
+// SIGINT and SIGTERM end the run after the frame in progress, so a headless run still prints
+// its report; installed before the window opens, they also take the place of the window
+// library's own handlers.
+void InstallStopSignals() {
+    struct sigaction action = {};
+    action.sa_handler = OnStopSignal;
+    action.sa_flags = SA_RESTART;  // the run's own calls (files, sockets) carry on undisturbed
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    InstallStopSignals();
     std::vector<std::string> args(argv + 1, argv + argc);
     brimo::ParseResult parsed = brimo::ParseOptions(args);
     if (!parsed.error.empty()) {
@@ -22,6 +46,10 @@ int main(int argc, char** argv) {
     std::string error;
     if (!host.Prepare(error)) {
         std::fprintf(stderr, "brimo: %s\n", error.c_str());
+        // Started from a desktop, nobody reads standard error.
+        if (!host.headless())
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Brimo Merge cannot start",
+                                     error.c_str(), nullptr);
         return 2;
     }
     int code = host.Run();

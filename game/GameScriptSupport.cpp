@@ -44,10 +44,13 @@ std::string ValidateDropAction(const nlohmann::ordered_json& argument) {
         return "needs {\"x\": X} or {\"x\": X, \"level\": L}";
     for (const auto& [key, value] : argument.items())
         if (key != "x" && key != "level") return "unknown key \"" + key + "\"";
+    // Far beyond the board, and well inside what a float holds.
+    if (const double x = argument["x"].get<double>(); !(x >= -1e6 && x <= 1e6))
+        return "\"x\" must be within +-1000000";
     if (argument.contains("level")) {
         const auto& level = argument["level"];
-        if (!level.is_number_integer() || level.get<int>() < 1 ||
-            level.get<int>() > GlobalSetting::MaxBallLevel)
+        if (!level.is_number_integer() || level.get<std::int64_t>() < 1 ||
+            level.get<std::int64_t>() > GlobalSetting::MaxBallLevel)
             return "\"level\" must be a whole number from 1 to 11";
     }
     return "";

@@ -16,6 +16,11 @@ Generator& Shared() {
     return g;
 }
 
+Generator& Independent() {
+    static Generator g;
+    return g;
+}
+
 // Uniform in [0, bound) without modulo bias; bound > 0. Written out rather than taken from
 // <random>'s distributions, whose sequences differ between standard libraries.
 std::uint64_t Below(std::mt19937_64& e, std::uint64_t bound) {
@@ -27,17 +32,8 @@ std::uint64_t Below(std::mt19937_64& e, std::uint64_t bound) {
     return x % bound;
 }
 
-}  // namespace
-
-void Random::Seed(std::uint64_t seed) {
-    Generator& g = Shared();
-    std::lock_guard lock(g.mutex);
-    g.engine.seed(seed);
-}
-
-int Random::Range(int minInclusive, int maxExclusive) {
+int RangeOf(Generator& g, int minInclusive, int maxExclusive) {
     if (minInclusive == maxExclusive) return minInclusive;
-    Generator& g = Shared();
     std::lock_guard lock(g.mutex);
     if (minInclusive < maxExclusive) {
         auto span =
@@ -46,6 +42,21 @@ int Random::Range(int minInclusive, int maxExclusive) {
     }
     auto span = static_cast<std::uint64_t>(static_cast<std::int64_t>(minInclusive) - maxExclusive);
     return static_cast<int>(minInclusive - static_cast<std::int64_t>(Below(g.engine, span)));
+}
+
+void SeedOf(Generator& g, std::uint64_t seed) {
+    std::lock_guard lock(g.mutex);
+    g.engine.seed(seed);
+}
+
+}  // namespace
+
+void Random::Seed(std::uint64_t seed) {
+    SeedOf(Shared(), seed);
+}
+
+int Random::Range(int minInclusive, int maxExclusive) {
+    return RangeOf(Shared(), minInclusive, maxExclusive);
 }
 
 float Random::Value() {
@@ -59,6 +70,14 @@ float Random::Value() {
 float Random::Range(float minInclusive, float maxInclusive) {
     float t = Value();
     return minInclusive + (maxInclusive - minInclusive) * t;
+}
+
+void IndependentRandom::Seed(std::uint64_t seed) {
+    SeedOf(Independent(), seed);
+}
+
+int IndependentRandom::Range(int minInclusive, int maxExclusive) {
+    return RangeOf(Independent(), minInclusive, maxExclusive);
 }
 
 }  // namespace rt

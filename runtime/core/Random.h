@@ -22,4 +22,14 @@ class Random {
     static float Value();
 };
 
+/// A generator of its own for draws that are not the game's (which test group a new device
+/// joins), so that making such a draw or not leaves the game's sequence as the seed made it.
+/// Seeded from the operating system until Seed is called. Safe from any thread.
+class IndependentRandom {
+  public:
+    static void Seed(std::uint64_t seed);
+    /// As Random::Range.
+    static int Range(int minInclusive, int maxExclusive);
+};
+
 }  // namespace rt

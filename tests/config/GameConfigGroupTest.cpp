@@ -25,9 +25,9 @@ GameConfigGroup<BrimoConfig> Group(const std::vector<std::pair<std::string, int>
 
 // Replays the generator: the draws GetConfigByLabel will make after Seed(seed).
 std::vector<int> Draws(std::uint64_t seed, int n) {
-    rt::Random::Seed(seed);
+    rt::IndependentRandom::Seed(seed);
     std::vector<int> r;
-    for (int i = 0; i < n; ++i) r.push_back(rt::Random::Range(0, 100));
+    for (int i = 0; i < n; ++i) r.push_back(rt::IndependentRandom::Range(0, 100));
     return r;
 }
 
@@ -47,9 +47,9 @@ TEST(GameConfigGroupTest, AMatchingLabelIsChosenWithoutADraw) {
         SCOPED_TRACE(c.name);
         auto group = Group(c.labels);
         const int next = Draws(7, 1)[0];
-        rt::Random::Seed(7);
+        rt::IndependentRandom::Seed(7);
         EXPECT_EQ(group.GetConfigByLabel(c.stored), &group.configs[c.expected]);
-        EXPECT_EQ(rt::Random::Range(0, 100), next) << "no number was drawn";
+        EXPECT_EQ(rt::IndependentRandom::Range(0, 100), next) << "no number was drawn";
     }
 }
 
@@ -71,7 +71,7 @@ TEST(GameConfigGroupTest, WithoutAMatchTheDrawWalksTheRatiosElseTakesTheFirst) {
         SCOPED_TRACE(c.name);
         auto group = Group(c.labels);
         const std::vector<int> draws = Draws(42, 2000);
-        rt::Random::Seed(42);
+        rt::IndependentRandom::Seed(42);
         for (int r : draws) {
             ASSERT_EQ(group.GetConfigByLabel("stale label"), &group.configs[c.pick(r)])
                 << "r=" << r;
@@ -81,12 +81,21 @@ TEST(GameConfigGroupTest, WithoutAMatchTheDrawWalksTheRatiosElseTakesTheFirst) {
 
 TEST(GameConfigGroupTest, ThirtySeventyOverManyNewDevices) {
     auto group = Group({{"A", 30}, {"B", 70}});
-    rt::Random::Seed(2024);
+    rt::IndependentRandom::Seed(2024);
     int first = 0;
     const int devices = 20000;
     for (int i = 0; i < devices; ++i)
         if (group.GetConfigByLabel("")->userLabel == "A") ++first;
     EXPECT_NEAR(static_cast<double>(first) / devices, 0.30, 0.015);
+}
+
+TEST(GameConfigGroupTest, TheDrawLeavesTheGamesSequenceAlone) {
+    auto group = Group({{"A", 50}, {"B", 50}});
+    rt::Random::Seed(9);
+    const int first = rt::Random::Range(0, 1000000);
+    rt::Random::Seed(9);
+    group.GetConfigByLabel("no such label");
+    EXPECT_EQ(rt::Random::Range(0, 1000000), first);
 }
 
 TEST(GameConfigGroupTest, AnEmptyGroupHasNoConfiguration) {

@@ -44,10 +44,27 @@ TEST(OptionsTest, ParsesEveryOption) {
 
 TEST(OptionsTest, BadUsageIsAnErrorNotAnExit) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--frames"},     {"--frames", "-1"},  {"--frames", "1x"},  {"--seed", "abc"},
-        {"--lang", "fr"}, {"--fixed-dt", "0"}, {"--fixed-dt", "2"}, {"--bogus"},
+        {"--frames"},
+        {"--frames", "-1"},
+        {"--frames", "1x"},
+        {"--seed", "abc"},
+        {"--lang", "fr"},
+        {"--fixed-dt", "0"},
+        {"--fixed-dt", "2"},
+        {"--fixed-dt", "nan"},
+        {"--fixed-dt", "inf"},
+        {"--fixed-dt", "1e-300"},  // a frame count of any script time would overflow
+        {"--bogus"},
+        // An empty value would quietly mean the default.
+        {"--data-dir", ""},
+        {"--script", ""},
+        {"--screenshot", ""},
+        {"--scene", ""},
+        {"--config-url", ""},
     };
-    for (const auto& args : cases) EXPECT_NE(brimo::ParseOptions(args).error, "") << args[0];
+    for (const auto& args : cases)
+        EXPECT_NE(brimo::ParseOptions(args).error, "")
+            << args[0] << " " << (args.size() > 1 ? args[1] : "");
 }
 
 TEST(OptionsTest, DataDirFollowsXdg) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "desktop/ClickCounter.h"
 #include "desktop/GameHost.h"
 #include "runtime/input/Input.h"
+#include "runtime/log/Log.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -27,8 +29,23 @@ brimo::Options Headless(const brimo::test::TempDir& dir) {
     brimo::Options o;
     o.headless = true;
     o.dataDir = dir.path();
+    o.configUrl = "http://127.0.0.1:1/config";  // a closed port: never a server of the machine's
     return o;
 }
+
+// Every error line logged while it lives.
+struct ErrorLines {
+    std::vector<std::string> lines;
+    int id = rt::Log::AddListener([this](const std::string& m, const std::string&, rt::LogType t) {
+        if (t == rt::LogType::Error || t == rt::LogType::Exception) lines.push_back(m);
+    });
+    ~ErrorLines() { rt::Log::RemoveListener(id); }
+    bool Has(const std::string& part) const {
+        for (const std::string& l : lines)
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    }
+};
 
 TEST(PlayScriptTest, ActionsReachComponentsInTheFrameTheyAreDue) {
     brimo::test::TempDir dir;
@@ -73,6 +90,7 @@ TEST(PlayScriptTest, MalformedScriptsAreRejectedWithTheActionIndex) {
         {R"({"actions": [{"at": 1, "key": "NoSuchKey"}]})", "\"key\": needs a key name"},
         {R"({"actions": [{"at": 1, "pointer": {"down": [1]}}]})", "needs [x, y]"},
         {R"({"actions": [{"at": 1, "pointer": {"hover": [1, 2]}}]})", "unknown pointer phase"},
+        {R"({"actions": [{"at": 1e300, "quit": true}]})", "action 0: \"at\" must be at most 86400"},
     };
     brimo::test::TempDir dir;
     brimo::GameHost host(Headless(dir));
@@ -83,6 +101,121 @@ TEST(PlayScriptTest, MalformedScriptsAreRejectedWithTheActionIndex) {
     }
 }
 
+// Every action's argument is checked in full before anything runs: types, keys, ranges, and the
+// names only the put-together program knows (report fields, window classes).
+TEST(PlayScriptTest, BadArgumentsAreRejectedWithTheActionsIndex) {
+    struct Case {
+        const char* action;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"at": 1, "expect": {"frames": {"min": "x"}}})",
+         "\"frames\": \"min\" must be a number"},
+        {R"({"at": 1, "expect": {"frames": {"mx": 5}}})", "\"frames\": unknown key \"mx\""},
+        {R"({"at": 1, "expect": {"frames": {}}})", "needs \"min\", \"max\" or both"},
+        {R"({"at": 1, "expect": {"socre": 5}})", "unknown report field \"socre\""},
+        {R"({"at": 1, "expect": {}})", "needs an object of report fields"},
+        {R"({"at": 1, "wait": {"merges": {"min": [1]}}})", "\"min\" must be a number"},
+        {R"({"at": 1, "wait": {"mrges": 2}})", "unknown report field \"mrges\""},
+        {R"({"at": 1, "sleep": 1e300})", "needs seconds from 0 to 86400"},
+        {R"({"at": 1, "sleep": -1})", "needs seconds from 0 to 86400"},
+        {R"({"at": 1, "sleep": "1"})", "needs seconds from 0 to 86400"},
+        {R"({"at": 1, "pointer": {"down": [1e300, 0]}})", "within +-1000000 pixels"},
+        {R"({"at": 1, "pointer": {"down": [1, 2], "up": [1, 2]}})", "needs one of"},
+        {R"({"at": 1, "drop": {"x": 1e300}})", "\"x\" must be within"},
+        {R"({"at": 1, "drop": {"mx": 5}})", "needs {\"x\": X}"},
+        {R"({"at": 1, "drop": {"x": 0, "lvl": 2}})", "unknown key \"lvl\""},
+        {R"({"at": 1, "drop": {"x": 0, "level": 4294967297}})", "\"level\" must be"},
+        {R"({"at": 1, "drop": {"x": 0, "level": 2.5}})", "\"level\" must be"},
+        {R"({"at": 1, "quit": false})", "needs true"},
+        {R"({"at": 1, "rate_prompt": "yes"})", "needs true"},
+        {R"({"at": 1, "open_window": "NoSuchWindow"})", "no window class NoSuchWindow"},
+        {R"({"at": 1, "open_window": 3})", "needs a window class name"},
+        {R"({"at": 1, "key": 5})", "needs a key name"},
+        {R"({"at": 1, "click": ""})", "needs a control path"},
+        {R"({"at": 1, "screenshot": 7})", "needs a file name"},
+        {R"({"at": 1, "native_tip": {}})", "needs the tip's text"},
+    };
+    brimo::test::TempDir dir;
+    brimo::GameHost host(Headless(dir));
+    std::string error;
+    ASSERT_TRUE(host.Prepare(error)) << error;
+    for (const Case& c : cases) {
+        const std::string script =
+            std::string(R"({"actions": [{"at": 0, "key": "S"}, )") + c.action + "]}";
+        EXPECT_FALSE(host.script().Load(script, error)) << c.action;
+        EXPECT_EQ(error.rfind("action 1: ", 0), 0u) << c.action << " gave: " << error;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.action << " gave: " << error;
+    }
+}
+
+// The same checks hold for a script given to Prepare, which learns the report's fields last.
+TEST(PlayScriptTest, AScriptFileNamingAnUnknownReportFieldFailsPrepare) {
+    brimo::test::TempDir dir;
+    brimo::Options o = Headless(dir);
+    o.script = dir / "s.json";
+    std::ofstream(o.script) << R"({"actions": [{"at": 1, "expect": {"scroe": 1}}]})";
+    brimo::GameHost host(o);
+    std::string error;
+    EXPECT_FALSE(host.Prepare(error));
+    EXPECT_NE(error.find("action 0: \"expect\": unknown report field \"scroe\""), std::string::npos)
+        << error;
+}
+
+// Failures that show only while the script runs: exit code 1 and a message naming the action.
+TEST(PlayScriptTest, ActionsThatFailWhileRunningFailTheRun) {
+    struct Case {
+        const char* name;
+        std::string actions;
+        std::string message;
+    };
+    brimo::test::TempDir dir;
+    const std::string unwritable = (dir / "no-such-folder" / "shot.png").string();
+    const Case cases[] = {
+        {"a control that never appears",
+         R"({"at": 0.1, "click": "NoSuchButton"}, {"at": 0.2, "quit": true})",
+         "action 0 (click): no active control NoSuchButton appeared within 10 s"},
+        {"a screenshot that cannot be written",
+         R"({"at": 0.1, "screenshot": ")" + unwritable + R"("}, {"at": 0.2, "quit": true})",
+         "action 0 (screenshot): cannot write the screenshot " + unwritable},
+        // "hold" is never ready, so the actions after it never come.
+        {"a quit that is never reached",
+         R"({"at": 0.1, "key": "S"}, {"at": 0.2, "hold": 1}, {"at": 0.3, "quit": true})",
+         "with action 1 (hold) not run; the script's quit did not come within 120 s"},
+        {"a script without quit that ends before its last action ran",
+         R"({"at": 0.1, "key": "S"}, {"at": 0.2, "hold": 1})", "with action 1 (hold) not run"},
+        {"an expectation", R"({"at": 0.1, "expect": {"balls": 99}}, {"at": 0.2, "quit": true})",
+         "action 0 (expect): expectation failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        brimo::test::TempDir data;
+        brimo::Options o = Headless(data);
+        o.frameTime = 0.1;  // the same simulated waits in fewer frames
+        brimo::GameHost host(o);
+        host.script().RegisterVerb("hold", nullptr,
+                                   [](const nlohmann::ordered_json&) { return false; });
+        std::string error;
+        ASSERT_TRUE(host.Prepare(error)) << error;
+        ASSERT_TRUE(host.script().Load(R"({"actions": [)" + c.actions + "]}", error)) << error;
+        ErrorLines errors;
+        EXPECT_EQ(host.Run(), 1);
+        EXPECT_TRUE(errors.Has(c.message)) << "logged: " << ::testing::PrintToString(errors.lines);
+    }
+}
+
+TEST(PlayScriptTest, ErrorsOfTheStartUpAreCounted) {
+    brimo::test::TempDir dir;
+    std::filesystem::create_directories(dir / "prefs.db");  // a settings store that cannot open
+    brimo::Options o = Headless(dir);
+    o.frames = 0;
+    brimo::GameHost host(o);
+    std::string error;
+    ASSERT_TRUE(host.Prepare(error)) << error;
+    EXPECT_EQ(host.Run(), 0);
+    EXPECT_GE(host.Report()["errors"].get<int>(), 1);
+}
+
 TEST(PlayScriptTest, FailedExpectationMakesTheRunFail) {
     brimo::test::TempDir dir;
     brimo::GameHost host(Headless(dir));
@@ -90,12 +223,12 @@ TEST(PlayScriptTest, FailedExpectationMakesTheRunFail) {
     ASSERT_TRUE(host.Prepare(error));
     ASSERT_TRUE(host.script().Load(R"({"actions": [
         {"at": 1, "expect": {"frames": {"min": 59, "max": 61}, "sim_seconds": 1.0}},
-        {"at": 1, "expect": {"frames": 5, "nosuchfield": 1}},
+        {"at": 1, "expect": {"frames": 5, "score": {"min": 1}}},
         {"at": 1.5, "quit": true}]})",
                                    error))
         << error;
     EXPECT_EQ(host.Run(), 1);
-    EXPECT_EQ(host.failedExpectations(), 2);
+    EXPECT_EQ(host.failures(), 2);
 }
 
 TEST(PlayScriptTest, VerbThatIsNotReadyHoldsBackLaterActions) {

@@ -1,0 +1,238 @@
+// Runs the brimo program in a child process, with a temporary data directory and a copy of
+// the assets where a case damages them. The configuration address is a closed port, so no
+// server of the machine is ever asked.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/TempDir.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using brimo::test::TempDir;
+
+constexpr const char* kClosedPort = "http://127.0.0.1:1/config";
+
+struct Outcome {
+    int code = -1;  // the exit status
+    std::string out, err;
+};
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Runs the program headless on `data` with `args`; `env` overrides variables ("" removes
+// one). `whileRunning` gets the child's id before the run is awaited.
+Outcome RunProgram(const fs::path& data, std::vector<std::string> args,
+                   const std::map<std::string, std::string>& env = {},
+                   const std::function<void(pid_t)>& whileRunning = {}) {
+    std::vector<std::string> argv = {BRIMO_PROGRAM, "--headless",   "--data-dir",
+                                     data.string(), "--config-url", kClosedPort};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> envs;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        if (!env.contains(entry.substr(0, entry.find('=')))) envs.push_back(entry);
+    }
+    for (const auto& [key, value] : env)
+        if (!value.empty()) envs.push_back(key + "=" + value);
+    std::vector<char*> cargv, cenv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    for (auto& e : envs) cenv.push_back(e.data());
+    cargv.push_back(nullptr);
+    cenv.push_back(nullptr);
+
+    const fs::path out = data.parent_path() / (data.filename().string() + ".out");
+    const fs::path err = data.parent_path() / (data.filename().string() + ".err");
+    pid_t pid = fork();
+    if (pid == 0) {
+        FILE* o = std::freopen(out.c_str(), "w", stdout);
+        FILE* e = std::freopen(err.c_str(), "w", stderr);
+        if (o && e) execve(cargv[0], cargv.data(), cenv.data());
+        _exit(127);
+    }
+    if (whileRunning) whileRunning(pid);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Outcome r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    r.out = ReadFile(out);
+    r.err = ReadFile(err);
+    return r;
+}
+
+nlohmann::json ReportOf(const Outcome& r) {
+    auto report = nlohmann::json::parse(r.out, nullptr, false);
+    return report.is_object() ? report : nlohmann::json();
+}
+
+// Damages a copy of the checkout's assets.
+struct Assets {
+    TempDir dir;
+    fs::path root = dir / "assets";
+    Assets() { fs::copy(fs::path(BRIMO_SOURCE_DIR) / "assets", root, fs::copy_options::recursive); }
+};
+
+TEST(ProgramTest, BadInputExitsWithAMessageBeforeTheGameRuns) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string script;                           // written to a file given with --script
+        std::function<void(const fs::path&)> damage;  // applied to a copy of the assets
+        std::string message;
+        int code = 2;
+    };
+    const std::vector<Case> cases = {
+        {"an empty data directory", {"--data-dir", ""}, "", {}, "--data-dir needs a value"},
+        {"a frame time that is not a number", {"--fixed-dt", "nan"}, "", {}, "--fixed-dt needs"},
+        {"a bound of the wrong type",
+         {},
+         R"({"actions": [{"at": 1, "expect": {"frames": {"min": "x"}}}]})",
+         {},
+         R"(action 0: "expect": "frames": "min" must be a number)"},
+        {"a time no run would reach",
+         {},
+         R"({"actions": [{"at": 1e300, "quit": true}]})",
+         {},
+         R"(action 0: "at" must be at most 86400 seconds)"},
+        {"a missing ball template",
+         {},
+         "",
+         [](const fs::path& a) { fs::remove(a / "Ball/2.json"); },
+         "missing asset "},
+        {"a truncated window template",
+         {},
+         "",
+         [](const fs::path& a) { fs::resize_file(a / "UI/MainWindow.json", 200); },
+         "damaged asset "},
+        {"a bad line in a string table",
+         {},
+         "",
+         [](const fs::path& a) {
+             std::ofstream(a / "LocalLocalization.csv", std::ios::app) << "bad\n";
+         },
+         "damaged string table "},
+        {"no assets folder",
+         {},
+         "",
+         [](const fs::path& a) { fs::remove_all(a); },
+         "no assets folder at "},
+        {"a missing merge burst is played without",
+         {"--frames", "5"},
+         "",
+         [](const fs::path& a) { fs::remove(a / "Effect/Ball/3.json"); },
+         "optional asset Effect/Ball/3 not found",
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Assets assets;
+        std::map<std::string, std::string> env;
+        std::string message = c.message;
+        if (c.damage) {
+            c.damage(assets.root);
+            env["BRIMO_ASSETS"] = assets.root.string();
+        }
+        std::vector<std::string> args = c.args;
+        if (!c.script.empty()) {
+            std::ofstream(assets.dir / "script.json") << c.script;
+            args.insert(args.end(), {"--script", (assets.dir / "script.json").string()});
+        }
+        Outcome r = RunProgram(assets.dir / "data", args, env);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+        if (c.code == 2) {
+            EXPECT_EQ(r.out, "") << "no report for a run that never started";
+        }
+    }
+}
+
+// The damaged file is named in the message, so its owner knows what to mend.
+TEST(ProgramTest, AnAssetThatCannotBeUsedIsNamedInFull) {
+    Assets assets;
+    fs::remove(assets.root / "Ball/11.json");
+    Outcome r = RunProgram(assets.dir / "data", {}, {{"BRIMO_ASSETS", assets.root.string()}});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("brimo: missing asset " + (assets.root / "Ball/11.json").string()),
+              std::string::npos)
+        << r.err;
+}
+
+TEST(ProgramTest, ASignalEndsTheRunAfterTheFrameWithTheReport) {
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        TempDir dir;
+        const fs::path data = dir / "data";
+        // Far more frames than the test waits for; the signal must end the run.
+        Outcome r = RunProgram(data, {"--frames", "100000000"}, {}, [&](pid_t pid) {
+            // The log file appears once the program is past its start, signal handlers set.
+            for (int i = 0; i < 500 && !fs::exists(data / "brimo.log"); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            kill(pid, signal);
+        });
+        EXPECT_EQ(r.code, 128 + signal) << r.err;
+        nlohmann::json report = ReportOf(r);
+        ASSERT_TRUE(report.contains("frames")) << r.out;
+        EXPECT_LT(report["frames"].get<long>(), 100000000);
+    }
+}
+
+// The test-group draw of a new device must not move the game's own sequence: the same seed
+// and script play the same game on a fresh data directory and on one that has a group.
+TEST(ProgramTest, ASeededScriptReplaysTheSameGameOnAFreshAndAUsedDataDirectory) {
+    TempDir dir;
+    nlohmann::json actions = nlohmann::json::array();
+    // A ball of level 7 makes the following levels random draws.
+    actions.push_back({{"at", 0.5}, {"drop", {{"x", -2}, {"level", 7}}}});
+    for (int i = 0; i < 20; ++i)
+        actions.push_back({{"at", 1.2 + i * 0.7}, {"drop", {{"x", (i * 37 % 50) / 10.0 - 2.5}}}});
+    actions.push_back({{"at", 20}, {"quit", true}});
+    std::ofstream(dir / "replay.json") << nlohmann::json{{"seed", 5}, {"actions", actions}}.dump();
+    const std::vector<std::string> args = {"--script", (dir / "replay.json").string()};
+
+    nlohmann::json fresh = ReportOf(RunProgram(dir / "data", args));
+    nlohmann::json used = ReportOf(RunProgram(dir / "data", args));
+    ASSERT_TRUE(fresh.contains("score"));
+    ASSERT_TRUE(used.contains("score"));
+    EXPECT_GT(fresh["merges"].get<int>(), 0);
+    EXPECT_EQ(fresh["score"], used["score"]);
+    EXPECT_EQ(fresh["merges"], used["merges"]);
+    EXPECT_EQ(fresh["balls"], used["balls"]);
+    EXPECT_EQ(fresh["config_label"], used["config_label"]);
+}
+
+// The README's example play script is one a reader can run as it stands, with no server.
+TEST(ProgramTest, TheReadmesExampleScriptPassesOffline) {
+    const std::string readme = ReadFile(fs::path(BRIMO_SOURCE_DIR) / "README.md");
+    const std::size_t section = readme.find("### Play scripts");
+    ASSERT_NE(section, std::string::npos);
+    const std::size_t start = readme.find("```json\n", section);
+    ASSERT_NE(start, std::string::npos);
+    const std::size_t end = readme.find("```", start + 8);
+    TempDir dir;
+    std::ofstream(dir / "example.json") << readme.substr(start + 8, end - start - 8);
+    Outcome r = RunProgram(dir / "data", {"--script", (dir / "example.json").string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+}
+
+}  // namespace
