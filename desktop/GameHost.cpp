@@ -6,6 +6,7 @@
 #include "config/GameConfigHelper.h"
 #include "desktop/ClickCounter.h"
 #include "desktop/NativeOverlay.h"
+#include "desktop/RedPacketWiring.h"
 #include "desktop/plugins/DesktopPlugins.h"
 #include "game/GameScene.h"
 #include "game/GameScriptSupport.h"
@@ -133,7 +134,7 @@ void GameHost::StartConfiguration() {
     configHost_ = hostObject->AddComponent<rt::Component>();
     static const int kLoadedKey = 0;
     Manager::Instance().Init(configHost_, url,
-                             Manager::ConfigHandler::Lambda(&kLoadedKey, [](const BrimoConfig&) {}),
+                             Manager::ConfigHandler::Lambda(&kLoadedKey, StartRedPacketLayer),
                              std::nullopt, nullptr);
     AddReportField([](Json& r) {
         const BrimoConfig& config = Manager::Instance().GetConfig();
@@ -178,6 +179,7 @@ bool GameHost::BuildScene(std::string& error) {
     if (options_.scene.empty()) {
         BuildGameScene(engine_->scene());
         AddReportField(AddGameReportFields);
+        AddRedPacketLayer(*this);
     } else {
         auto tpl = rt::Assets::LoadTemplate(options_.scene);
         if (!tpl) {
@@ -214,8 +216,10 @@ int GameHost::Run() {
     rt::Log::ResetCounters();
     if (headless_) {
         long limit = FrameLimit();
-        for (long i = 0; (limit < 0 || i < limit) && !engine_->QuitRequested(); ++i)
+        for (long i = 0; (limit < 0 || i < limit) && !engine_->QuitRequested(); ++i) {
             engine_->Frame();
+            WaitForExchanges();
+        }
     } else {
         // About 60 frames a second; the display may also wait for vsync.
         using namespace std::chrono;
@@ -233,6 +237,16 @@ int GameHost::Run() {
     if (!options_.screenshot.empty() && SaveScreenshot(options_.screenshot))
         std::fprintf(stderr, "screenshot: %s\n", options_.screenshot.c_str());
     return failedExpectations_ > 0 ? 1 : 0;
+}
+
+void GameHost::WaitForExchanges() {
+    // Headless, an exchange started in a frame ends before the next frame runs, so a seed, a
+    // script and a seeded server replay alike. Each exchange has a time-out of its own; the
+    // bound only guards against a client that never reports one.
+    using namespace std::chrono;
+    const auto giveUp = steady_clock::now() + seconds(kExchangeWaitSeconds);
+    while (rt::Http::Instance().Active() > 0 && steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(milliseconds(1));
 }
 
 void GameHost::AddReportField(std::function<void(Json&)> field) {

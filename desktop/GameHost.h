@@ -52,6 +52,7 @@ class GameHost {
     void StartConfiguration();
     bool BuildScene(std::string& error);
     long FrameLimit() const;
+    void WaitForExchanges();
 
     Options options_;
     bool headless_ = true;
@@ -69,6 +70,7 @@ class GameHost {
     static constexpr double kClickWaitSeconds = 10;
     static constexpr double kWaitSeconds = 60;
     static constexpr double kScriptGraceSeconds = 120;
+    static constexpr int kExchangeWaitSeconds = 60;
     int logListener_ = 0;
     std::shared_ptr<std::ofstream> logFile_;
 };

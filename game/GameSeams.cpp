@@ -16,7 +16,6 @@ int GameSeams::StartMergeCountShowRed() {
 }
 
 void GameSeams::Reset() {
-    isShowingRedEnvelope = nullptr;
     checkRedPacket = nullptr;
     checkGold = nullptr;
     showBannerAd = nullptr;
