@@ -119,6 +119,7 @@ void RedEnvelopeManager::OnCreate() {
 
     SetActive(fillInfo, false);
     SetActive(SubInfo, false);
+    ApplyVariantTexts();
     if (getAD) getADIcon = getAD->Find("Icon");
     SetActive(cashTips, false);
     if (cashTips && !cashTips->children().empty()) cashTipsObj = cashTips->children().front();

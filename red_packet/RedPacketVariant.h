@@ -10,7 +10,7 @@ namespace vexa {
 /// the text of its label, or whether it is shown at all. Template properties: "domestic" (the
 /// label's text in the domestic variant), "abroad" (its text abroad) or "abroadKey" (a key of
 /// the localisation table, used abroad instead), "only" ("domestic" or "abroad": shown in that
-/// variant alone). The layer starts domestic; the manager switches it.
+/// variant alone). The manager applies the domestic variant on creation and switches it.
 class RedPacketVariant : public rt::Component {
   public:
     std::string domestic;
@@ -21,7 +21,6 @@ class RedPacketVariant : public rt::Component {
     void Apply(bool isAbroad);
 
     void Deserialize(const rt::TemplateProps& props) override;
-    void OnCreate() override { Apply(false); }
 };
 
 /// Makes the red-packet layer's component types known to templates. Safe to call again.
