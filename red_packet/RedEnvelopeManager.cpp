@@ -1,4 +1,5 @@
 #include "red_packet/RedEnvelopeManager.h"
+#include "red_packet/RedPacketTexts.h"
 
 #include <charconv>
 #include <cmath>
@@ -30,20 +31,12 @@
 namespace vexa {
 
 using VexaGames::Utils::Format;
+using redpacket::Fixed2;
+using redpacket::Loc;
+using redpacket::SetText;
 using VexaGames::Utils::PlatformInfo;
 
 namespace {
-
-std::string Loc(const std::string& key) {
-    auto* table = LanguageLocalizationManager::GetInstance();
-    return table ? table->GetString(key) : key;
-}
-
-std::string Fixed2(double value) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", value);
-    return buf;
-}
 
 void SetActive(const rt::Ref<rt::SceneObject>& obj, bool active) {
     if (obj) obj->SetActive(active);
@@ -52,10 +45,6 @@ void SetActive(const rt::Ref<rt::SceneObject>& obj, bool active) {
 template <class T>
 void SetActive(const rt::Ref<T>& component, bool active) {
     if (component) component->object().SetActive(active);
-}
-
-void SetText(const rt::Ref<rt::Text>& text, const std::string& value) {
-    if (text) text->SetText(value);
 }
 
 }  // namespace

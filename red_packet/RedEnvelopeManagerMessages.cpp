@@ -8,6 +8,7 @@
 #include "platform/Format.h"
 #include "platform/LanguageLocalizationManager.h"
 #include "red_packet/RedEnvelopeManager.h"
+#include "red_packet/RedPacketTexts.h"
 #include "runtime/log/Log.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/Text.h"
@@ -16,27 +17,15 @@
 namespace vexa {
 
 using VexaGames::Utils::Format;
+using redpacket::Fixed2;
+using redpacket::Loc;
+using redpacket::SetText;
 
 namespace {
 
 constexpr const char* kTipsMarker = "TIPS";
 // "TIPS" and one separator come before the message.
 constexpr std::size_t kTipsPrefixLength = 5;
-
-std::string Loc(const std::string& key) {
-    auto* table = LanguageLocalizationManager::GetInstance();
-    return table ? table->GetString(key) : key;
-}
-
-std::string Fixed2(double value) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", value);
-    return buf;
-}
-
-void SetText(const rt::Ref<rt::Text>& text, const std::string& value) {
-    if (text) text->SetText(value);
-}
 
 /// The first eight characters of an order id; a shorter id cannot be cut.
 std::string OrderIdPrefix(const std::string& uuid) {
