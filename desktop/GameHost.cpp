@@ -10,6 +10,7 @@
 #include "desktop/AssetCheck.h"
 #include "desktop/ClickCounter.h"
 #include "desktop/NativeOverlay.h"
+#include "desktop/RedPacketWiring.h"
 #include "desktop/plugins/DesktopPlugins.h"
 #include "game/GameScene.h"
 #include "game/GameScriptSupport.h"
@@ -52,9 +53,11 @@ namespace {
 // The headless default when neither a frame count nor a script bounds the run: ten seconds.
 constexpr long kDefaultHeadlessFrames = 600;
 
-// Until the start-up wiring exists: ads start with the first configuration in force.
-void StartAds(const BrimoConfig& config) {
+// Until the start-up wiring exists: ads, then the red-packet layer, start with the first
+// configuration in force.
+void StartLayers(const BrimoConfig& config) {
     if (auto* ads = VexaGames::ad::AdManager::Instance()) ads->InitAd(config.adConfigs, &config);
+    StartRedPacketLayer(config);
 }
 
 }  // namespace
@@ -154,7 +157,7 @@ void GameHost::StartConfiguration() {
     engine_->scene().KeepAcrossScenes(hostObject);
     configHost_ = hostObject->AddComponent<rt::Component>();
     VexaGames::ad::RewardAdCloseHandler::Start();
-    Manager::Instance().Init(configHost_, url, Manager::ConfigHandler(&StartAds), std::nullopt,
+    Manager::Instance().Init(configHost_, url, Manager::ConfigHandler(&StartLayers), std::nullopt,
                              nullptr);
     AddReportField(AddAdReportFields);
     AddReportField([](Json& r) {
@@ -200,6 +203,7 @@ bool GameHost::BuildScene(std::string& error) {
     if (options_.scene.empty()) {
         BuildGameScene(engine_->scene());
         AddReportField(AddGameReportFields);
+        AddRedPacketLayer(*this);
     } else {
         auto tpl = rt::Assets::LoadTemplate(options_.scene);
         if (!tpl) {
@@ -260,8 +264,11 @@ int GameHost::Run() {
     started_ = std::chrono::steady_clock::now();
     if (headless_) {
         long limit = FrameLimit();
-        for (long i = 0; i < limit && !engine_->QuitRequested() && !stopSignal_.load(); ++i)
+        for (long i = 0;
+             (limit < 0 || i < limit) && !engine_->QuitRequested() && !stopSignal_.load(); ++i) {
             engine_->Frame();
+            WaitForExchanges();
+        }
     } else {
         // About 60 frames a second; the display may also wait for vsync.
         using namespace std::chrono;
@@ -287,6 +294,16 @@ int GameHost::Run() {
         }
     }
     return failures_ > 0 ? 1 : 0;
+}
+
+void GameHost::WaitForExchanges() {
+    // Headless, an exchange started in a frame ends before the next frame runs, so a seed, a
+    // script and a seeded server replay alike. Each exchange has a time-out of its own; the
+    // bound only guards against a client that never reports one.
+    using namespace std::chrono;
+    const auto giveUp = steady_clock::now() + seconds(kExchangeWaitSeconds);
+    while (rt::Http::Instance().Active() > 0 && steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(milliseconds(1));
 }
 
 void GameHost::AddReportField(std::function<void(Json&)> field) {

@@ -30,6 +30,8 @@ Options (a value may not be empty):
   --scene TEMPLATE      show a template asset instead of the game (e.g. Demo/MediaTest)
   --config-url URL      remote configuration address template instead of the built-in
                         one ({0}: app version, {1}: Unix milliseconds)
+  --server-url URL      reward server base address instead of the configuration's
+                        (e.g. http://127.0.0.1:8730/api/)
   -h, --help            show this text
 
 Environment:
@@ -137,6 +139,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--config-url") {
             if (!value(v)) break;
             o.configUrl = v;
+        } else if (a == "--server-url") {
+            if (!value(v)) break;
+            o.serverUrl = v;
         } else {
             r.error = "unknown option " + a;
             break;

@@ -26,6 +26,7 @@ struct Options {
     std::filesystem::path screenshot;
     std::string scene;  // a template to show instead of the game, e.g. "Demo/MediaTest"
     std::string configUrl;
+    std::string serverUrl;  // reward server base address instead of the configured ones
 };
 
 struct ParseResult {

@@ -9,6 +9,7 @@
 #include "game/GameCtrl.h"
 #include "game/GameSeams.h"
 #include "game/MainWindow.h"
+#include "red_packet/RedEnvelopeManager.h"
 #include "runtime/assets/Assets.h"
 #include "runtime/core/Random.h"
 #include "runtime/core/Scene.h"
@@ -24,6 +25,12 @@
 #include "ui_framework/GameUIManager.h"
 
 namespace {
+
+// A panel of the red-packet layer is open: the board takes no touches then.
+bool RedEnvelopeShowing() {
+    const vexa::RedEnvelopeManager* manager = vexa::RedEnvelopeManager::Instance();
+    return manager && manager->isShowingRedEnvelope();
+}
 
 constexpr float kNoBallSeconds = 2.0f;
 constexpr float kMergeMoveTime = 0.1f;
@@ -155,7 +162,7 @@ bool BallManager::IsTouchedUI() const {
 }
 
 void BallManager::OnFrame() {
-    if (GameCtrl::IsGameOver() || GameSeams::IsShowingRedEnvelope() || WindowAboveBoard() ||
+    if (GameCtrl::IsGameOver() || RedEnvelopeShowing() || WindowAboveBoard() ||
         IsTouchedUI())
         return;
     if (rt::Input::GetKeyDown(rt::KeyCode::S)) CreateBall();

@@ -25,7 +25,6 @@ int GameSeams::StartMergeCountShowRed() {
 }
 
 void GameSeams::Reset() {
-    isShowingRedEnvelope = nullptr;
     checkRedPacket = nullptr;
     checkGold = nullptr;
     showBannerAd = nullptr;

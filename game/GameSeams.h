@@ -9,8 +9,6 @@
 /// stand for "no red-packet manager, the ad façade's banner, built-in settings".
 class GameSeams {
   public:
-    /// Whether a red-packet manager exists and is showing a red packet (input is then ignored).
-    static inline std::function<bool()> isShowingRedEnvelope;
     /// Asks the red-packet manager for a red packet, without callbacks.
     static inline std::function<void()> checkRedPacket;
     /// Offers a merge point for a gold drop.
@@ -22,7 +20,6 @@ class GameSeams {
     static inline std::function<bool()> isCreateBrimo;
     static inline std::function<int()> startMergeCountShowRed;
 
-    static bool IsShowingRedEnvelope() { return isShowingRedEnvelope && isShowingRedEnvelope(); }
     static void CheckRedPacket() {
         if (checkRedPacket) checkRedPacket();
     }

@@ -5,11 +5,11 @@
 
 #include "config/AppConfig.h"
 #include "net/MessageRecords.h"
-#include "net/RedPacketSeam.h"
 #include "platform/DeviceInfo.h"
 #include "platform/GamePlugin.h"
 #include "platform/GameUtils.h"
 #include "platform/PlatformInfo.h"
+#include "red_packet/RedEnvelopeManager.h"
 #include "runtime/core/TypeName.h"
 #include "runtime/log/Log.h"
 
@@ -46,7 +46,7 @@ CGLogin::CGLogin() : CGBase("login/v2", rt::TypeFullName<CGLogin>()) {
     deviceidfa = DeviceIdfa();
     appversion = facts.version;
     deviceudid = GameUtils::GetUDID();
-    gamePackage = RedPacketSeam::GetFakerPackName();
+    gamePackage = RedEnvelopeManager::GetFakerPackName();
     realGamePackage = facts.identifier;
     channelId = ChannelId();
     IMEI = GamePlugin::GetIMEI();
@@ -91,7 +91,7 @@ std::string CGCashRecord::ToJson() const {
 
 CGGoldList::CGGoldList(int useCount)
     : CGBase("gold/list", rt::TypeFullName<CGGoldList>()),
-      currentGold(RedPacketSeam::GetPlayerGold()),
+      currentGold(RedEnvelopeManager::GetPlayerGold()),
       useCount(useCount) {}
 
 std::string CGGoldList::ToJson() const {

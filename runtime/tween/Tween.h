@@ -134,7 +134,7 @@ class TweenApi {
     std::shared_ptr<detail::TweenCore> core_;
 };
 
-/// A handle to a tween (see TweenApi); made by rt::Tweens and the DO... shortcuts.
+/// A handle to a tween (see TweenApi); made by rt::Tweens and the transform and colour shortcuts.
 class Tween : public TweenApi<Tween> {
   public:
     using TweenApi::TweenApi;

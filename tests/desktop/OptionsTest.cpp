@@ -24,6 +24,8 @@ TEST(OptionsTest, ParsesEveryOption) {
                                   "o.png",
                                   "--config-url",
                                   "http://c",
+                                  "--server-url",
+                                  "http://s/api/",
                                   "--scene",
                                   "Demo/MediaTest",
                                   "--draw-every-frame"});
@@ -38,6 +40,7 @@ TEST(OptionsTest, ParsesEveryOption) {
     EXPECT_EQ(o.script, "s.json");
     EXPECT_EQ(o.screenshot, "o.png");
     EXPECT_EQ(o.configUrl, "http://c");
+    EXPECT_EQ(o.serverUrl, "http://s/api/");
     EXPECT_EQ(o.scene, "Demo/MediaTest");
     EXPECT_TRUE(o.drawEveryFrame);
 }

@@ -1,5 +1,6 @@
 #include <map>
 
+#include "red_packet/RedEnvelopeManager.h"
 #include "tests/game/GameTestSupport.h"
 
 namespace game_test {
@@ -189,11 +190,13 @@ TEST_F(BallManagerTest, InputIsIgnoredOverTheInterfaceAndWhileARedPacketShows) {
     Seconds(0.4f);
     ASSERT_TRUE(balls->currBall);
 
-    bool showing = true;
-    GameSeams::isShowingRedEnvelope = [&] { return showing; };
+    // The red-packet layer counts as showing while its mask is up.
+    auto* layer = scene().CreateObject("RedPacketLayer")->AddComponent<vexa::RedEnvelopeManager>();
+    rt::SceneObject* mask = scene().CreateObject("mask", &layer->object());
+    layer->mask = mask;
     Drop(0);
     EXPECT_TRUE(balls->currBall) << "a red packet is shown";
-    showing = false;
+    mask->SetActive(false);
 
     // A full-screen control under the pointer.
     rt::SceneObject* canvasObj = scene().CreateObject("Canvas");

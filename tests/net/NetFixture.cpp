@@ -3,7 +3,6 @@
 #include <fstream>
 
 #include "config/AppConfig.h"
-#include "net/RedPacketSeam.h"
 #include "platform/PlatformInfo.h"
 #include "runtime/assets/Assets.h"
 #include "runtime/java/DesktopJavaBackend.h"
@@ -33,8 +32,6 @@ void NetFixture::SetUp() {
     facts.persistentDataPath = dir_.path();
     VexaGames::Utils::PlatformInfo::Set(facts);
 
-    vexa::RedPacketSeam::SetFakerPackNameSource(nullptr);
-    vexa::RedPacketSeam::SetPlayerGoldSource(nullptr);
 
     auto resolver = std::make_shared<NativeJavaObject>("android.content.ContentResolver");
     auto telephony = std::make_shared<NativeJavaObject>("android.telephony.TelephonyManager");
@@ -69,8 +66,6 @@ void NetFixture::SetUp() {
 void NetFixture::TearDown() {
     rt::java::JavaBridge::SetBackend(nullptr);
     VexaGames::BuildTools::Config::AppConfig::ResetInstance();
-    vexa::RedPacketSeam::SetFakerPackNameSource(nullptr);
-    vexa::RedPacketSeam::SetPlayerGoldSource(nullptr);
     // Closes the file before its directory goes; the next test opens its own.
     rt::Prefs::Instance() = rt::Prefs();
 }

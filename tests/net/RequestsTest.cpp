@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "net/CGBase.h"
-#include "net/RedPacketSeam.h"
+#include "red_packet/RedEnvelopeManager.h"
+#include "runtime/app/Engine.h"
 #include "net/Replies.h"
 #include "net/Requests.h"
 #include "platform/GameUtils.h"
@@ -113,7 +114,10 @@ TEST_F(RequestsTest, EveryKindHasItsPathReplyKindAndBodyKeys) {
 }
 
 TEST_F(RequestsTest, LoginIsFilledFromTheDevice) {
-    vexa::RedPacketSeam::SetFakerPackNameSource([] { return std::string("com.other.game"); });
+    rt::Engine engine;
+    auto* manager =
+        engine.scene().CreateObject("RedPacketLayer")->AddComponent<vexa::RedEnvelopeManager>();
+    manager->redPacketConfig.emplace().fakerPacketName = "com.other.game";
     vexa::CGLogin login;
     login.userID = CGBase::UserId();
 
@@ -183,9 +187,9 @@ TEST_F(RequestsTest, CashTriggerSendsTheAmountAsANumberBeforeTheThreeTexts) {
 }
 
 TEST_F(RequestsTest, IntegerFieldsGoOutAsIntegers) {
-    vexa::RedPacketSeam::SetPlayerGoldSource([] { return std::int64_t{5'000'000'000}; });
+    vexa::RedEnvelopeManager::SetPlayerGold(5'000'000'000);
     vexa::CGGoldList goldList(3);
-    vexa::RedPacketSeam::SetPlayerGoldSource([] { return std::int64_t{1}; });
+    vexa::RedEnvelopeManager::SetPlayerGold(1);
     const Json gold = Json::parse(goldList.ToJson());
     EXPECT_EQ(gold["currentGold"], 5'000'000'000) << "the balance at construction, 64-bit";
     EXPECT_EQ(gold["useCount"], 3);

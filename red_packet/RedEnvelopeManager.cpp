@@ -1,0 +1,460 @@
+#include "red_packet/RedEnvelopeManager.h"
+#include "red_packet/RedPacketTexts.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+
+#include "net/NetworkManager.h"
+#include "net/Requests.h"
+#include "net/TipsManager.h"
+#include "platform/Format.h"
+#include "platform/GamePlugin.h"
+#include "platform/LanguageLocalizationManager.h"
+#include "platform/PlatformInfo.h"
+#include "red_packet/GoldListManager.h"
+#include "red_packet/RedPacketVariant.h"
+#include "runtime/core/Random.h"
+#include "runtime/core/Scene.h"
+#include "runtime/core/Template.h"
+#include "runtime/log/Log.h"
+#include "runtime/storage/Prefs.h"
+#include "runtime/time/Time.h"
+#include "runtime/tween/TweenShortcuts.h"
+#include "runtime/ui/Button.h"
+#include "runtime/ui/Image.h"
+#include "runtime/ui/InputField.h"
+#include "runtime/ui/Text.h"
+#include "ui_framework/ResourcesMgr.h"
+
+namespace vexa {
+
+using VexaGames::Utils::Format;
+using redpacket::Fixed2;
+using redpacket::Loc;
+using redpacket::SetText;
+using VexaGames::Utils::PlatformInfo;
+
+namespace {
+
+void SetActive(const rt::Ref<rt::SceneObject>& obj, bool active) {
+    if (obj) obj->SetActive(active);
+}
+
+template <class T>
+void SetActive(const rt::Ref<T>& component, bool active) {
+    if (component) component->object().SetActive(active);
+}
+
+}  // namespace
+
+std::string RedEnvelopeManager::FloatText(float value) {
+    if (value == 0) return "0";
+    char buf[64];
+    const float magnitude = std::fabs(value);
+    auto format = magnitude >= 1e-5f && magnitude < 1e15f ? std::chars_format::fixed
+                                                           : std::chars_format::scientific;
+    auto end = std::to_chars(buf, buf + sizeof buf, value, format).ptr;
+    return std::string(buf, end);
+}
+
+void RedEnvelopeManager::Deserialize(const rt::TemplateProps& props) {
+    Component::Deserialize(props);
+    auto node = [&](const char* key) { return rt::Ref<rt::SceneObject>(props.Node(key)); };
+    RedEnvelope = node("RedEnvelope");
+    mask = node("mask");
+    getCash = node("getCash");
+    cashNum = props.Get<rt::Text>("cashNum");
+    cashRecordBtn = node("cashRecordBtn");
+    getAD = node("getAD");
+    haveOne = node("haveOne");
+    waitOpen = node("waitOpen");
+    waitOpenClickButton = props.Get<rt::Button>("waitOpenClickButton");
+    waitOpenDesc = props.Get<rt::Text>("waitOpenDesc");
+    abroadWaitOpenTitle = props.Get<rt::Text>("abroadWaitOpenTitle");
+    waitOpenClose = props.Get<rt::Button>("waitOpenClose");
+    haveOpen = node("haveOpen");
+    currRedNum = props.Get<rt::Text>("currRedNum");
+    allRedNum = props.Get<rt::Text>("allRedNum");
+    haveOpenCashTips = props.Get<rt::Text>("haveOpenCashTips");
+    haveOpenTitle = props.Get<rt::Text>("haveOpenTitle");
+    haveOpenGetCashTitle = props.Get<rt::Text>("haveOpenGetCashTitle");
+    haveOpenGetCashImg = props.Get<rt::Image>("haveOpenGetCashImg");
+    getPacketEffectObj = node("getPacketEffectObj");
+    getPacketEffectText = props.Get<rt::Text>("getPacketEffectText");
+    getPacketEffectImgBg = props.Get<rt::Image>("getPacketEffectImgBg");
+    cashTips = node("cashTips");
+    cashNoEnoughTips = props.Get<rt::Text>("cashNoEnoughTips");
+    fillInfo = node("fillInfo");
+    fillInfoCashTips = props.Get<rt::Text>("fillInfoCashTips");
+    nameInput = props.Get<rt::InputField>("nameInput");
+    acountInput = props.Get<rt::InputField>("acountInput");
+    phoneInput = props.Get<rt::InputField>("phoneInput");
+    SubInfo = node("SubInfo");
+    acountText = props.Get<rt::Text>("acountText");
+    idText = props.Get<rt::Text>("idText");
+    cashRecord = node("cashRecord");
+    recordID = props.Get<rt::Text>("recordID");
+    recordDate = props.Get<rt::Text>("recordDate");
+    recordCashNum = props.Get<rt::Text>("recordCashNum");
+    recordInfoCashLimitTips = props.Get<rt::Text>("recordInfoCashLimitTips");
+    winnerUrlBtn = props.Get<rt::Button>("winnerUrlBtn");
+}
+
+void RedEnvelopeManager::OnCreate() {
+    if (instance && instance.get() != this) rt::Destroy(&instance->object());
+    instance = this;
+
+    SetActive(fillInfo, false);
+    SetActive(SubInfo, false);
+    ApplyVariantTexts();
+    if (getAD) getADIcon = getAD->Find("Icon");
+    SetActive(cashTips, false);
+    if (cashTips && !cashTips->children().empty()) cashTipsObj = cashTips->children().front();
+    SetActive(haveOne, false);
+    ChangeMaskState(false);
+
+    BuildAnimations();
+    getADAnim.Pause();
+    haveOneAnim.Pause();
+
+    SetActive(waitOpen, false);
+    SetActive(haveOpen, false);
+    SetActive(getAD, false);
+    SetActive(getCash, false);
+    SetActive(cashRecord, false);
+    SetActive(haveOpenCashTips, false);
+
+    rt::Ref<RedEnvelopeManager> self(this);
+    if (waitOpenClickButton)
+        waitOpenClickButton->onClick.AddListener([self] {
+            if (self) self->WaitOpenHandler();
+        });
+
+    if (getPacketEffectText) {
+        textEffectStartPos = getPacketEffectText->transform().localPosition();
+        getPacketEffectText->object().SetActive(false);
+        SetActive(getPacketEffectObj, false);
+    }
+    isCN = PlatformInfo::SystemLanguageIsChinese();
+}
+
+void RedEnvelopeManager::BuildAnimations() {
+    if (waitOpenClickButton) {
+        rt::Transform& button = waitOpenClickButton->transform();
+        openBtnAnimSequence = rt::Tweens::Sequence()
+                                  .Append(rt::ScaleTo(button, {1.2f, 0.8f, 1}, 0.4f).Ease(rt::Ease::InBack))
+                                  .Append(rt::ScaleTo(button, {0.8f, 1.2f, 1}, 0.4f).Ease(rt::Ease::InBack))
+                                  .Append(rt::ScaleTo(button, {1.15f, 0.85f, 1}, 0.3f).Ease(rt::Ease::InBack))
+                                  .Append(rt::ScaleTo(button, {0.85f, 1.15f, 1}, 0.3f).Ease(rt::Ease::InBack))
+                                  .Append(rt::ScaleTo(button, {1, 1, 1}, 0.2f).Ease(rt::Ease::OutBack))
+                                  .SetLoops(-1, rt::LoopType::Restart)
+                                  .SetTarget(&waitOpenClickButton->object());
+        // Played by Init in the domestic variant only.
+        openBtnAnimSequence.Pause();
+    }
+    if (getADIcon) {
+        rt::Transform& icon = getADIcon->transform();
+        const float big = -animEuler;
+        const float small = animEuler / 2;
+        rt::Sequence wiggle = rt::Tweens::Sequence();
+        for (float angle : {big, small, big, small, big, small, -11.0f})
+            wiggle.Append(rt::RotateTo(icon, angle, animTime));
+        getADAnim = wiggle.AppendInterval(1)
+                        .SetLoops(-1, rt::LoopType::Yoyo)
+                        .SetTarget(getADIcon.get());
+    }
+}
+
+void RedEnvelopeManager::OnStart() {
+    RefreshState();
+}
+
+void RedEnvelopeManager::OnFrame() {
+    DispatchMessage();
+}
+
+void RedEnvelopeManager::OnDestroy() {
+    if (instance.get() == this) instance.reset();
+    if (errorHandlerId_) NetworkManager::errorHandlerAction.Remove(errorHandlerId_);
+    errorHandlerId_ = 0;
+}
+
+void RedEnvelopeManager::Init(const RedPacketConfig* config,
+                              std::shared_ptr<RedPacketListener> listener) {
+    if (config)
+        redPacketConfig = *config;
+    else
+        redPacketConfig.reset();
+    if (!redPacketConfig || !redPacketConfig->isOpenRedEnvelope) return;
+
+    if (notificationInit) notificationInit(redPacketConfig->abroad_areNotificationsEnable);
+    if (auto* resources = uiframework::ResourcesMgr::GetInstance())
+        resources->SetLoadExtraPath("UI/");
+
+    const auto& urls = redPacketConfig->redPacketServerUrl;
+    url = urls.empty() ? "" : urls[rt::Random::Range(0, static_cast<int>(urls.size()))];
+    if (!serverUrlOverride.empty()) url = serverUrlOverride;
+    if (url.empty()) rt::Log::Error("no reward server address in the red-packet configuration");
+
+    if (redPacketConfig->isAbroad)
+        SetIsBoard();
+    else
+        openBtnAnimSequence.Play();
+    if (isInit) return;
+
+    if (winnerUrlBtn) {
+        const std::string& winners = redPacketConfig->winnersUrl;
+        winnerUrlBtn->object().SetActive(!winners.empty());
+        rt::Ref<RedEnvelopeManager> self(this);
+        winnerUrlBtn->onClick.AddListener([self] {
+            if (!self || !self->redPacketConfig) return;
+            try {
+                VexaGames::Utils::GamePlugin::openWebView(self->redPacketConfig->winnersUrl,
+                                                          Loc("WINNERS"));
+            } catch (const std::exception& e) {
+                rt::Log::Error(std::string("winners page not opened: ") + e.what());
+            }
+        });
+    }
+
+    redPacketListener = std::move(listener);
+    NetworkManager::Init(this);
+    isInit = true;
+
+    rt::Ref<RedEnvelopeManager> self(this);
+    errorHandlerId_ = NetworkManager::errorHandlerAction.Add([self](CGBase&) {
+        TipsManager::Show(kNetworkErrorTips);
+        if (self) self->isHaveSub = false;
+    });
+
+    SetActive(getCash, true);
+    SendLoginMsg();
+    RefreshState();
+}
+
+void RedEnvelopeManager::SetIsBoard() {
+    isCN = false;
+    isAbroad = true;
+    ApplyVariantTexts();
+    RefreshWaitOpenDesc();
+    SetCashLimit(cashLimit);
+    if (isShow) SetActive(RedEnvelope, true);
+}
+
+void RedEnvelopeManager::ApplyVariantTexts() {
+    std::vector<rt::SceneObject*> pending{&object()};
+    while (!pending.empty()) {
+        rt::SceneObject* node = pending.back();
+        pending.pop_back();
+        for (auto* variant : node->GetComponents<RedPacketVariant>()) variant->Apply(isAbroad);
+        for (auto* child : node->children()) pending.push_back(child);
+    }
+}
+
+void RedEnvelopeManager::SendLoginMsg() {
+    auto login = std::make_shared<CGLogin>();
+    login->SendMessage(5000);
+    rt::Ref<RedEnvelopeManager> self(this);
+    login->AddMessageEvent([self](const GCBase& gcBase) {
+        if (self) self->LoginHandle(dynamic_cast<const GCLogin&>(gcBase));
+    });
+}
+
+void RedEnvelopeManager::LoginHandle(const GCLogin& gcLogin) {
+    GcLogin = gcLogin;
+    playerId = gcLogin.id;
+    CGBase::SetUserId(gcLogin.id);
+
+    isLoginSuccess = true;
+    isHaveRedCash = gcLogin.hasRedPacket;
+    SetActive(haveOpenCashTips, true);
+    SetPlayerMoney(gcLogin.sumCash, false);
+    if (gcLogin.cashLimit != 0) SetCashLimit(gcLogin.cashLimit);
+
+    rt::Log::Info("playerId:" + std::to_string(playerId));
+    rt::Prefs::Instance().SetString(CGBase::PLAYERID_KEY, std::to_string(playerId));
+
+    RequestCashRecord();
+    RefreshState();
+
+    // A bad gold list stops the handler here; what is above stays done.
+    GoldListManager::Instance().Init(gcLogin);
+
+    if (redPacketListener) redPacketListener->onInitSuccess(gcLogin);
+}
+
+std::string RedEnvelopeManager::GetFakerPackName() {
+    RedEnvelopeManager* manager = Instance();
+    std::string name;
+    if (manager && manager->redPacketConfig && !manager->redPacketConfig->fakerPacketName.empty())
+        name = manager->redPacketConfig->fakerPacketName;
+    else
+        name = PlatformInfo::Get().identifier;
+    if (manager) manager->fakerPackName = name;
+    return name;
+}
+
+bool RedEnvelopeManager::isShowingRedEnvelope() const {
+    return mask && mask->activeSelf();
+}
+
+void RedEnvelopeManager::RefreshShowState(bool state) {
+    SetActive(RedEnvelope, state);
+}
+
+void RedEnvelopeManager::RefreshShowGlobalState(bool state) {
+    isShow = state;
+    if (RedEnvelopeManager* manager = Instance()) SetActive(manager->RedEnvelope, state);
+}
+
+void RedEnvelopeManager::RefreshState() {
+    if (!isInit) return;
+    SetActive(getAD, false);
+    SetActive(getCash, false);
+    if (isHaveRedCash) {
+        SetActive(getAD, true);
+        getADAnim.Play();
+    } else {
+        SetActive(getCash, true);
+    }
+    const std::string money = FloatText(GetPlayerMoney());
+    SetText(cashNum, isAbroad ? "$" + money : money + "元");
+    SetActive(cashRecordBtn, lastCashRecord.has_value());
+}
+
+void RedEnvelopeManager::ChangeMaskState(bool state) {
+    if (!mask) return;
+    const bool active = mask->activeSelf();
+    if (active && !state)
+        ExecuteCloseAction();
+    else if (!active && state)
+        ExecuteOpenAction();
+    mask->SetActive(state);
+}
+
+void RedEnvelopeManager::ExecuteOpenAction() {
+    if (checkRedPacketOpenAction) {
+        auto action = std::move(checkRedPacketOpenAction);
+        checkRedPacketOpenAction = nullptr;
+        action();
+    } else if (openAction) {
+        openAction();
+    }
+}
+
+void RedEnvelopeManager::ExecuteCloseAction() {
+    if (checkRedPacketCloseAction) {
+        auto action = std::move(checkRedPacketCloseAction);
+        checkRedPacketCloseAction = nullptr;
+        action();
+    } else if (closeAction) {
+        closeAction();
+    }
+}
+
+void RedEnvelopeManager::DebugLog(const std::string& s) const {
+    if (redPacketConfig && redPacketConfig->debugOn) rt::Log::Info(s);
+}
+
+rt::Tween RedEnvelopeManager::ObjShowAnim(rt::SceneObject* obj, bool state) {
+    if (!obj) return {};
+    rt::Transform& t = obj->transform();
+    if (state) {
+        obj->SetActive(true);
+        t.SetLocalScale({0.5f, 0.5f, 0.5f});
+        return rt::ScaleTo(t, 1.0f, showAnimDuration).Ease(rt::Ease::OutBack);
+    }
+    t.SetLocalScale({1, 1, 1});
+    return rt::ScaleTo(t, 0.1f, hideAnimDuration).Ease(rt::Ease::InBack);
+}
+
+// Balances and counters.
+
+namespace {
+std::string IdText() {
+    rt::Prefs& prefs = rt::Prefs::Instance();
+    if (prefs.HasKey(CGBase::PLAYERID_KEY)) return prefs.GetString(CGBase::PLAYERID_KEY);
+    RedEnvelopeManager* manager = RedEnvelopeManager::Instance();
+    return std::to_string(manager ? manager->playerId : 0);
+}
+}  // namespace
+
+std::string RedEnvelopeManager::PLAYER_MONEY_KEY() {
+    return IdText() + kMoneyKeySuffix;
+}
+
+std::string RedEnvelopeManager::PLAYER_GOLD_KEY() {
+    return IdText() + kGoldKeySuffix;
+}
+
+float RedEnvelopeManager::GetPlayerMoney() {
+    return rt::Prefs::Instance().GetFloat(PLAYER_MONEY_KEY(), 0);
+}
+
+void RedEnvelopeManager::SetPlayerMoney(float num, bool isNeedPlayAnim) {
+    // Zero or less is no balance: it never lowers the stored one.
+    const float balance = num > 0 ? num : GetPlayerMoney();
+    if (isNeedPlayAnim)
+        DoText(cashNum.get(), balance, 0.5f);
+    else
+        SetText(cashNum, Format(Loc("多少钱"), {num > 0 ? Fixed2(num) : FloatText(balance)}));
+    rt::Prefs::Instance().SetFloat(PLAYER_MONEY_KEY(), balance);
+    playerMoney = balance;
+    RefreshHaveOpenCashTip();
+    cashChange.BroadCastEvent();
+}
+
+std::int64_t RedEnvelopeManager::GetPlayerGold() {
+    return rt::Prefs::Instance().GetLong(PLAYER_GOLD_KEY(), 0);
+}
+
+void RedEnvelopeManager::SetPlayerGold(std::int64_t value) {
+    rt::Prefs::Instance().SetLong(PLAYER_GOLD_KEY(), value);
+    goldChange.BroadCastEvent();
+}
+
+void RedEnvelopeManager::DoText(rt::Text* text, float floatNum, float duration) {
+    if (!text) return;
+    StartRoutine(doTextAnim(text, floatNum, duration));
+}
+
+rt::Routine RedEnvelopeManager::doTextAnim(rt::Ref<rt::Text> text, float floatNum,
+                                           float duration) {
+    float current = GetPlayerMoney();
+    const float step = rt::Time::fixedDeltaTime();
+    const float rate = std::stof(Fixed2((floatNum - current) / duration));
+    float elapsed = 0;
+    const std::string sign = isCN ? "¥" : "$";
+    rt::Log::Info(FloatText(current) + "|" + FloatText(floatNum) + "|" + FloatText(rate));
+    while (elapsed < duration) {
+        if (!text) co_return;
+        text->SetText(sign + Fixed2(current));
+        for (int i = 0; i < textAnimSpeed; ++i) co_await rt::NextFixedStep{};
+        elapsed += step * static_cast<float>(textAnimSpeed);
+        current += rate * step * static_cast<float>(textAnimSpeed);
+    }
+    if (text) text->SetText(sign + FloatText(floatNum));
+}
+
+int RedEnvelopeManager::RedPacketOpenAllCount() {
+    return rt::Prefs::Instance().GetInt(kOpenAllCountKey, 0);
+}
+void RedEnvelopeManager::SetRedPacketOpenAllCount(int value) {
+    rt::Prefs::Instance().SetInt(kOpenAllCountKey, value);
+}
+int RedEnvelopeManager::RedPacketOpenCount() {
+    return rt::Prefs::Instance().GetInt(kOpenCountKey, 0);
+}
+void RedEnvelopeManager::SetRedPacketOpenCount(int value) {
+    rt::Prefs::Instance().SetInt(kOpenCountKey, value);
+}
+int RedEnvelopeManager::RedPacketCloseCount() {
+    return rt::Prefs::Instance().GetInt(kCloseCountKey, 0);
+}
+void RedEnvelopeManager::SetRedPacketCloseCount(int value) {
+    rt::Prefs::Instance().SetInt(kCloseCountKey, value);
+}
+
+}  // namespace vexa

@@ -1,0 +1,217 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "net/CGBase.h"
+#include "net/Replies.h"
+#include "platform/GameUtils.h"
+#include "red_packet/RedPacketConfig.h"
+#include "red_packet/RedPacketListener.h"
+#include "runtime/core/Component.h"
+#include "runtime/core/Math.h"
+#include "runtime/core/Ref.h"
+#include "runtime/routine/Routine.h"
+#include "runtime/tween/Sequence.h"
+#include "runtime/tween/Tween.h"
+#include "ui_framework/FEvent.h"
+
+namespace rt {
+class Button;
+class Image;
+class InputField;
+class SceneObject;
+class Text;
+}  // namespace rt
+
+namespace vexa {
+
+/// The centre of the cash-reward layer: logs the player in to the reward server, keeps the
+/// money and gold balances per player id, drives the head-up money button and red-packet icon
+/// with their panels, and dispatches one server answer per frame. A component on the layer's
+/// scene object; the views are template properties named like the fields below.
+class RedEnvelopeManager : public rt::Component {
+  public:
+    using DateTime = VexaGames::Utils::DateTime;
+
+    static constexpr const char* VERSION = "2.0.0";
+    /// Asset of the layer (this component and every view).
+    static constexpr const char* kTemplatePath = "RedPacket/RedEnvelope";
+    static constexpr const char* kMoneyKeySuffix = "PlayerMoney";
+    static constexpr const char* kGoldKeySuffix = "PlayerGold";
+    static constexpr const char* kOpenAllCountKey = "RedPacketOpenAllCount";
+    static constexpr const char* kOpenCountKey = "RedPacketOpenCount";
+    static constexpr const char* kCloseCountKey = "RedPacketCloseCount";
+    /// The toast of a failed exchange.
+    static constexpr const char* kNetworkErrorTips = "网络连接失败!";
+
+    /// The live manager, or null.
+    static RedEnvelopeManager* Instance() { return instance.get(); }
+
+    /// Broadcast after every gold store and every money store.
+    static inline uiframework::FEvent<> goldChange;
+    static inline uiframework::FEvent<> cashChange;
+    /// Global show flag (RefreshShowGlobalState).
+    static inline bool isShow = false;
+    static inline float showAnimDuration = 0.5f;
+    static inline float hideAnimDuration = 0.2f;
+    /// The icon wiggle's angle and step time.
+    static inline float animEuler = 30;
+    static inline float animTime = 0.05f;
+
+    /// The notification manager's Init(enabled), called by Init when set; left empty until a
+    /// notification manager exists.
+    static inline std::function<void(bool)> notificationInit;
+    /// A base address that replaces the configured ones when not empty (the host's
+    /// --server-url).
+    static inline std::string serverUrlOverride;
+
+    // State.
+    std::optional<RedPacketConfig> redPacketConfig;
+    bool isInit = false;
+    std::shared_ptr<RedPacketListener> redPacketListener;
+    /// The chosen base address of the reward server.
+    std::string url;
+    int playerId = 0;
+    bool isLoginSuccess = false;
+    GCLogin GcLogin;
+    float playerMoney = 0;
+    bool isHaveRedCash = false;
+    int cashLimit = 100;
+    bool isAbroad = false;
+    bool isCN = false;
+    float closeBtnShowDelay = 2;
+    int textAnimSpeed = 1;
+    float currRedPacketInterval = 0;
+    DateTime currRedTriggerTimer = DateTime::min();
+    DateTime LastCashADTime = DateTime::min();
+    DateTime lastRequestRedTime = DateTime::min();
+    DateTime lastReceiveRedTime = DateTime::min();
+    bool isHaveGetRedPacket = false;
+    GCCash gcCash;
+    std::optional<CashRecord> lastCashRecord;
+    bool isHaveSub = false;
+    std::string fakerPackName;
+    std::function<void()> openAction, closeAction;
+    std::function<void()> checkRedPacketOpenAction, checkRedPacketCloseAction;
+    rt::Vec3 textEffectStartPos;
+    float getPacketEffectImgBgRotate = 0;
+    float getPacketEffectImgBgRotateSpeed = 60;
+    rt::Sequence openBtnAnimSequence, getADAnim, haveOneAnim;
+    rt::Tween getPacketEffectObjTweener, getPacketEffectTextTweener;
+    /// Handler per reply kind name; an entry may be empty.
+    std::map<std::string, CGBase::MessageHandler> _messagesEventDic;
+
+    // Views.
+    rt::Ref<rt::SceneObject> RedEnvelope, mask, getCash, cashRecordBtn, getAD, getADIcon, haveOne;
+    rt::Ref<rt::Text> cashNum;
+    rt::Ref<rt::SceneObject> waitOpen;
+    rt::Ref<rt::Button> waitOpenClickButton, waitOpenClose;
+    rt::Ref<rt::Text> waitOpenDesc, abroadWaitOpenTitle;
+    rt::Ref<rt::SceneObject> haveOpen;
+    rt::Ref<rt::Text> currRedNum, allRedNum, haveOpenCashTips, haveOpenTitle, haveOpenGetCashTitle;
+    rt::Ref<rt::Image> haveOpenGetCashImg;
+    rt::Ref<rt::SceneObject> getPacketEffectObj;
+    rt::Ref<rt::Text> getPacketEffectText;
+    rt::Ref<rt::Image> getPacketEffectImgBg;
+    rt::Ref<rt::SceneObject> cashTips, cashTipsObj;
+    rt::Ref<rt::Text> cashNoEnoughTips;
+    rt::Ref<rt::SceneObject> fillInfo;
+    rt::Ref<rt::Text> fillInfoCashTips;
+    rt::Ref<rt::InputField> nameInput, acountInput, phoneInput;
+    rt::Ref<rt::SceneObject> SubInfo;
+    rt::Ref<rt::Text> acountText, idText;
+    rt::Ref<rt::SceneObject> cashRecord;
+    rt::Ref<rt::Text> recordID, recordDate, recordCashNum, recordInfoCashLimitTips;
+    rt::Ref<rt::Button> winnerUrlBtn;
+
+    // Set-up and state.
+    void Init(const RedPacketConfig* config, std::shared_ptr<RedPacketListener> listener);
+    void Init(const RedPacketConfig& config, std::shared_ptr<RedPacketListener> listener) {
+        Init(&config, std::move(listener));
+    }
+    void SendLoginMsg();
+    void LoginHandle(const GCLogin& gcLogin);
+    /// Switches to the abroad variant.
+    void SetIsBoard();
+    bool isConnectServer() const { return playerId != 0; }
+    /// A panel is open (the mask is active): the board ignores touches.
+    bool isShowingRedEnvelope() const;
+    void Show() { RefreshShowState(true); }
+    void Hide() { RefreshShowState(false); }
+    void RefreshShowState(bool state);
+    static void RefreshShowGlobalState(bool state);
+    void RefreshState();
+    void ChangeMaskState(bool state);
+    void AddRedPacketOpenAction(std::function<void()> action) { openAction = std::move(action); }
+    void AddRedPacketCloseAction(std::function<void()> action) { closeAction = std::move(action); }
+    void ExecuteOpenAction();
+    void ExecuteCloseAction();
+    /// Logs `s` only when the configuration has debugOn.
+    void DebugLog(const std::string& s) const;
+    /// The package name reported to the server: the configuration's fakerPacketName when set,
+    /// else the app's own identifier (also without a manager).
+    static std::string GetFakerPackName();
+    /// Pops `obj` in (activates it, 0.5 → 1 with back-out) or out (1 → 0.1 with back-in; the
+    /// caller deactivates it when the tween is done).
+    rt::Tween ObjShowAnim(rt::SceneObject* obj, bool state);
+
+    // Balances. The keys start with the stored player id text, or the live manager's
+    // playerId when none is stored.
+    static std::string PLAYER_MONEY_KEY();
+    static std::string PLAYER_GOLD_KEY();
+    static float GetPlayerMoney();
+    void SetPlayerMoney(float num, bool isNeedPlayAnim);
+    static std::int64_t GetPlayerGold();
+    static void SetPlayerGold(std::int64_t value);
+    void DoText(rt::Text* text, float floatNum, float duration);
+    static bool isFirstGetRedPacket() { return GetPlayerMoney() < 0.5f; }
+    static int RedPacketOpenAllCount();
+    static void SetRedPacketOpenAllCount(int value);
+    static int RedPacketOpenCount();
+    static void SetRedPacketOpenCount(int value);
+    static int RedPacketCloseCount();
+    static void SetRedPacketCloseCount(int value);
+    static int GetHaveReceivedPacketNum() { return RedPacketOpenAllCount(); }
+
+    // Texts drawn from the state (the opening cycle and the withdrawal build on them).
+    void RefreshWaitOpenDesc();
+    void SetCashLimit(int limit);
+    std::string GetHaveOpenCashTips();
+    void RefreshHaveOpenCashTip();
+    void RequestCashRecord();
+    void ReceiveCashRecord(const GCBase& gcBase);
+    /// Tap on the Open button.
+    void WaitOpenHandler();
+
+    // Dispatch.
+    void AddMessageEvent(const std::string& receiveType, CGBase::MessageHandler callBack);
+    void RemoveMessageEvent(const std::string& msgType);
+    static GCBase::Reader GetClassByName(const std::string& typeName);
+    /// Handles at most one queued answer; nothing before Init.
+    void DispatchMessage();
+
+    /// `value` as the platform's default text form of a float ("0", "3.5", "12.3").
+    static std::string FloatText(float value);
+
+    void Deserialize(const rt::TemplateProps& props) override;
+    void OnCreate() override;
+    void OnStart() override;
+    void OnFrame() override;
+    void OnDestroy() override;
+
+  private:
+    static inline rt::Ref<RedEnvelopeManager> instance;
+
+    rt::Routine doTextAnim(rt::Ref<rt::Text> text, float floatNum, float duration);
+    void BuildAnimations();
+    void ApplyVariantTexts();
+
+    int errorHandlerId_ = 0;
+};
+
+}  // namespace vexa

@@ -1,0 +1,40 @@
+#include "red_packet/RedPacketVariant.h"
+
+#include "net/TipsManager.h"
+#include "platform/LanguageLocalizationManager.h"
+#include "red_packet/RedEnvelopeManager.h"
+#include "runtime/core/Template.h"
+#include "runtime/ui/Text.h"
+
+namespace vexa {
+
+void RedPacketVariant::Deserialize(const rt::TemplateProps& props) {
+    domestic = props.String("domestic");
+    abroad = props.String("abroad");
+    abroadKey = props.String("abroadKey");
+    only = props.String("only");
+}
+
+void RedPacketVariant::Apply(bool isAbroad) {
+    if (!only.empty()) object().SetActive(only == (isAbroad ? "abroad" : "domestic"));
+    auto* label = GetComponent<rt::Text>();
+    if (!label) return;
+    if (!isAbroad) {
+        if (!domestic.empty()) label->SetText(domestic);
+        return;
+    }
+    if (!abroadKey.empty()) {
+        if (auto* table = LanguageLocalizationManager::GetInstance())
+            label->SetText(table->GetString(abroadKey));
+    } else if (!abroad.empty()) {
+        label->SetText(abroad);
+    }
+}
+
+void RegisterRedPacketComponents() {
+    rt::ComponentRegistry::Register<RedEnvelopeManager>("RedEnvelopeManager");
+    rt::ComponentRegistry::Register<RedPacketVariant>("RedPacketVariant");
+    rt::ComponentRegistry::Register<TipsManager>("TipsManager");
+}
+
+}  // namespace vexa

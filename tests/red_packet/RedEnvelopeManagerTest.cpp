@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "net/NetworkManager.h"
+#include "net/Requests.h"
+#include "platform/Format.h"
+#include "platform/LanguageLocalizationManager.h"
+#include "runtime/core/Scene.h"
+#include "runtime/storage/Prefs.h"
+#include "runtime/ui/Button.h"
+#include "runtime/ui/InputField.h"
+#include "runtime/ui/Text.h"
+#include "tests/red_packet/RewardLayerFixture.h"
+
+namespace {
+
+using brimo::test::RecordingListener;
+using nlohmann::json;
+using rt::LogType;
+using vexa::RedEnvelopeManager;
+using vexa::RedPacketConfig;
+
+class RedEnvelopeManagerTest : public brimo::test::RewardLayerFixture {
+  protected:
+    static std::string Loc(const std::string& key) {
+        return vexa::LanguageLocalizationManager::GetInstance()->GetString(key);
+    }
+    std::string Label(RedEnvelopeManager* manager) { return manager->cashNum->text(); }
+};
+
+TEST_F(RedEnvelopeManagerTest, FreshInstallLoginKeepsBalancesUnderTheNewPlayerId) {
+    for (bool abroad : {false, true}) {
+        SCOPED_TRACE(abroad ? "abroad" : "domestic");
+        rt::Prefs::Instance().DeleteAll();
+        EXPECT_EQ(RedEnvelopeManager::PLAYER_MONEY_KEY(), "0PlayerMoney") << "before any login";
+        Answer("login/v2", {200, R"({"id": 42, "sumCash": 0, "cashLimit": 0, "currentGold": 30,
+                                    "goldList": "[5, 10]"})"});
+        RedPacketConfig config = Config();
+        config.isAbroad = abroad;
+        auto listener = std::make_shared<RecordingListener>();
+        const std::size_t before = Seen().size();
+        RedEnvelopeManager* manager = StartLayer(listener, config);
+
+        ASSERT_GT(Seen().size(), before);
+        EXPECT_EQ(json::parse(Seen()[before].body)["userID"], 0) << "a fresh install sends 0";
+        EXPECT_EQ(rt::Prefs::Instance().GetString("PlayerId"), "42");
+        EXPECT_EQ(vexa::CGBase::UserId(), 42);
+        EXPECT_EQ(RedEnvelopeManager::PLAYER_MONEY_KEY(), "42PlayerMoney");
+        EXPECT_EQ(RedEnvelopeManager::PLAYER_GOLD_KEY(), "42PlayerGold");
+        EXPECT_EQ(RedEnvelopeManager::GetPlayerMoney(), 0);
+        EXPECT_EQ(RedEnvelopeManager::GetPlayerGold(), 30);
+        EXPECT_EQ(Label(manager), abroad ? "$0" : "0元");
+        EXPECT_TRUE(manager->isConnectServer());
+        EXPECT_TRUE(manager->isLoginSuccess);
+        EXPECT_EQ(manager->cashLimit, 100) << "a limit of 0 keeps the current one";
+        EXPECT_TRUE(manager->getCash->activeSelf());
+        EXPECT_FALSE(manager->getAD->activeSelf());
+        EXPECT_EQ(listener->calls, (std::vector<std::string>{"onInitSuccess 42"}));
+        EXPECT_EQ(SeenAt("/api/cash/record/v2").size() > 0, true) << "the record is asked for";
+
+        std::make_shared<vexa::CGCash>()->SendMessage(5000);
+        Frame();
+        EXPECT_EQ(json::parse(Seen().back().body)["userID"], 42);
+
+        rt::Destroy(&manager->object());
+        Frame();
+    }
+}
+
+TEST_F(RedEnvelopeManagerTest, ABadGoldListStopsTheLoginAtTheGoldStep) {
+    for (const char* goldList : {R"(, "goldList": "[5, x]")", ""}) {
+        SCOPED_TRACE(*goldList ? "malformed" : "missing");
+        rt::Prefs::Instance().DeleteAll();
+        Answer("login/v2", {200, std::string(R"({"id": 9, "sumCash": 2.5, "cashLimit": 50,
+                                                 "currentGold": 12, "hasRedPacket": true)") +
+                                     goldList + "}"});
+        auto listener = std::make_shared<RecordingListener>();
+        ClearLog();
+        RedEnvelopeManager* manager = StartLayer(listener);
+        EXPECT_EQ(RedEnvelopeManager::GetPlayerMoney(), 2.5f);
+        EXPECT_EQ(manager->cashLimit, 50);
+        EXPECT_EQ(RedEnvelopeManager::GetPlayerGold(), 12);
+        EXPECT_TRUE(manager->getAD->activeSelf()) << "the held packet is drawn";
+        EXPECT_TRUE(listener->calls.empty()) << "onInitSuccess is not reached";
+        EXPECT_TRUE(LoggedLine(LogType::Error, "捕获到消息错误,类型为:vexa.GCLogin"));
+        rt::Destroy(&manager->object());
+        Frame();
+    }
+}
+
+TEST_F(RedEnvelopeManagerTest, MoneyIsNeverLoweredByZeroAndIsShownWithTwoDecimals) {
+    RedEnvelopeManager* manager = MakeLayer();
+    int changes = 0;
+    static const char kKey = 0;
+    RedEnvelopeManager::cashChange.AddEventHandler(
+        vexa::uiframework::Handler<>::Lambda(&kKey, [&] { ++changes; }));
+    rt::Prefs::Instance().SetFloat(RedEnvelopeManager::PLAYER_MONEY_KEY(), 3.5f);
+
+    manager->SetPlayerMoney(0, false);
+    EXPECT_EQ(RedEnvelopeManager::GetPlayerMoney(), 3.5f);
+    EXPECT_EQ(manager->playerMoney, 3.5f);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(Label(manager), VexaGames::Utils::Format(Loc("多少钱"), {"3.5"}));
+    manager->SetPlayerMoney(-1, false);
+    EXPECT_EQ(RedEnvelopeManager::GetPlayerMoney(), 3.5f);
+
+    manager->SetPlayerMoney(12.3f, false);
+    EXPECT_EQ(RedEnvelopeManager::GetPlayerMoney(), 12.3f);
+    EXPECT_EQ(Label(manager), VexaGames::Utils::Format(Loc("多少钱"), {"12.30"}));
+    EXPECT_EQ(changes, 3);
+    RedEnvelopeManager::cashChange.RemoveEventHandler(
+        vexa::uiframework::Handler<>::Lambda(&kKey, [] {}));
+
+    EXPECT_EQ(manager->GetHaveOpenCashTips(), "再赚87.70元即可以提现");
+    manager->SetPlayerMoney(100, false);
+    EXPECT_EQ(manager->GetHaveOpenCashTips(), "当前可提现");
+}
+
+TEST_F(RedEnvelopeManagerTest, CountUpShowsOneValuePerPhysicsStepThenTheBalance) {
+    RedEnvelopeManager* manager = MakeLayer();
+    ASSERT_FALSE(manager->isCN) << "an English device counts in dollars";
+    rt::Prefs::Instance().SetFloat(RedEnvelopeManager::PLAYER_MONEY_KEY(), 1.0f);
+    manager->SetPlayerMoney(2.0f, true);
+    EXPECT_EQ(RedEnvelopeManager::GetPlayerMoney(), 2.0f) << "stored at once";
+    std::vector<std::string> shown{Label(manager)};
+    for (int i = 0; i < 30; ++i) {
+        Frame();  // one 0.02 s physics step per frame
+        if (Label(manager) != shown.back()) shown.push_back(Label(manager));
+    }
+    ASSERT_GE(shown.size(), 4u);
+    EXPECT_EQ(shown[0], "$1.00");
+    EXPECT_EQ(shown[1], "$1.04");
+    EXPECT_EQ(shown[2], "$1.08");
+    EXPECT_EQ(shown[shown.size() - 2], "$1.96");
+    EXPECT_EQ(shown.back(), "$2");
+    EXPECT_EQ(shown.size(), 26u);
+    EXPECT_TRUE(LoggedLine(LogType::Log, "1|2|2"));
+}
+
+TEST_F(RedEnvelopeManagerTest, ASecondInitRechoosesTheAddressOnly) {
+    int notified = 0;
+    RedEnvelopeManager::notificationInit = [&](bool) { ++notified; };
+    RedEnvelopeManager* manager = StartLayer();
+    ASSERT_EQ(SeenAt("/api/login/v2").size(), 1u);
+    EXPECT_EQ(vexa::NetworkManager::errorHandlerAction.Count(), 1u);
+
+    RedPacketConfig again = Config("/");
+    manager->Init(again, nullptr);
+    Frames(3);
+    EXPECT_EQ(manager->url, BaseUrl("/"));
+    EXPECT_EQ(SeenAt("/api/login/v2").size(), 1u) << "no second login";
+    EXPECT_EQ(SeenAt("/api//login/v2").size(), 0u);
+    EXPECT_EQ(vexa::NetworkManager::errorHandlerAction.Count(), 1u) << "no second handler";
+    EXPECT_EQ(notified, 2);
+}
+
+TEST_F(RedEnvelopeManagerTest, TheLayerStaysOffWithoutItsSwitchOrConfiguration) {
+    for (bool missing : {false, true}) {
+        RedEnvelopeManager* manager = MakeLayer();
+        RedPacketConfig config = Config();
+        config.isOpenRedEnvelope = false;
+        manager->Init(missing ? nullptr : &config, nullptr);
+        Frames(3);
+        EXPECT_FALSE(manager->isInit);
+        EXPECT_FALSE(manager->getCash->activeSelf());
+        EXPECT_TRUE(Seen().empty());
+        rt::Destroy(&manager->object());
+        Frame();
+    }
+}
+
+TEST_F(RedEnvelopeManagerTest, WinnersButtonAndNotificationsFollowTheConfiguration) {
+    struct Case {
+        const char* winners;
+        bool notifications;
+    };
+    for (const Case& c : {Case{"", false}, Case{"https://example.com/winners/", true}}) {
+        SCOPED_TRACE(c.winners);
+        std::vector<bool> switched;
+        RedEnvelopeManager::notificationInit = [&](bool on) { switched.push_back(on); };
+        RedPacketConfig config = Config();
+        config.winnersUrl = c.winners;
+        config.abroad_areNotificationsEnable = c.notifications;
+        RedEnvelopeManager* manager = StartLayer(nullptr, config);
+        EXPECT_EQ(manager->winnerUrlBtn->object().activeSelf(), *c.winners != 0);
+        EXPECT_EQ(switched, std::vector<bool>{c.notifications});
+        rt::Destroy(&manager->object());
+        Frame();
+    }
+}
+
+TEST_F(RedEnvelopeManagerTest, TheMaskRunsOneShotActionsBeforeStandingOnes) {
+    RedEnvelopeManager* manager = MakeLayer();
+    std::vector<std::string> ran;
+    manager->AddRedPacketOpenAction([&] { ran.push_back("open"); });
+    manager->AddRedPacketCloseAction([&] { ran.push_back("close"); });
+    manager->checkRedPacketOpenAction = [&] { ran.push_back("open once"); };
+    manager->checkRedPacketCloseAction = [&] { ran.push_back("close once"); };
+    EXPECT_FALSE(manager->isShowingRedEnvelope());
+
+    manager->ChangeMaskState(true);
+    EXPECT_TRUE(manager->isShowingRedEnvelope());
+    manager->ChangeMaskState(true);  // already up: nothing runs
+    manager->ChangeMaskState(false);
+    EXPECT_FALSE(manager->isShowingRedEnvelope());
+    manager->ChangeMaskState(true);
+    manager->ChangeMaskState(false);
+    manager->ChangeMaskState(false);
+    EXPECT_EQ(ran, (std::vector<std::string>{"open once", "close once", "open", "close"}));
+}
+
+TEST_F(RedEnvelopeManagerTest, PanelsPopInAndOut) {
+    RedEnvelopeManager* manager = MakeLayer();
+    rt::SceneObject* panel = manager->waitOpen.get();
+    ASSERT_FALSE(panel->activeSelf()) << "hidden on creation";
+    manager->ObjShowAnim(panel, true);
+    EXPECT_TRUE(panel->activeSelf());
+    EXPECT_EQ(panel->transform().localScale().x, 0.5f);
+    Frames(26);
+    EXPECT_NEAR(panel->transform().localScale().x, 1.0f, 1e-4);
+    manager->ObjShowAnim(panel, false);
+    Frames(11);
+    EXPECT_NEAR(panel->transform().localScale().x, 0.1f, 1e-4);
+    EXPECT_TRUE(panel->activeSelf()) << "the caller hides it";
+}
+
+TEST_F(RedEnvelopeManagerTest, CountersLiveInTheSettingsStore) {
+    RedEnvelopeManager::SetRedPacketOpenAllCount(4);
+    RedEnvelopeManager::SetRedPacketOpenCount(-1);
+    RedEnvelopeManager::SetRedPacketCloseCount(2);
+    EXPECT_EQ(rt::Prefs::Instance().GetInt("RedPacketOpenAllCount"), 4);
+    EXPECT_EQ(rt::Prefs::Instance().GetInt("RedPacketOpenCount"), -1);
+    EXPECT_EQ(rt::Prefs::Instance().GetInt("RedPacketCloseCount"), 2);
+    EXPECT_EQ(RedEnvelopeManager::GetHaveReceivedPacketNum(), 4);
+}
+
+TEST_F(RedEnvelopeManagerTest, DebugLinesAndThePackageNameFollowTheConfiguration) {
+    EXPECT_EQ(RedEnvelopeManager::GetFakerPackName(), kPackage) << "without a manager";
+    for (bool debugOn : {false, true}) {
+        RedEnvelopeManager* manager = MakeLayer();
+        RedPacketConfig config = Config();
+        config.debugOn = debugOn;
+        config.fakerPacketName = debugOn ? "com.other.game" : "";
+        manager->Init(config, nullptr);
+        ClearLog();
+        manager->DebugLog("debug line");
+        EXPECT_EQ(LoggedLine(LogType::Log, "debug line"), debugOn);
+        EXPECT_EQ(RedEnvelopeManager::GetFakerPackName(), debugOn ? "com.other.game" : kPackage);
+        EXPECT_EQ(manager->fakerPackName, RedEnvelopeManager::GetFakerPackName());
+        Frames(3);
+        EXPECT_EQ(Seen().back().headers.find("gamePackage")->second,
+                  RedEnvelopeManager::GetFakerPackName());
+        rt::Destroy(&manager->object());
+        Frame();
+    }
+}
+
+TEST_F(RedEnvelopeManagerTest, TheAbroadVariantSwitchesItsTexts) {
+    RedEnvelopeManager* manager = MakeLayer();
+    auto* open = manager->waitOpenClickButton->object().GetComponentInChildren<rt::Text>(true);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->text(), "開");
+    EXPECT_FALSE(manager->abroadWaitOpenTitle->object().activeSelf());
+    manager->SetIsBoard();
+    EXPECT_TRUE(manager->isAbroad);
+    EXPECT_FALSE(manager->isCN);
+    EXPECT_EQ(open->text(), "Open");
+    EXPECT_TRUE(manager->abroadWaitOpenTitle->object().activeSelf());
+    EXPECT_EQ(manager->abroadWaitOpenTitle->text(), Loc("gongxi"));
+    EXPECT_EQ(manager->waitOpenDesc->text(), Loc("receivedreward") + "\n" + Loc("watchvideo"));
+    EXPECT_EQ(manager->cashNoEnoughTips->text(),
+              VexaGames::Utils::Format(Loc("cashLimit"), {"100"}));
+    EXPECT_FALSE(manager->phoneInput->object().activeInHierarchy()) << "no phone abroad";
+}
+
+}  // namespace
