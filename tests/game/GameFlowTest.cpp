@@ -55,7 +55,10 @@ class GameFlowTest : public GameTest {
 TEST_F(GameFlowTest, TheMainWindowMeasuresTheBoardBuildsTheWallsAndStartsAGame) {
     GlobalSetting::Ground_Bottom = GlobalSetting::Ground_Top = 0;
     GlobalSetting::BallShootPos = {};
+    int bannerRequests = 0;
+    GameSeams::showBannerAd = [&] { ++bannerRequests; };
     StartGame();
+    EXPECT_EQ(bannerRequests, 1) << "the controller asks for the banner once, at creation";
     EXPECT_NEAR(GlobalSetting::Ground_Bottom, kFloorY, 0.02f);
     EXPECT_NEAR(GlobalSetting::Ground_Top, kEndLineY, 0.02f);
     EXPECT_NEAR(GlobalSetting::BallShootPos.x, 0, 1e-3);
