@@ -124,10 +124,12 @@ TEST_F(GameFlowTest, ALossFlashesClearsFromTheTopAndOpensTheGameOverWindowAfterT
     Seconds(1.5f);
     EXPECT_TRUE(high->object().activeSelf()) << "still flashing";
     EXPECT_EQ(LiveBalls(), 3);
+    EXPECT_EQ(Report()["balls"], 3);
     // The waiting ball (top), then `high`, then `low`, 0.25 s apart; the window after the
     // last wait.
     ASSERT_TRUE(RunUntil([&] { return !high->object().activeSelf(); }, 0.5f));
     EXPECT_TRUE(low->object().activeSelf());
+    EXPECT_EQ(Report()["balls"], 1) << "the report counts the balls still shown";
     ASSERT_TRUE(RunUntil([&] { return !low->object().activeSelf(); }, 0.3f));
     const float lastGone = rt::Time::time();
     EXPECT_EQ(windows->GetUI<GameLoseWindow>(), nullptr);
