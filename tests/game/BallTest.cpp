@@ -1,9 +1,11 @@
 #include <algorithm>
+#include <functional>
 #include <cmath>
 
 #include "game/SoundManager.h"
 #include "runtime/physics/BoxCollider.h"
 #include "runtime/physics/CircleCollider.h"
+#include "runtime/render/DrawGroup.h"
 #include "runtime/render/SpriteRenderer.h"
 #include "tests/game/GameTestSupport.h"
 
@@ -35,6 +37,16 @@ TEST_F(BallTest, TemplatesGrowWithTheLevelAndCarryTheirLevel) {
         ASSERT_NE(b->sprite()->sprite(), nullptr);
         EXPECT_NEAR(b->sprite()->sprite()->worldSize().x, 2 * b->radius(), 0.03f)
             << "the picture fits the collider";
+        // The body and what lies on it draw as one unit, so another ball covers them all.
+        const rt::DrawGroup* unit = rt::DrawGroup::Of(b->object());
+        ASSERT_NE(unit, nullptr) << "Ball/" << level;
+        std::function<void(const rt::SceneObject&)> check = [&](const rt::SceneObject& o) {
+            for (auto* r : o.GetComponents<rt::SpriteRenderer>())
+                if (r->sortingOrder() >= b->sprite()->sortingOrder())
+                    EXPECT_EQ(r->drawGroup(), unit) << "Ball/" << level << " " << o.name();
+            for (const rt::SceneObject* child : o.children()) check(*child);
+        };
+        check(b->object());
         previous = b->radius();
     }
     EXPECT_LT(previous, kHalfWidth) << "the top level fits the board";
