@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -59,16 +60,21 @@ FontChoice Search() {
     if (auto c = Match("sans-serif")) {
         Log::Warning("no font with Chinese glyphs found through fontconfig (" +
                      std::string(kChinesePattern) + "); using " + c->file.string() +
-                     ", Chinese text shows as boxes");
+                     ", Chinese text comes from another font that has it, if any");
         return *c;
     }
     Log::Error("no user-interface font found through fontconfig; texts are not drawn");
     return {};
 }
 
-// Started once and kept: glyphs the main font lacks are looked up later.
+// Started once and kept, as glyphs the main font lacks are looked up later; its state is
+// handed back at exit (nothing here keeps fontconfig objects, only file names).
 bool FontconfigReady() {
-    static const bool ready = FcInit() == FcTrue;
+    static const bool ready = [] {
+        if (FcInit() != FcTrue) return false;
+        std::atexit([] { FcFini(); });
+        return true;
+    }();
     return ready;
 }
 
