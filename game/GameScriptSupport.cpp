@@ -13,6 +13,7 @@
 #include "game/GlobalSetting.h"
 #include "game/MainWindow.h"
 #include "game/MergeBrimoWindow.h"
+#include "runtime/app/RunLocal.h"
 #include "runtime/input/Input.h"
 #include "runtime/log/Log.h"
 #include "runtime/render/Camera.h"
@@ -56,8 +57,8 @@ std::string ValidateDropAction(const nlohmann::ordered_json& argument) {
 bool RunDropAction(const nlohmann::ordered_json& argument) {
     // The ball manager sees a release in its next Update; until then the ball is still
     // waiting, and a second drop in the same frame must wait for the next ball.
-    static std::int64_t lastDropFrame = -1;
-    if (rt::Time::frameCount() == lastDropFrame) return false;
+    static rt::RunLocal<std::int64_t> lastDropFrame{-1};
+    if (rt::Time::frameCount() == *lastDropFrame) return false;
     // No ball comes while the game is over; waiting would hold the script up for good.
     if (GameCtrl::IsGameOver()) {
         rt::Log::Warning("drop skipped: the game is over");
