@@ -13,6 +13,7 @@
 #include "game/GlobalSetting.h"
 #include "game/MainWindow.h"
 #include "game/MergeBrimoWindow.h"
+#include "runtime/app/RunLocal.h"
 #include "runtime/input/Input.h"
 #include "runtime/core/Scene.h"
 #include "runtime/log/Log.h"
@@ -59,13 +60,11 @@ std::string ValidateDropAction(const nlohmann::ordered_json& argument) {
 
 bool RunDropAction(const nlohmann::ordered_json& argument) {
     // The ball manager sees a release in its next frame; until then the ball is still
-    // waiting, and a second drop in the same frame must wait for the next ball. The board is
-    // remembered with the frame: a later run counts its frames from 0 again.
-    static rt::Ref<BallManager> lastBoard;
-    static std::int64_t lastDropFrame = -1;
+    // waiting, and a second drop in the same frame must wait for the next ball. The frame is
+    // kept per run: a later run counts its frames from 0 again.
+    static rt::RunLocal<std::int64_t> lastDropFrame{-1};
+    if (rt::Time::frameCount() == *lastDropFrame) return false;
     BallManager* balls = BallManager::Instance();
-    if (balls && lastBoard.get() == balls && rt::Time::frameCount() == lastDropFrame)
-        return false;
     // No ball comes while the game is over; waiting would hold the script up for good.
     if (GameCtrl::IsGameOver()) {
         rt::Log::Warning("drop skipped: the game is over");
@@ -80,8 +79,7 @@ bool RunDropAction(const nlohmann::ordered_json& argument) {
     const rt::Vec2 screen = camera->WorldToScreenPoint(world).xy();
     rt::Input::PointerDown(screen);
     rt::Input::PointerUp(screen);
-    lastBoard = balls;
-    lastDropFrame = rt::Time::frameCount();
+    *lastDropFrame = rt::Time::frameCount();
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <compare>
 #include <tuple>
 
+#include "runtime/app/Engine.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/DrawGroup.h"
 #include "runtime/render/Renderer.h"
@@ -21,27 +22,38 @@ std::uint64_t NextDrawSequence() {
 Drawable::Drawable() : sequence_(NextDrawSequence()) {}
 
 Drawable::~Drawable() {
-    if (registered_) DrawList::Main().Remove(*this);
+    Unregister();
+}
+
+void Drawable::Unregister() {
+    if (list_) list_->Remove(*this);
+}
+
+DrawList::~DrawList() {
+    for (Entry& e : entries_) e.drawable->list_ = nullptr;
 }
 
 DrawList& DrawList::Main() {
-    static auto* list = new DrawList;  // leaked: drawables in static storage may outlive it
-    return *list;
+    if (Engine* e = Engine::Current()) return e->drawList();
+    static auto* detached = new DrawList;  // leaked: drawables in static storage may outlive it
+    return *detached;
 }
 
 void DrawList::Add(Drawable& drawable, DrawPass pass) {
+    if (drawable.list_ && drawable.list_ != this) drawable.list_->Remove(drawable);
     for (Entry& e : entries_)
         if (e.drawable == &drawable) {
             e.pass = pass;
             return;
         }
     entries_.push_back({&drawable, pass});
-    drawable.registered_ = true;
+    drawable.list_ = this;
 }
 
 void DrawList::Remove(Drawable& drawable) {
+    if (drawable.list_ != this) return;
     std::erase_if(entries_, [&](const Entry& e) { return e.drawable == &drawable; });
-    drawable.registered_ = false;
+    drawable.list_ = nullptr;
     // A drawable removed while a pass runs must not be drawn from that pass's snapshot.
     if (drawing_)
         std::replace(drawing_->begin(), drawing_->end(), &drawable,

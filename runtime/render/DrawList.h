@@ -7,6 +7,7 @@
 
 namespace rt {
 
+class DrawList;
 class Renderer;
 class Camera;
 class DrawGroup;
@@ -36,7 +37,8 @@ struct DrawContext {
 /// among the group's members.
 ///
 /// Register in OnEnable (DrawList::Main().Add(*this, pass)) and remove in OnDisable; the
-/// destructor removes a drawable that is still registered, so nothing ever dangles.
+/// destructor removes a drawable that is still registered, and a list that goes first lets go
+/// of its drawables, so nothing ever dangles.
 class Drawable {
   public:
     Drawable();
@@ -55,19 +57,29 @@ class Drawable {
 
     /// Construction sequence number: the final tie-break of the order.
     std::uint64_t drawSequence() const { return sequence_; }
+    /// Leaves the list it is registered with, if any.
+    void Unregister();
 
   private:
     friend class DrawList;
     std::uint64_t sequence_;
-    bool registered_ = false;
+    DrawList* list_ = nullptr;  // the list it is registered with
 };
 
-/// The registered drawables of both passes. One per process (Main()); main thread only.
+/// The registered drawables of both passes. One per run, owned by its engine; main thread only.
 class DrawList {
   public:
+    DrawList() = default;
+    ~DrawList();
+    DrawList(const DrawList&) = delete;
+    DrawList& operator=(const DrawList&) = delete;
+
+    /// The current engine's list (Engine::Current()); outside a run, a list of its own that
+    /// nothing draws.
     static DrawList& Main();
 
-    /// Adding a drawable twice keeps one entry (it may change pass).
+    /// Adding a drawable twice keeps one entry (it may change pass); a drawable registered with
+    /// another list leaves that one.
     void Add(Drawable& drawable, DrawPass pass);
     void Remove(Drawable& drawable);
     bool Contains(const Drawable& drawable) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/app/Engine.h"
 #include "runtime/core/Template.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/DrawGroup.h"
@@ -120,12 +121,12 @@ void ParticleSystem::OnFrame() {
 }
 
 void ParticleSystem::OnEnable() {
-    DrawList::Main().Add(*this, DrawPass::World);
+    object().scene().engine().drawList().Add(*this, DrawPass::World);
     if (playOnCreate) Play();
 }
 
 void ParticleSystem::OnDisable() {
-    DrawList::Main().Remove(*this);
+    Unregister();
     Stop(true);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "runtime/app/Engine.h"
 #include "runtime/core/Template.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/DrawGroup.h"
@@ -32,10 +33,10 @@ void SpriteRenderer::Deserialize(const TemplateProps& props) {
 }
 
 void SpriteRenderer::OnEnable() {
-    DrawList::Main().Add(*this, DrawPass::World);
+    object().scene().engine().drawList().Add(*this, DrawPass::World);
 }
 void SpriteRenderer::OnDisable() {
-    DrawList::Main().Remove(*this);
+    Unregister();
 }
 
 const DrawGroup* SpriteRenderer::drawGroup() const {

@@ -19,7 +19,6 @@ namespace {
 class WindowDisplayTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        rt::Input::Reset();
         rt::WindowDisplay::Options o;
         o.width = 300;
         o.height = 500;
@@ -27,7 +26,6 @@ class WindowDisplayTest : public ::testing::Test {
         display = &engine.AddSystem(std::make_unique<rt::WindowDisplay>(o));
         if (!display->ok()) GTEST_SKIP() << "no SDL video driver here";
     }
-    void TearDown() override { rt::Screen::SetSize(540, 960); }
 
     static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1); }
     SDL_Event Event(Uint32 type) {
