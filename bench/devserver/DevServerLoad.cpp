@@ -51,6 +51,7 @@ void runClient(int port, int index, bool keepAlive, Clock::time_point start,
                Clock::time_point end, ClientResult& out) {
     httplib::Client cli("127.0.0.1", port);
     cli.set_keep_alive(keepAlive);
+    cli.set_tcp_nodelay(true);  // as the game's HTTP client does
     cli.set_connection_timeout(5);
     cli.set_read_timeout(5);
     const std::string device = "bench-device-" + std::to_string(index);

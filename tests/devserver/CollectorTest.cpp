@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "devserver/Collector.h"
 #include "tests/devserver/DevServerFixture.h"
 
@@ -5,6 +7,9 @@ namespace brimo::devserver::test {
 namespace {
 
 using nlohmann::json;
+
+constexpr const char* kUdid = "udid-7f3a9c2e";
+constexpr const char* kUdidMasked = "ud*********2e";
 
 std::string shortFrame(const std::string& text) {
     return text + std::string(4, '\0');
@@ -19,7 +24,7 @@ std::string longFrame(const std::string& text) {
 
 std::string errorReport(std::size_t size) {
     std::string text =
-        "APPIdentifier:x\nUDID:udid-7\nErrorCondition:NullReference in BallManager\n"
+        "APPIdentifier:x\nUDID:" + std::string(kUdid) + "\nErrorCondition:NullReference in BallManager\n"
         "ErrorStackTrace";
     text += std::string(size - text.size() - 1, 's') + "\n";
     return text;
@@ -35,13 +40,13 @@ TEST_F(CollectorTest, EventsAndLoginsAreStoredForInspection) {
                         {"version", "1.0.0"},
                         {"gamePackage", kPackage},
                         {"clientTime", kStartMs},
-                        {"deviceUDID", "udid-7"},
+                        {"deviceUDID", kUdid},
                         {"userType", ""},
                         {"playerId", "100001"},
                         {"extendParams", {{"playerGold", "30"}, {"playerMoney", "0.5"}}}};
     EXPECT_EQ(post("/report/event", event.dump(), "")->status, 200);
     const json loginRecord = {
-        {"device", "android"}, {"deviceUDID", "udid-7"}, {"playerId", "100001"}};
+        {"device", "android"}, {"deviceUDID", kUdid}, {"playerId", "100001"}};
     EXPECT_EQ(post("/report/login", loginRecord.dump(), "")->status, 200);
 
     const auto all = admin("/admin/events");
@@ -49,9 +54,11 @@ TEST_F(CollectorTest, EventsAndLoginsAreStoredForInspection) {
     EXPECT_EQ(all[0]["kind"], "login");  // newest first
     EXPECT_EQ(all[1]["kind"], "event");
     EXPECT_EQ(all[1]["name"], "clickBubblePlane");
-    EXPECT_EQ(all[1]["device"], "udid-7");
+    EXPECT_EQ(all[1]["device"], kUdidMasked);
     EXPECT_EQ(all[1]["playerId"], "100001");
-    EXPECT_EQ(all[1]["body"], event);
+    auto stored = event;
+    stored["deviceUDID"] = kUdidMasked;
+    EXPECT_EQ(all[1]["body"], stored);
     EXPECT_EQ(admin("/admin/events?kind=event&limit=5").size(), 1u);
 }
 
@@ -63,9 +70,11 @@ TEST_F(CollectorTest, ErrorReportsAreUnframedInBothForms) {
         EXPECT_EQ(post("/MusicError", body, "")->status, 200);
         const auto stored = admin("/admin/events?kind=error&limit=1");
         ASSERT_EQ(stored.size(), 1u);
-        EXPECT_EQ(stored[0]["body"], text);
+        auto masked = text;
+        masked.replace(masked.find(kUdid), std::strlen(kUdid), kUdidMasked);
+        EXPECT_EQ(stored[0]["body"], masked);
         EXPECT_EQ(stored[0]["name"], "NullReference in BallManager");
-        EXPECT_EQ(stored[0]["device"], "udid-7");
+        EXPECT_EQ(stored[0]["device"], kUdidMasked);
     }
 }
 
