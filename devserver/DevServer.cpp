@@ -46,6 +46,12 @@ void write(httplib::Response& res, const HttpReply& reply) {
     res.set_content(reply.body, reply.contentType.c_str());
 }
 
+// The whole value: the library's own accessor stops at a zero byte.
+std::string header(const httplib::Request& req, const char* name) {
+    const auto it = req.headers.find(name);
+    return it == req.headers.end() ? std::string() : it->second;
+}
+
 /// Who may use a path: anyone on the machine, anyone but a web page, or a developer.
 enum class Gate { Open, Report, Admin };
 
@@ -54,12 +60,12 @@ std::optional<HttpReply> refusal(Gate gate, const httplib::Request& req, bool wi
     if (gate == Gate::Admin && !isLoopback(req.remote_addr))
         return HttpReply::text(403, "loopback only\n");
     if (req.get_header_value_count("Origin") > 1 ||
-        RequestGate::isForeignOrigin(req.get_header_value("Origin")))
+        RequestGate::isForeignOrigin(header(req, "Origin")))
         return HttpReply::text(403, "requests from web pages are refused\n");
     if (gate == Gate::Report) return std::nullopt;
-    if (!RequestGate::isLoopbackHost(req.get_header_value("Host")))
+    if (!RequestGate::isLoopbackHost(header(req, "Host")))
         return HttpReply::text(403, "admin requests need a loopback Host\n");
-    if (withBody && !RequestGate::isJsonContentType(req.get_header_value("Content-Type")))
+    if (withBody && !RequestGate::isJsonContentType(header(req, "Content-Type")))
         return HttpReply::text(415, "admin requests need Content-Type: application/json\n");
     return std::nullopt;
 }
@@ -181,8 +187,8 @@ struct DevServer::Impl {
                      if (req.get_header_value_count("gamePackage") > 1 ||
                          req.get_header_value_count("deviceudid") > 1)
                          return HttpReply::text(400, "gamePackage or deviceudid sent twice\n");
-                     return reward->handle(path, req.get_header_value("gamePackage"),
-                                           req.get_header_value("deviceudid"), body);
+                     return reward->handle(path, header(req, "gamePackage"),
+                                           header(req, "deviceudid"), body);
                  });
 
         get(R"(/config/([^/]+)/GameConfig\.json)", Gate::Open, [this](const httplib::Request& req) {

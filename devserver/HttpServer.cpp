@@ -65,9 +65,15 @@ class ConnectionStream final : public httplib::Stream {
 
     /// The request line and headers as received, CRLF line ends included.
     const std::string& head() const { return head_; }
+    /// Whether the request did not arrive in time or its head grew too long: such a peer
+    /// loses its connection, or it could hold a worker for ever with one broken request after
+    /// another.
+    bool failed() const { return failed_; }
 
     bool is_readable() const override {
-        return pos_ < len_ || wait(POLLIN, deadline_, inHead_) > 0;
+        if (pos_ < len_ || wait(POLLIN, deadline_, inHead_) > 0) return true;
+        failed_ = true;
+        return false;
     }
 
     bool is_writable() const override {
@@ -77,7 +83,10 @@ class ConnectionStream final : public httplib::Stream {
     ssize_t read(char* ptr, size_t size) override {
         if (size == 0) return 0;
         if (pos_ == len_) {
-            if (wait(POLLIN, deadline_, inHead_) <= 0) return -1;
+            if (wait(POLLIN, deadline_, inHead_) <= 0) {
+                failed_ = true;
+                return -1;
+            }
             ssize_t got;
             do {
                 got = ::recv(sock_, buf_, sizeof buf_, 0);
@@ -89,7 +98,10 @@ class ConnectionStream final : public httplib::Stream {
         const std::size_t n = std::min(size, len_ - pos_);
         std::memcpy(ptr, buf_ + pos_, n);
         pos_ += n;
-        if (inHead_ && !keepHead(ptr, n)) return -1;
+        if (inHead_ && !keepHead(ptr, n)) {
+            failed_ = true;
+            return -1;
+        }
         return static_cast<ssize_t>(n);
     }
 
@@ -159,6 +171,7 @@ class ConnectionStream final : public httplib::Stream {
     std::string head_;
     std::size_t lineStart_ = 0;
     bool inHead_ = false;
+    mutable bool failed_ = false;
 };
 
 // Header lines as the library splits them, but with the values left as sent.
@@ -261,7 +274,7 @@ bool HttpServer::process_and_close_socket(socket_t sock) {
         bool closed = false;
         ok = process_request(strm, served + 1 == limits_.keepAliveMax, closed,
                              [&strm](httplib::Request& req) { restoreRawHeaders(req, strm.head()); });
-        if (!ok || closed || closeRequested) break;
+        if (!ok || closed || closeRequested || strm.failed()) break;
     }
     closeRequested = false;
     ::shutdown(sock, SHUT_RDWR);

@@ -1,4 +1,6 @@
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "devserver/Collector.h"
 #include "tests/devserver/DevServerFixture.h"
@@ -89,6 +91,39 @@ TEST_F(CollectorTest, BrokenFramesAreRefused) {
                                  wrongLength, noTrailer, shortFrame("\xff\xfe broken UTF-8")};
     for (const auto& body : cases) EXPECT_EQ(post("/MusicError", body, "")->status, 400);
     EXPECT_TRUE(admin("/admin/events").empty());
+}
+
+TEST_F(CollectorTest, DeviceIdentifiersAreStoredMaskedOnly) {
+    const json loginRecord = {{"device", "android"},       {"deviceIdfa", "a1b2c3d4e5f60718"},
+                              {"deviceUDID", kUdid},        {"AndroidID", "a1b2c3d4e5f60718"},
+                              {"IMEI", "861234567890123"}, {"OAID", "oaid-0f1e2d3c4b5a"},
+                              {"playerId", "100001"}};
+    EXPECT_EQ(post("/report/login", loginRecord.dump(), "")->status, 200);
+    const std::string report = "APPIdentifier:x\nUDID:" + std::string(kUdid) +
+                               "\nIDFA:a1b2c3d4e5f60718\nIMEI:861234567890123\nErrorCondition:e\n";
+    EXPECT_EQ(post("/MusicError", shortFrame(report), "")->status, 200);
+
+    const auto stored = admin("/admin/events");
+    ASSERT_EQ(stored.size(), 2u);
+    const auto& login = stored[1]["body"];
+    EXPECT_EQ(login["deviceIdfa"], "a1************18");
+    EXPECT_EQ(login["AndroidID"], "a1************18");
+    EXPECT_EQ(login["IMEI"], "86***********23");
+    EXPECT_EQ(login["OAID"], "oa*************5a");
+    EXPECT_EQ(login["deviceUDID"], kUdidMasked);
+    EXPECT_EQ(login["device"], "android");
+    EXPECT_EQ(stored[1]["device"], kUdidMasked);
+    EXPECT_EQ(stored[0]["body"], "APPIdentifier:x\nUDID:" + std::string(kUdidMasked) +
+                                     "\nIDFA:a1************18\nIMEI:86***********23"
+                                     "\nErrorCondition:e\n");
+    stop();
+    std::string bytes;
+    for (const auto& f : std::filesystem::directory_iterator(dir_ / "data")) {
+        std::ifstream in(f.path(), std::ios::binary);
+        bytes.append(std::istreambuf_iterator<char>(in), {});
+    }
+    for (const char* id : {"a1b2c3d4e5f60718", "861234567890123", "oaid-0f1e2d3c4b5a", kUdid})
+        EXPECT_EQ(bytes.find(id), std::string::npos) << id;
 }
 
 TEST(CollectorFrameTest, UnframeIsTheInverseOfBothForms) {
