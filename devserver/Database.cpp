@@ -92,6 +92,7 @@ Database::Database(const std::filesystem::path& file) {
     // wait for it. This replaces the automatic one.
     sqlite3_wal_hook(db_, &Database::walGrew, this);
     server_ = std::thread([this] { serve(); });
+    notifier_ = std::thread([this] { notify(); });
     checkpointer_ = std::thread([this, file] { checkpoints(file); });
 }
 
@@ -104,12 +105,18 @@ Database::~Database() {
     checkpointWanted_.notify_all();
     server_.join();
     checkpointer_.join();
+    {
+        std::lock_guard lock(finishedMutex_);
+        finishing_ = true;
+    }
+    finishedReady_.notify_all();
+    notifier_.join();
     for (auto& [sql, kept] : kept_) sqlite3_finalize(kept.stmt);
     sqlite3_close(db_);
 }
 
 void Database::run(const std::function<void(Transaction&)>& work) {
-    Job job{&work, {}};
+    Job job{&work, {}, nullptr};
     auto done = job.done.get_future();
     {
         std::lock_guard lock(queueMutex_);
@@ -133,7 +140,6 @@ void Database::serve() {
         }
         // One commit for the whole batch: each job has a savepoint of its own, so a job that
         // fails or does not commit takes back its own work only.
-        std::vector<std::exception_ptr> errors(batch.size());
         try {
             Transaction all(*this);
             for (std::size_t i = 0; i < batch.size(); ++i) {
@@ -141,21 +147,39 @@ void Database::serve() {
                     Transaction tx(*this, Transaction::kNested);
                     (*batch[i]->work)(tx);
                 } catch (...) {
-                    errors[i] = std::current_exception();
+                    batch[i]->error = std::current_exception();
                 }
             }
             all.commit();
         } catch (...) {
-            for (auto& e : errors)
-                if (!e) e = std::current_exception();
+            for (auto* job : batch)
+                if (!job->error) job->error = std::current_exception();
         }
-        for (std::size_t i = 0; i < batch.size(); ++i) {
-            if (errors[i])
-                batch[i]->done.set_exception(errors[i]);
-            else
-                batch[i]->done.set_value();
+        {
+            std::lock_guard lock(finishedMutex_);
+            finished_.insert(finished_.end(), batch.begin(), batch.end());
         }
+        finishedReady_.notify_one();
         batch.clear();
+    }
+}
+
+void Database::notify() {
+    std::vector<Job*> done;
+    for (;;) {
+        {
+            std::unique_lock lock(finishedMutex_);
+            finishedReady_.wait(lock, [&] { return finishing_ || !finished_.empty(); });
+            if (finished_.empty()) return;
+            done.swap(finished_);
+        }
+        for (auto* job : done) {
+            if (job->error)
+                job->done.set_exception(job->error);
+            else
+                job->done.set_value();
+        }
+        done.clear();
     }
 }
 

@@ -74,7 +74,9 @@ class Database {
     struct Job {
         const std::function<void(Transaction&)>* work;
         std::promise<void> done;
+        std::exception_ptr error;
     };
+    void notify();
 
     struct Kept {
         sqlite3_stmt* stmt = nullptr;
@@ -93,6 +95,13 @@ class Database {
     std::condition_variable checkpointWanted_;
     std::thread server_;
     std::thread checkpointer_;
+    // Waking the waiting requests is left to a thread of its own, so that the connection's
+    // thread goes on with the next batch at once.
+    std::mutex finishedMutex_;
+    std::condition_variable finishedReady_;
+    std::vector<Job*> finished_;
+    bool finishing_ = false;
+    std::thread notifier_;
 };
 
 }  // namespace brimo::devserver
