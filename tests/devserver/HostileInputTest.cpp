@@ -251,7 +251,7 @@ TEST_F(HostileInputTest, DeviceHeadersAreUsedExactlyAsSent) {
     ASSERT_EQ(players.size(), 4u);
     EXPECT_EQ(players[0]["device"], "dev%2D1");
 
-    for (const std::string bad : {std::string("abc\0xyz", 7), std::string("abc\x01"),
+    for (const std::string& bad : {std::string("abc\0xyz", 7), std::string("abc\x01"),
                                   std::string("a\tb"), std::string("a\x7f")}) {
         const auto answer = raw(request("/api/login/v2", R"({"userID":0})", Framing::Length,
                                         "gamePackage: com.vexa.brimo\r\ndeviceudid: " + bad +
