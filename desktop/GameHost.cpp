@@ -4,6 +4,7 @@
 #include "config/BrimoConfig.h"
 #include "config/ConfigManager.h"
 #include "config/GameConfigHelper.h"
+#include "desktop/AnalyticsHost.h"
 #include "desktop/ClickCounter.h"
 #include "desktop/NativeOverlay.h"
 #include "desktop/plugins/DesktopPlugins.h"
@@ -59,6 +60,7 @@ GameHost::GameHost(Options options) : options_(std::move(options)) {
         clock = std::make_unique<rt::RealClock>();
     engine_ = std::make_unique<rt::Engine>(std::move(clock));
     RegisterCoreVerbs();
+    RegisterAnalyticsVerbs(script_);
 }
 
 GameHost::~GameHost() {
@@ -96,6 +98,7 @@ bool GameHost::Prepare(std::string& error) {
     rt::Prefs::Init(dataDir_ / "prefs.db");
     InstallPlatform();
     InstallRuntime();
+    StartAnalytics(*this);
     if (!BuildScene(error)) return false;
     StartConfiguration();
     return true;

@@ -28,6 +28,10 @@ Options:
   --scene TEMPLATE      show a template asset instead of the game (e.g. Demo/MediaTest)
   --config-url URL      remote configuration address template instead of the built-in
                         one ({0}: app version, {1}: Unix milliseconds)
+  --event-url URL       base address of the event server ("report/event" and
+                        "report/login" below it) instead of the built-in one
+  --error-url URL       base address of the error-report endpoint (+ "/MusicError")
+                        instead of the built-in one
   -h, --help            show this text
 )";
 }
@@ -121,6 +125,12 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--config-url") {
             if (!value(v)) break;
             o.configUrl = v;
+        } else if (a == "--event-url") {
+            if (!value(v)) break;
+            o.eventUrl = v;
+        } else if (a == "--error-url") {
+            if (!value(v)) break;
+            o.errorUrl = v;
         } else {
             r.error = "unknown option " + a;
             break;

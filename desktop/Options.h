@@ -22,6 +22,8 @@ struct Options {
     std::filesystem::path screenshot;
     std::string scene;  // a template to show instead of the game, e.g. "Demo/MediaTest"
     std::string configUrl;
+    std::string eventUrl;  // the maker's event server instead of the build configuration's
+    std::string errorUrl;  // the error-collection endpoint instead of the build configuration's
 };
 
 struct ParseResult {

@@ -18,6 +18,7 @@
 #include "sdk/ReyunTracking.h"
 #include "sdk/TalkingData.h"
 #include "tracking/VexaDataTracker.h"
+#include "tracking/TrackingText.h"
 
 namespace VexaGames::Tracking {
 
@@ -25,6 +26,8 @@ namespace {
 
 using Json = nlohmann::json;
 using Utils::GameUtils;
+using detail::TextForm;
+using detail::What;
 
 // The class's own name, as the refusal message shows it.
 std::string ClassName(const std::type_info& type) {
@@ -35,22 +38,7 @@ std::string ClassName(const std::type_info& type) {
     return rt::detail::LastSegment(rt::detail::DotQualified(cpp));
 }
 
-std::string What(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown failure";
-    }
-}
 
-// A JSON member as injected events carry it: strings without quotes, null as no value.
-std::optional<std::string> TextForm(const Json& value) {
-    if (value.is_null()) return std::nullopt;
-    if (value.is_string()) return value.get<std::string>();
-    return value.dump();
-}
 
 EventParameters MembersOf(const Json& object, const char* member) {
     EventParameters out;
@@ -152,15 +140,9 @@ void DataTrackingManager::trackEvent(const std::string& eventName,
                   ", jsonParams:" + (parameters ? parameters->ToJson() : std::string()));
     const std::string label = GameUtils::GetUserLabel();
 
-    for (const Registration& r : LiveTrackers()) {
-        if (!r.alive) continue;  // destroyed by an earlier tracker of this loop
-        try {
-            r.tracker->trackEvent(eventName, label, parameters, atadInfoParameters);
-        } catch (...) {
-            rt::Log::Error("Tracker [" + r.name + "] trackEvent " + eventName +
-                           " failed: " + What(std::current_exception()));
-        }
-    }
+    ForEachTracker("trackEvent " + eventName, [&](DataTracker& t) {
+        t.trackEvent(eventName, label, parameters, atadInfoParameters);
+    });
 
     if (auto talkingData = sdk::TalkingData::Client())
         Guarded("TalkingData", [&] {
@@ -211,36 +193,29 @@ void DataTrackingManager::IOSNativeTrackEvent(const std::string& jsonData) {
 void DataTrackingManager::userSet(const EventParameters& parameters) {
     const std::string text = parameters.ToJson();
     rt::Log::Info("+++++++++++++++++++++userSet, jsonParams:" + text);
-    for (const Registration& r : LiveTrackers()) {
-        if (!r.alive) continue;
-        try {
-            r.tracker->userSet(text);
-        } catch (...) {
-            rt::Log::Error("Tracker [" + r.name + "] userSet failed: " + What(std::current_exception()));
-        }
-    }
+    ForEachTracker("userSet", [&](DataTracker& t) { t.userSet(text); });
 }
 
 void DataTrackingManager::login() {
-    for (const Registration& r : LiveTrackers()) {
-        if (!r.alive) continue;
+    ForEachTracker("login", [](DataTracker& t) {
         rt::Log::Info("+++++++++++++++++++++login");
-        try {
-            r.tracker->login();
-        } catch (...) {
-            rt::Log::Error("Tracker [" + r.name + "] login failed: " + What(std::current_exception()));
-        }
-    }
+        t.login();
+    });
 }
 
 void DataTrackingManager::trackLevel(const std::string& type, const std::string& level) {
+    ForEachTracker("trackLevel", [&](DataTracker& t) { t.trackLevel(type, level); });
+}
+
+void DataTrackingManager::ForEachTracker(const std::string& operation,
+                                         const std::function<void(DataTracker&)>& call) {
     for (const Registration& r : LiveTrackers()) {
-        if (!r.alive) continue;
+        if (!r.alive) continue;  // destroyed by an earlier tracker of this loop
         try {
-            r.tracker->trackLevel(type, level);
+            call(*r.tracker);
         } catch (...) {
-            rt::Log::Error("Tracker [" + r.name + "] trackLevel failed: " +
-                           What(std::current_exception()));
+            rt::Log::Error("Tracker [" + r.name + "] " + operation +
+                           " failed: " + What(std::current_exception()));
         }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <concepts>
+#include <functional>
 #include <optional>
 #include <string>
 #include <typeindex>
@@ -99,6 +100,9 @@ class DataTrackingManager : public Singleton::SingletonComponent<DataTrackingMan
     bool HasTrackerOfType(const std::type_index& type) const;
     /// The live trackers in registration order; forgets destroyed ones.
     std::vector<Registration> LiveTrackers();
+    /// Calls every live tracker; a failure is logged and the others are still called.
+    void ForEachTracker(const std::string& operation,
+                        const std::function<void(DataTracker&)>& call);
 
     /// Registered trackers, at most one per class, in registration order.
     std::vector<Registration> _dataTrackers;

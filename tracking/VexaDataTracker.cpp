@@ -16,6 +16,7 @@
 #include "runtime/storage/Prefs.h"
 #include "tracking/DataTrackingManager.h"
 #include "tracking/EventReport.h"
+#include "tracking/TrackingText.h"
 #include "tracking/VexaTrackRecords.h"
 
 namespace {
@@ -23,6 +24,8 @@ namespace {
 using VexaGames::Config::GameConfigHelper;
 using VexaGames::Utils::GameUtils;
 using Json = nlohmann::json;
+using VexaGames::Tracking::detail::TextForm;
+using VexaGames::Tracking::detail::What;
 
 std::function<double()>& DrawSource() {
     static std::function<double()> draw;
@@ -34,21 +37,7 @@ double DefaultDraw() {
     return std::uniform_real_distribution<double>(0.0, 1.0)(generator);
 }
 
-std::optional<std::string> TextForm(const Json& value) {
-    if (value.is_null()) return std::nullopt;
-    if (value.is_string()) return value.get<std::string>();
-    return value.dump();
-}
 
-std::string What(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown failure";
-    }
-}
 
 std::string Info(const char* key) {
     auto it = VexaDataTracker::allUserInfo.find(key);
