@@ -1,6 +1,8 @@
 #include "desktop/AnalyticsHost.h"
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 #include "desktop/AnalyticsJournal.h"
@@ -11,6 +13,7 @@
 #include "platform/ErrorReport.h"
 #include "runtime/java/DesktopJavaBackend.h"
 #include "runtime/log/Log.h"
+#include "runtime/net/Http.h"
 #include "runtime/render/Display.h"
 #include "tracking/AdjustDataTracker.h"
 #include "tracking/DataTrackingManager.h"
@@ -25,6 +28,8 @@ namespace {
 using Json = nlohmann::ordered_json;
 using VexaGames::Tracking::DataTrackingManager;
 
+constexpr std::chrono::seconds kNetworkWait{10};
+
 void FocusChanged(bool hasFocus) {
     if (auto* manager = DataTrackingManager::Instance()) manager->OnFocusChanged(hasFocus);
 }
@@ -38,6 +43,18 @@ void RegisterAnalyticsVerbs(PlayScript& script) {
             const bool hasFocus = v.get<bool>();
             FocusChanged(hasFocus);
             if (hasFocus) NotifyDesktopForeground();
+            return true;
+        });
+    script.RegisterVerb(
+        "wait_network", [](const Json& v) { return v == true ? "" : "needs true"; },
+        [](const Json&) {
+            // Headless frames outrun the network; hold the run in real time until every
+            // exchange in flight has finished, so the next frame delivers them.
+            const auto until = std::chrono::steady_clock::now() + kNetworkWait;
+            while (rt::Http::Instance().Active() > 0 && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (rt::Http::Instance().Active() > 0)
+                rt::Log::Warning("wait_network: exchanges still running after 10 s");
             return true;
         });
 }

@@ -5,8 +5,9 @@ namespace brimo {
 class GameHost;
 class PlayScript;
 
-/// The analytics script action: {"focus": false} / {"focus": true} sends the app to the back
-/// and brings it to the front again, as the window's focus does.
+/// The analytics script actions: {"focus": false} / {"focus": true} sends the app to the back
+/// and brings it to the front again, as the window's focus does; {"wait_network": true} holds
+/// the run in real time (up to 10 s) until every HTTP exchange in flight has finished.
 void RegisterAnalyticsVerbs(PlayScript& script);
 
 /// Starts the analytics layer of a run, after the platform and the runtime's systems and

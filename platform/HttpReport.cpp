@@ -35,6 +35,8 @@ void HttpReport::PostFramed(const std::string& url, std::string_view payload, in
         auto request = std::make_shared<HTTPRequest>(url, "POST", timeOut,
                                                      [](const HTTPResponse&) {});
         request->SetPostBytes(FrameBody(payload));
+        // Without a type the client sends a form type, which servers cap at a few KiB.
+        request->ContentType = "application/octet-stream";
         rt::ThreadPool::Shared().Submit([request] { request->Start(); });
     } catch (const std::exception& e) {
         rt::Log::Warning(std::string("report post not started: ") + e.what());

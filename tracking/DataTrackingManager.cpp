@@ -24,7 +24,7 @@ namespace VexaGames::Tracking {
 
 namespace {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;  // members keep their document order
 using Utils::GameUtils;
 using detail::TextForm;
 using detail::What;
@@ -159,34 +159,38 @@ void DataTrackingManager::trackEvent(const std::string& eventName,
 }
 
 void DataTrackingManager::NativeTrackEvent(const std::string& jsonData) {
-    if (jsonData.empty()) return;
-    try {
-        const Json event = Json::parse(jsonData);
-        if (!event.is_object()) throw std::invalid_argument("not a JSON object");
-        auto name = event.find("eventName");
-        if (name == event.end()) return;
-        trackEvent(TextForm(*name).value_or(""), MembersOf(event, "parameters"),
-                   MembersOf(event, "atadInfoParameters"));
-    } catch (...) {
-        rt::Log::Error("JavaTrackEvent Error");
-    }
+    TrackInjected(jsonData, "JavaTrackEvent Error", [](const Json& event, EventParameters& parameters,
+                                                       EventParameters& atadInfoParameters) {
+        parameters = MembersOf(event, "parameters");
+        atadInfoParameters = MembersOf(event, "atadInfoParameters");
+    });
 }
 
 void DataTrackingManager::IOSNativeTrackEvent(const std::string& jsonData) {
-    if (jsonData.empty()) return;
-    try {
-        const Json event = Json::parse(jsonData);
-        if (!event.is_object()) throw std::invalid_argument("not a JSON object");
-        auto name = event.find("eventName");
-        if (name == event.end()) return;
-        EventParameters parameters, atadInfoParameters;
+    TrackInjected(jsonData, "IOSrackEvent Error", [](const Json& event, EventParameters& parameters,
+                                                     EventParameters& atadInfoParameters) {
         if (auto it = event.find("position"); it != event.end())
             parameters.Set("position", TextForm(*it));
         if (auto it = event.find("callbackInfo"); it != event.end())
             atadInfoParameters.Set("callbackInfo", TextForm(*it));
+    });
+}
+
+template <class Fill>
+void DataTrackingManager::TrackInjected(const std::string& jsonData, const char* errorText,
+                                        Fill fill) {
+    if (jsonData.empty()) return;
+    try {
+        const Json event = Json::parse(jsonData);
+        if (!event.is_object()) throw std::invalid_argument("not a JSON object");
+        auto name = event.find("eventName");
+        if (name == event.end()) return;
+        // Both maps exist, possibly empty, whatever the text carries.
+        EventParameters parameters, atadInfoParameters;
+        fill(event, parameters, atadInfoParameters);
         trackEvent(TextForm(*name).value_or(""), parameters, atadInfoParameters);
     } catch (...) {
-        rt::Log::Error("IOSrackEvent Error");
+        rt::Log::Error(errorText);
     }
 }
 

@@ -100,6 +100,9 @@ class DataTrackingManager : public Singleton::SingletonComponent<DataTrackingMan
     bool HasTrackerOfType(const std::type_index& type) const;
     /// The live trackers in registration order; forgets destroyed ones.
     std::vector<Registration> LiveTrackers();
+    /// Parses an injected event; `fill` reads its maps. Malformed text logs `errorText`.
+    template <class Fill>
+    void TrackInjected(const std::string& jsonData, const char* errorText, Fill fill);
     /// Calls every live tracker; a failure is logged and the others are still called.
     void ForEachTracker(const std::string& operation,
                         const std::function<void(DataTracker&)>& call);

@@ -8,7 +8,7 @@
 namespace VexaGames::Tracking::detail {
 
 /// A JSON value in the text form trackers pass on: strings without quotes, null as no value.
-inline std::optional<std::string> TextForm(const nlohmann::json& value) {
+inline std::optional<std::string> TextForm(const nlohmann::ordered_json& value) {
     if (value.is_null()) return std::nullopt;
     if (value.is_string()) return value.get<std::string>();
     return value.dump();

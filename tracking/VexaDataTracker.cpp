@@ -23,7 +23,7 @@ namespace {
 
 using VexaGames::Config::GameConfigHelper;
 using VexaGames::Utils::GameUtils;
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;  // members keep their document order
 using VexaGames::Tracking::detail::TextForm;
 using VexaGames::Tracking::detail::What;
 
