@@ -2,8 +2,8 @@
 
 #include <chrono>
 #include <memory>
-#include <thread>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "desktop/AnalyticsJournal.h"
 #include "desktop/GameHost.h"

@@ -36,16 +36,15 @@ AnalyticsJournal::AnalyticsJournal(const std::filesystem::path& dataDir)
     : file_(dataDir / kFileName) {
     fd_ = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd_ < 0)
-        rt::Log::Warning("analytics journal " + file_.string() + " not opened: " +
-                         std::strerror(errno));
+        rt::Log::Warning("analytics journal " + file_.string() +
+                         " not opened: " + std::strerror(errno));
 }
 
 AnalyticsJournal::~AnalyticsJournal() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-void AnalyticsJournal::Write(std::string_view vendor, std::string_view operation,
-                             Json arguments) {
+void AnalyticsJournal::Write(std::string_view vendor, std::string_view operation, Json arguments) {
     Json line = Json::object();
     line["vendor"] = vendor;
     line["operation"] = operation;
@@ -65,7 +64,9 @@ void AnalyticsJournal::Write(std::string_view vendor, std::string_view operation
     }
 }
 
-std::string AnalyticsJournal::Masked(const std::string& secret) { return secret.empty() ? "" : "set"; }
+std::string AnalyticsJournal::Masked(const std::string& secret) {
+    return secret.empty() ? "" : "set";
+}
 
 Json AnalyticsJournal::Embedded(const std::string& text) {
     Json parsed = Json::parse(text, nullptr, false);
@@ -135,7 +136,8 @@ class DesktopAppsFlyer : public sdk::AppsFlyer, JournalClient {
         Json eventValues;  // null when the event has none
         if (values) {
             eventValues = Json::object();
-            for (const auto& [key, value] : *values) eventValues[key] = value ? Json(*value) : Json();
+            for (const auto& [key, value] : *values)
+                eventValues[key] = value ? Json(*value) : Json();
         }
         Write("trackRichEvent", {{"eventName", eventName}, {"eventValues", eventValues}});
     }

@@ -119,7 +119,8 @@ void ErrorReport::AddError(const std::string& condition, const std::string& stac
         s.lastPostTime = now;
         if (tooSoon || seen) return;
         s.errDic.emplace(condition, stackTrace);
-        text = s.userInfo + "\nTime:" + Utils::LocalTime::DefaultText(std::chrono::system_clock::now()) +
+        text = s.userInfo +
+               "\nTime:" + Utils::LocalTime::DefaultText(std::chrono::system_clock::now()) +
                "\nErrorCondition:" + condition + "\nErrorStackTrace" + stackTrace + "\n";
     }
     rt::Log::Info("错误日志汇报:" + text);

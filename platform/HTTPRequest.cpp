@@ -46,7 +46,9 @@ bool IsTimeout(const std::string& error) {
 }  // namespace
 
 HTTPRequest::HTTPRequest(std::string url_, std::string method_, int timeout_, Callback callback_)
-    : url(std::move(url_)), timeout(timeout_), callback(std::move(callback_)),
+    : url(std::move(url_)),
+      timeout(timeout_),
+      callback(std::move(callback_)),
       method(std::move(method_)) {
     std::transform(method.begin(), method.end(), method.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -61,7 +63,9 @@ void HTTPRequest::AddHeader(std::string key, std::string value) {
     headers[std::move(key)] = std::move(value);
 }
 
-void HTTPRequest::SetProxy(std::string ip, int port) { proxy = std::make_pair(std::move(ip), port); }
+void HTTPRequest::SetProxy(std::string ip, int port) {
+    proxy = std::make_pair(std::move(ip), port);
+}
 
 void HTTPRequest::Start() {
     HTTPResponse answer;

@@ -23,8 +23,7 @@ std::string HttpReport::FrameBody(std::string_view payload) {
     }
     const auto total = static_cast<std::uint32_t>(length + 8);
     std::string body(2, '\0');
-    for (int shift = 24; shift >= 0; shift -= 8)
-        body += static_cast<char>((total >> shift) & 0xFF);
+    for (int shift = 24; shift >= 0; shift -= 8) body += static_cast<char>((total >> shift) & 0xFF);
     body.append(payload);
     body.append(2, '\0');
     return body;
@@ -32,8 +31,8 @@ std::string HttpReport::FrameBody(std::string_view payload) {
 
 void HttpReport::PostFramed(const std::string& url, std::string_view payload, int timeOut) {
     try {
-        auto request = std::make_shared<HTTPRequest>(url, "POST", timeOut,
-                                                     [](const HTTPResponse&) {});
+        auto request =
+            std::make_shared<HTTPRequest>(url, "POST", timeOut, [](const HTTPResponse&) {});
         request->SetPostBytes(FrameBody(payload));
         // Without a type the client sends a form type, which servers cap at a few KiB.
         request->ContentType = "application/octet-stream";

@@ -36,23 +36,39 @@ Slot<T>& SlotOf() {
 
 }  // namespace
 
-std::shared_ptr<TalkingData> TalkingData::Client() { return SlotOf<TalkingData>().Get(); }
-void TalkingData::SetClient(std::shared_ptr<TalkingData> c) { SlotOf<TalkingData>().Set(std::move(c)); }
+std::shared_ptr<TalkingData> TalkingData::Client() {
+    return SlotOf<TalkingData>().Get();
+}
+void TalkingData::SetClient(std::shared_ptr<TalkingData> c) {
+    SlotOf<TalkingData>().Set(std::move(c));
+}
 
-std::shared_ptr<AppsFlyer> AppsFlyer::Client() { return SlotOf<AppsFlyer>().Get(); }
-void AppsFlyer::SetClient(std::shared_ptr<AppsFlyer> c) { SlotOf<AppsFlyer>().Set(std::move(c)); }
+std::shared_ptr<AppsFlyer> AppsFlyer::Client() {
+    return SlotOf<AppsFlyer>().Get();
+}
+void AppsFlyer::SetClient(std::shared_ptr<AppsFlyer> c) {
+    SlotOf<AppsFlyer>().Set(std::move(c));
+}
 
-std::shared_ptr<RangersAppLog> RangersAppLog::Client() { return SlotOf<RangersAppLog>().Get(); }
+std::shared_ptr<RangersAppLog> RangersAppLog::Client() {
+    return SlotOf<RangersAppLog>().Get();
+}
 void RangersAppLog::SetClient(std::shared_ptr<RangersAppLog> c) {
     SlotOf<RangersAppLog>().Set(std::move(c));
 }
 
-std::shared_ptr<ReyunTracking> ReyunTracking::Client() { return SlotOf<ReyunTracking>().Get(); }
+std::shared_ptr<ReyunTracking> ReyunTracking::Client() {
+    return SlotOf<ReyunTracking>().Get();
+}
 void ReyunTracking::SetClient(std::shared_ptr<ReyunTracking> c) {
     SlotOf<ReyunTracking>().Set(std::move(c));
 }
 
-std::shared_ptr<AdjustSdk> AdjustSdk::Client() { return SlotOf<AdjustSdk>().Get(); }
-void AdjustSdk::SetClient(std::shared_ptr<AdjustSdk> c) { SlotOf<AdjustSdk>().Set(std::move(c)); }
+std::shared_ptr<AdjustSdk> AdjustSdk::Client() {
+    return SlotOf<AdjustSdk>().Get();
+}
+void AdjustSdk::SetClient(std::shared_ptr<AdjustSdk> c) {
+    SlotOf<AdjustSdk>().Set(std::move(c));
+}
 
 }  // namespace sdk

@@ -17,17 +17,17 @@
 #include "sdk/RangersAppLog.h"
 #include "sdk/ReyunTracking.h"
 #include "sdk/TalkingData.h"
-#include "tracking/VexaDataTracker.h"
 #include "tracking/TrackingText.h"
+#include "tracking/VexaDataTracker.h"
 
 namespace VexaGames::Tracking {
 
 namespace {
 
 using Json = nlohmann::ordered_json;  // members keep their document order
-using Utils::GameUtils;
 using detail::TextForm;
 using detail::What;
+using Utils::GameUtils;
 
 // The class's own name, as the refusal message shows it.
 std::string ClassName(const std::type_info& type) {
@@ -37,8 +37,6 @@ std::string ClassName(const std::type_info& type) {
     std::string cpp = status == 0 && demangled ? demangled.get() : type.name();
     return rt::detail::LastSegment(rt::detail::DotQualified(cpp));
 }
-
-
 
 EventParameters MembersOf(const Json& object, const char* member) {
     EventParameters out;
@@ -60,9 +58,12 @@ void Guarded(const char* vendor, F&& call) {
 
 }  // namespace
 
-void DataTrackingManager::StaticStart() { Instance(); }
+void DataTrackingManager::StaticStart() {
+    Instance();
+}
 
 void DataTrackingManager::OnCreateValidly() {
+    adopted_ = true;
     appConfig = BuildTools::Config::AppConfig::Instance();
     rt::java::JavaMessages::Register(*this, "NativeTrackEvent",
                                      [this](const std::string& json) { NativeTrackEvent(json); });
@@ -73,7 +74,8 @@ void DataTrackingManager::OnCreateValidly() {
     if (auto talkingData = sdk::TalkingData::Client()) {
         std::string key, channel;
         if (appConfig) {
-            if (const auto* localized = appConfig->GetLocalizedConfig()) key = localized->talkingDataKey;
+            if (const auto* localized = appConfig->GetLocalizedConfig())
+                key = localized->talkingDataKey;
             channel = appConfig->GetChannelID();
         }
         Guarded("TalkingData", [&] {
@@ -98,14 +100,15 @@ void DataTrackingManager::OnCreateValidly() {
 }
 
 void DataTrackingManager::OnStart() {
-    trackEvent("EnterGame", EventParameters{{"ScreenWidth", std::to_string(rt::Screen::width())},
-                                            {"ScreenHeight", std::to_string(rt::Screen::height())}});
+    if (!adopted_) return;  // a refused second copy, on its way out
+    trackEvent("EnterGame",
+               EventParameters{{"ScreenWidth", std::to_string(rt::Screen::width())},
+                               {"ScreenHeight", std::to_string(rt::Screen::height())}});
 }
 
 void DataTrackingManager::OnDestroy() {
-    if (!sessionStarted_) return;  // a refused second copy started nothing
-    sessionStarted_ = false;
-    if (auto talkingData = sdk::TalkingData::Client())
+    if (!adopted_) return;
+    if (auto talkingData = sdk::TalkingData::Client(); talkingData && sessionStarted_)
         Guarded("TalkingData", [&] { talkingData->SessionStopped(); });
     rt::Log::Info("DataTrackingManager destroyed");
 }
@@ -159,21 +162,23 @@ void DataTrackingManager::trackEvent(const std::string& eventName,
 }
 
 void DataTrackingManager::NativeTrackEvent(const std::string& jsonData) {
-    TrackInjected(jsonData, "JavaTrackEvent Error", [](const Json& event, EventParameters& parameters,
-                                                       EventParameters& atadInfoParameters) {
-        parameters = MembersOf(event, "parameters");
-        atadInfoParameters = MembersOf(event, "atadInfoParameters");
-    });
+    TrackInjected(
+        jsonData, "JavaTrackEvent Error",
+        [](const Json& event, EventParameters& parameters, EventParameters& atadInfoParameters) {
+            parameters = MembersOf(event, "parameters");
+            atadInfoParameters = MembersOf(event, "atadInfoParameters");
+        });
 }
 
 void DataTrackingManager::IOSNativeTrackEvent(const std::string& jsonData) {
-    TrackInjected(jsonData, "IOSrackEvent Error", [](const Json& event, EventParameters& parameters,
-                                                     EventParameters& atadInfoParameters) {
-        if (auto it = event.find("position"); it != event.end())
-            parameters.Set("position", TextForm(*it));
-        if (auto it = event.find("callbackInfo"); it != event.end())
-            atadInfoParameters.Set("callbackInfo", TextForm(*it));
-    });
+    TrackInjected(
+        jsonData, "IOSrackEvent Error",
+        [](const Json& event, EventParameters& parameters, EventParameters& atadInfoParameters) {
+            if (auto it = event.find("position"); it != event.end())
+                parameters.Set("position", TextForm(*it));
+            if (auto it = event.find("callbackInfo"); it != event.end())
+                atadInfoParameters.Set("callbackInfo", TextForm(*it));
+        });
 }
 
 template <class Fill>
@@ -228,7 +233,8 @@ void DataTrackingManager::trackingIOManualInit() {
     if (!appConfig || !appConfig->trackingIOManualInit) return;
     rt::Log::Info("TrackingIO manual init!");
     if (auto reyun = sdk::ReyunTracking::Client())
-        Guarded("ReyunTracking", [&] { reyun->Init(appConfig->trackingIOKey, appConfig->GetChannelID()); });
+        Guarded("ReyunTracking",
+                [&] { reyun->Init(appConfig->trackingIOKey, appConfig->GetChannelID()); });
 }
 
 void DataTrackingManager::trackingLogin() {

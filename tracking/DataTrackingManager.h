@@ -46,7 +46,7 @@ class DataTrackingManager : public Singleton::SingletonComponent<DataTrackingMan
     /// Adds a tracker (a component that implements DataTracker). A second tracker of a class
     /// already registered is refused with an error and the first one kept.
     template <class T>
-        requires std::derived_from<T, DataTracker> && std::derived_from<T, rt::Component>
+    requires std::derived_from<T, DataTracker> && std::derived_from<T, rt::Component>
     void RegisterTracker(T* tracker) {
         if (tracker) RegisterTrackerEntry(*tracker, *tracker);
     }
@@ -109,6 +109,7 @@ class DataTrackingManager : public Singleton::SingletonComponent<DataTrackingMan
 
     /// Registered trackers, at most one per class, in registration order.
     std::vector<Registration> _dataTrackers;
+    bool adopted_ = false;  // this component became the instance
     bool sessionStarted_ = false;
 };
 

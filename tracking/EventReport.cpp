@@ -15,16 +15,22 @@ EventReport& EventReport::GetInstance() {
     return *instance;
 }
 
-void EventReport::Init(const std::string& url) { severUrl = url; }
+void EventReport::Init(const std::string& url) {
+    severUrl = url;
+}
 
 std::string EventReport::Join(const char* path) const {
     if (severUrl.empty() || severUrl.back() == '/') return severUrl + path;
     return severUrl + "/" + path;
 }
 
-void EventReport::SendEvent(const std::string& json) { WebPost(Join("report/event"), json, timeOut); }
+void EventReport::SendEvent(const std::string& json) {
+    WebPost(Join("report/event"), json, timeOut);
+}
 
-void EventReport::Login(const std::string& json) { WebPost(Join("report/login"), json, timeOut); }
+void EventReport::Login(const std::string& json) {
+    WebPost(Join("report/login"), json, timeOut);
+}
 
 void EventReport::WebPost(const std::string& url, std::string_view payload, int timeOut) {
     if (severUrl.empty()) {

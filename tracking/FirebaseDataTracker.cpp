@@ -13,8 +13,8 @@ void Guarded(const char* what, const std::function<void()>& call) {
     try {
         call();
     } catch (...) {
-        rt::Log::Error(std::string("Firebase ") + what + " Error:" +
-                       detail::What(std::current_exception()));
+        rt::Log::Error(std::string("Firebase ") + what +
+                       " Error:" + detail::What(std::current_exception()));
     }
 }
 
@@ -39,9 +39,8 @@ void FirebaseDataTracker::trackEvent(const std::string& eventName, const std::st
                                      const std::optional<EventParameters>& parameters,
                                      const std::optional<EventParameters>& /*atadInfoParameters*/) {
     const std::string text = parameters ? parameters->ToJson() : "{}";
-    Guarded("logEvent", [&] {
-        rt::java::JavaClass(kPluginClass).CallStatic("logEvent", eventName, text);
-    });
+    Guarded("logEvent",
+            [&] { rt::java::JavaClass(kPluginClass).CallStatic("logEvent", eventName, text); });
     if (!facebookPluginClass.empty())
         Guarded("logEvent", [&] {
             rt::java::JavaClass(facebookPluginClass).CallStatic("logEvent", eventName, text);

@@ -55,7 +55,9 @@ std::string StoredTopOnAppId() {
     return it != config.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-rt::java::JavaClass Plugin() { return rt::java::JavaClass(ThinkingDataTracker::kPluginClass); }
+rt::java::JavaClass Plugin() {
+    return rt::java::JavaClass(ThinkingDataTracker::kPluginClass);
+}
 
 }  // namespace
 
@@ -133,8 +135,8 @@ void ThinkingDataTracker::userSet(const std::string& parameters) {
 std::string ThinkingDataTracker::GetShuJsonParams(
     const std::optional<EventParameters>& parameters,
     const std::optional<EventParameters>& atadInfoParameters) const {
-    if (const auto* callbackInfo = atadInfoParameters ? atadInfoParameters->Find(AtadInfoKey)
-                                                      : nullptr) {
+    if (const auto* callbackInfo =
+            atadInfoParameters ? atadInfoParameters->Find(AtadInfoKey) : nullptr) {
         // Malformed JSON or a field of the wrong kind throws: the caller logs it.
         const rt::json::Json j = rt::json::Json::parse(callbackInfo->value_or("null"));
         if (j.is_null()) return "";

@@ -37,15 +37,15 @@ double DefaultDraw() {
     return std::uniform_real_distribution<double>(0.0, 1.0)(generator);
 }
 
-
-
 std::string Info(const char* key) {
     auto it = VexaDataTracker::allUserInfo.find(key);
     return it == VexaDataTracker::allUserInfo.end() ? std::string() : it->second;
 }
 
 // The platform has no network-reachability query here; a desktop is on a local network.
-std::string InternetReachability() { return "ReachableViaLocalAreaNetwork"; }
+std::string InternetReachability() {
+    return "ReachableViaLocalAreaNetwork";
+}
 
 bool DataTrackerOn() {
     const auto& config = GameConfigHelper::Instance();
@@ -81,9 +81,12 @@ void VexaDataTracker::FillUserInfo() {
                    {"AndroidID", androidId},
                    {"IMEI", imei},
                    {"OAID", oaid}};
-    userInfo = {{"identifier", facts.identifier}, {"udid", facts.deviceUniqueIdentifier},
-                {"idfa", androidId},              {"channelID", channel},
-                {"AndroidID", androidId},         {"IMEI", imei},
+    userInfo = {{"identifier", facts.identifier},
+                {"udid", facts.deviceUniqueIdentifier},
+                {"idfa", androidId},
+                {"channelID", channel},
+                {"AndroidID", androidId},
+                {"IMEI", imei},
                 {"OAID", oaid}};
 }
 
@@ -216,7 +219,8 @@ VexaDataTracker::EventParameters& VexaDataTracker::ahExpand(const std::string& e
             rt::Log::Info("VexaDataTracker: ahParameters:" + text);
             const Json extra = Json::parse(text);
             if (!extra.is_object()) throw std::invalid_argument("plug-in parameters are no object");
-            for (const auto& [name, value] : extra.items()) parameters.TryAdd(name, TextForm(value));
+            for (const auto& [name, value] : extra.items())
+                parameters.TryAdd(name, TextForm(value));
         }
     } catch (...) {
         rt::Log::Error("VexaDataTracker:AHPlugin Error" + What(std::current_exception()));
@@ -229,7 +233,9 @@ std::string VexaDataTracker::getAHParameters() {
     return AHPlugin->Call<std::string>("getAHParams");
 }
 
-void VexaDataTracker::SetDrawSource(std::function<double()> draw) { DrawSource() = std::move(draw); }
+void VexaDataTracker::SetDrawSource(std::function<double()> draw) {
+    DrawSource() = std::move(draw);
+}
 
 void VexaDataTracker::ResetStatics() {
     IsTrackInit = false;

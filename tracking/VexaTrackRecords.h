@@ -17,8 +17,8 @@ struct TrackData {
     /// The event's parameters after enrichment: a flat object of texts, in their order.
     rt::json::Json extendParams = rt::json::Json::object();
 };
-BRIMO_RECORD(TrackData, eventName, version, gamePackage, clientTime, deviceUDID, userType,
-             playerId, extendParams)
+BRIMO_RECORD(TrackData, eventName, version, gamePackage, clientTime, deviceUDID, userType, playerId,
+             extendParams)
 
 /// The maker's tracker's login record.
 struct LoginData {

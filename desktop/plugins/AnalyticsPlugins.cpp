@@ -32,14 +32,16 @@ void RegisterAnalyticsPlugins(rt::java::DesktopJavaBackend& backend,
         return JavaValue();
     });
     backend.RegisterStatic(thinkingData, "track", [journal](const JavaArgs& a) {
-        journal->Write("ThinkingData", "track",
-                       {{"eventName", Arg<std::string>(a, 0, "track")},
-                        {"properties", AnalyticsJournal::Embedded(Arg<std::string>(a, 1, "track"))}});
+        journal->Write(
+            "ThinkingData", "track",
+            {{"eventName", Arg<std::string>(a, 0, "track")},
+             {"properties", AnalyticsJournal::Embedded(Arg<std::string>(a, 1, "track"))}});
         return JavaValue();
     });
     backend.RegisterStatic(thinkingData, "userSet", [journal](const JavaArgs& a) {
-        journal->Write("ThinkingData", "userSet",
-                       {{"properties", AnalyticsJournal::Embedded(Arg<std::string>(a, 0, "userSet"))}});
+        journal->Write(
+            "ThinkingData", "userSet",
+            {{"properties", AnalyticsJournal::Embedded(Arg<std::string>(a, 0, "userSet"))}});
         return JavaValue();
     });
 
@@ -53,7 +55,8 @@ void RegisterAnalyticsPlugins(rt::java::DesktopJavaBackend& backend,
         journal->Write("AHPlugin", "getAHParams", Json::object());
         return JavaValue(std::string());
     });
-    backend.RegisterStatic(ah, "getInstance", [plugin](const JavaArgs&) { return JavaValue(plugin); });
+    backend.RegisterStatic(ah, "getInstance",
+                           [plugin](const JavaArgs&) { return JavaValue(plugin); });
 
     const std::string firebase = "cn.vexa.plugin.FirebasePlugin";
     backend.RegisterStatic(firebase, "init", [journal](const JavaArgs& a) {
@@ -67,9 +70,10 @@ void RegisterAnalyticsPlugins(rt::java::DesktopJavaBackend& backend,
         return JavaValue();
     });
     backend.RegisterStatic(firebase, "logEvent", [journal](const JavaArgs& a) {
-        journal->Write("Firebase", "logEvent",
-                       {{"eventName", Arg<std::string>(a, 0, "logEvent")},
-                        {"parameters", AnalyticsJournal::Embedded(Arg<std::string>(a, 1, "logEvent"))}});
+        journal->Write(
+            "Firebase", "logEvent",
+            {{"eventName", Arg<std::string>(a, 0, "logEvent")},
+             {"parameters", AnalyticsJournal::Embedded(Arg<std::string>(a, 1, "logEvent"))}});
         return JavaValue();
     });
 }

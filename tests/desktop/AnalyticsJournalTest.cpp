@@ -29,7 +29,8 @@ TEST(AnalyticsJournalTest, OneWholeLinePerCallEvenFromManyThreads) {
         writers.emplace_back([&journal, t] {
             for (int i = 0; i < 200; ++i)
                 journal.Write("TalkingData", "OnEvent",
-                              {{"eventId", "e" + std::to_string(t)}, {"n", i},
+                              {{"eventId", "e" + std::to_string(t)},
+                               {"n", i},
                                {"padding", std::string(300, 'p')}});
         });
     for (auto& w : writers) w.join();
@@ -65,8 +66,9 @@ TEST(AnalyticsJournalTest, KeysAreMaskedAndPayoutDetailsNeverWritten) {
     const auto lines = Lines(journal->File());
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0]["arguments"], Json({{"appKey", "set"}, {"channelId", "desktop"}}));
-    EXPECT_EQ(lines[1]["arguments"]["parameters"],
-              Json({{"aliPayAccount", "[redacted]"}, {"phoneNumber", "[redacted]"}, {"cashNum", "1"}}));
+    EXPECT_EQ(
+        lines[1]["arguments"]["parameters"],
+        Json({{"aliPayAccount", "[redacted]"}, {"phoneNumber", "[redacted]"}, {"cashNum", "1"}}));
     EXPECT_EQ(lines[2]["arguments"]["eventValues"],
               Json({{"realName", "[redacted]"}, {"position", nullptr}}));
     EXPECT_TRUE(lines[3]["arguments"]["eventValues"].is_null());

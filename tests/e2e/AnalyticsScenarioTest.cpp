@@ -37,9 +37,13 @@ int ClosedPort() {
     return port;
 }
 
-std::string Base(int port) { return "http://127.0.0.1:" + std::to_string(port); }
+std::string Base(int port) {
+    return "http://127.0.0.1:" + std::to_string(port);
+}
 
-std::string ConfigUrl(int port) { return Base(port) + "/config/en/GameConfig.json?v={0}&t={1}"; }
+std::string ConfigUrl(int port) {
+    return Base(port) + "/config/en/GameConfig.json?v={0}&t={1}";
+}
 
 // The committed document with the maker's tracker, base events and error reports switched on
 // and every address pointing at the test's server.
@@ -63,11 +67,13 @@ struct Outcome {
 };
 
 Outcome Play(const std::filesystem::path& dataDir, const std::string& script,
-         const std::vector<std::string>& options) {
-    const std::filesystem::path file = dataDir.parent_path() / (dataDir.filename().string() + ".json");
+             const std::vector<std::string>& options) {
+    const std::filesystem::path file =
+        dataDir.parent_path() / (dataDir.filename().string() + ".json");
     std::ofstream(file) << script;
-    std::string command = std::string("'") + BRIMO_EXECUTABLE + "' --headless --lang en --data-dir '" +
-                          dataDir.string() + "' --script '" + file.string() + "'";
+    std::string command = std::string("'") + BRIMO_EXECUTABLE +
+                          "' --headless --lang en --data-dir '" + dataDir.string() +
+                          "' --script '" + file.string() + "'";
     for (const auto& o : options) command += " '" + o + "'";
     command += " 2>/dev/null";
     Outcome run;
@@ -141,21 +147,23 @@ TEST_F(AnalyticsScenarioTest, TheMakersTrackerReportsToTheServerOnceItsConfigura
     const std::string script = std::string(R"({"seed": 3, "actions": [
         {"at": 0.2, "wait_network": true},
         {"at": 0.3, "wait_network": true},
-        {"at": 0.5, "wait": {"remote_config": true}},)") + kDrops + R"(
+        {"at": 0.5, "wait": {"remote_config": true}},)") +
+                               kDrops + R"(
         {"at": 2.5, "wait_network": true},
         {"at": 2.6, "wait": {"event_posts_pending": 0}},
         {"at": 2.7, "expect": {"event_posts": {"min": 3}, "event_posts_failed": 0}},
         {"at": 2.8, "quit": true}]})";
     const Outcome run = Play(dir / "online", script,
-                         {"--config-url", ConfigUrl(port), "--event-url", Base(port) + "/",
-                          "--error-url", Base(port)});
+                             {"--config-url", ConfigUrl(port), "--event-url", Base(port) + "/",
+                              "--error-url", Base(port)});
     ASSERT_EQ(run.exitCode, 0) << run.report.dump();
     EXPECT_EQ(run.report["remote_config"], true);
 
     // Newest first; put them in the order they were sent.
     std::vector<std::pair<std::int64_t, std::string>> sent;
     for (const Json& e : Collected("event"))
-        sent.emplace_back(e["body"]["clientTime"].get<std::int64_t>(), e["name"].get<std::string>());
+        sent.emplace_back(e["body"]["clientTime"].get<std::int64_t>(),
+                          e["name"].get<std::string>());
     std::stable_sort(sent.begin(), sent.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::string> names;
@@ -185,13 +193,14 @@ TEST_F(AnalyticsScenarioTest, WithoutTheServersTheGamePlaysOn) {
         const int configPort = c.configServer ? server->port() : closed;
         const std::string script = std::string(R"({"seed": 3, "actions": [
             {"at": 0.2, "wait_network": true},
-            {"at": 0.3, "wait_network": true},)") + kDrops + R"(
+            {"at": 0.3, "wait_network": true},)") +
+                                   kDrops + R"(
             {"at": 2.5, "wait_network": true},
             {"at": 3.0, "quit": true}]})";
         const std::filesystem::path data = dir / (c.configServer ? "no-events" : "offline");
         const Outcome run = Play(data, script,
-                             {"--config-url", ConfigUrl(configPort), "--event-url",
-                              Base(closed) + "/", "--error-url", Base(closed)});
+                                 {"--config-url", ConfigUrl(configPort), "--event-url",
+                                  Base(closed) + "/", "--error-url", Base(closed)});
         EXPECT_EQ(run.exitCode, 0) << c.name << ": " << run.report.dump();
         EXPECT_EQ(run.report["remote_config"], c.configServer) << c.name;
         EXPECT_GE(run.report.value("event_posts_failed", -1), c.failedPosts) << c.name;

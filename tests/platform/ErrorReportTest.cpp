@@ -71,8 +71,8 @@ TEST_F(ErrorReportTest, OnlyErrorLinesAndOnlyWhileTheServerConfigurationAsks) {
     rt::Log::Error("switched off");
     now += 1s;
     Reporting(true);
-    for (rt::LogType type : {rt::LogType::Log, rt::LogType::Warning, rt::LogType::Error,
-                             rt::LogType::Exception}) {
+    for (rt::LogType type :
+         {rt::LogType::Log, rt::LogType::Warning, rt::LogType::Error, rt::LogType::Exception}) {
         const std::string n = std::to_string(static_cast<int>(type));
         rt::Log::Write(type, "line of type " + n, "trace " + n);
         now += 1s;

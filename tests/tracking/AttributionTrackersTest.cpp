@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/tracking/TrackingTestSupport.h"
 #include "platform/GameUtils.h"
 #include "runtime/storage/Prefs.h"
+#include "tests/tracking/TrackingTestSupport.h"
 #include "tracking/DataTrackingManager.h"
 #include "tracking/FirebaseDataTracker.h"
 

@@ -78,11 +78,12 @@ TEST_F(DataTrackingManagerTest, EventsReachEveryTrackerInOrderThenTalkingData) {
     m.trackEvent("CanShowReward", EventParameters{{"canShow", "True"}, {"numCount", std::nullopt}});
     m.trackEvent("RewardBusyTimeout");
 
-    EXPECT_THAT(calls.lines,
-                ElementsAre("first.trackEvent(CanShowReward)", "second.trackEvent(CanShowReward)",
-                            "TD.OnEvent(CanShowReward|UserB|canShow=True,numCount=)",
-                            "first.trackEvent(RewardBusyTimeout)",
-                            "second.trackEvent(RewardBusyTimeout)", "TD.OnEvent(RewardBusyTimeout)"));
+    EXPECT_THAT(
+        calls.lines,
+        ElementsAre("first.trackEvent(CanShowReward)", "second.trackEvent(CanShowReward)",
+                    "TD.OnEvent(CanShowReward|UserB|canShow=True,numCount=)",
+                    "first.trackEvent(RewardBusyTimeout)", "second.trackEvent(RewardBusyTimeout)",
+                    "TD.OnEvent(RewardBusyTimeout)"));
     ASSERT_EQ(first->events.size(), 2u);
     // The trackers get the map as it was given: the absent value stays absent.
     EXPECT_EQ(Describe(first->events[0].parameters), "canShow=True,numCount=(absent)");
@@ -99,15 +100,17 @@ TEST_F(DataTrackingManagerTest, AFailingTrackerIsLoggedAndTheOthersStillRun) {
     m.login();
     m.trackLevel("start", "3");
     m.userSet(EventParameters{{"level", "3"}});
-    EXPECT_THAT(calls.lines,
-                ElementsAre("first.trackEvent(Interstitial_RequestShow)",
-                            "second.trackEvent(Interstitial_RequestShow)",
-                            "TD.OnEvent(Interstitial_RequestShow)", "first.login", "second.login",
-                            "first.trackLevel(start,3)", "second.trackLevel(start,3)",
-                            R"(first.userSet({"level": "3"}))", R"(second.userSet({"level": "3"}))"));
-    EXPECT_TRUE(log.Has(rt::LogType::Error,
-                        "Tracker [RecordingTracker] login failed: first broke"));
-    EXPECT_TRUE(log.Has(rt::LogType::Log, R"(+++++++++++++++++++++userSet, jsonParams:{"level": "3"})"));
+    EXPECT_THAT(
+        calls.lines,
+        ElementsAre("first.trackEvent(Interstitial_RequestShow)",
+                    "second.trackEvent(Interstitial_RequestShow)",
+                    "TD.OnEvent(Interstitial_RequestShow)", "first.login", "second.login",
+                    "first.trackLevel(start,3)", "second.trackLevel(start,3)",
+                    R"(first.userSet({"level": "3"}))", R"(second.userSet({"level": "3"}))"));
+    EXPECT_TRUE(
+        log.Has(rt::LogType::Error, "Tracker [RecordingTracker] login failed: first broke"));
+    EXPECT_TRUE(
+        log.Has(rt::LogType::Log, R"(+++++++++++++++++++++userSet, jsonParams:{"level": "3"})"));
 }
 
 TEST_F(DataTrackingManagerTest, ASecondTrackerOfAClassIsRefusedAndTheFirstKept) {
@@ -119,7 +122,8 @@ TEST_F(DataTrackingManagerTest, ASecondTrackerOfAClassIsRefusedAndTheFirstKept) 
     EXPECT_TRUE(log.Has(rt::LogType::Error, "Tracker [RecordingTracker] has been registered!"));
     m.trackEvent("InitializePercentAdError");
     EXPECT_THAT(calls.Starting("again."), ElementsAre());
-    EXPECT_THAT(calls.Starting("first."), ElementsAre("first.trackEvent(InitializePercentAdError)"));
+    EXPECT_THAT(calls.Starting("first."),
+                ElementsAre("first.trackEvent(InitializePercentAdError)"));
 }
 
 TEST_F(DataTrackingManagerTest, InjectedEventsArriveThroughMessagesToTheManagersObject) {
@@ -137,8 +141,9 @@ TEST_F(DataTrackingManagerTest, InjectedEventsArriveThroughMessagesToTheManagers
         {"NativeTrackEvent", R"({"parameters":{"position":"home"}})", "", nullptr},
         {"NativeTrackEvent", "", "", nullptr},
         {"NativeTrackEvent", R"({"eventName":)", "", "JavaTrackEvent Error"},
-        {"IOSNativeTrackEvent", R"({"eventName":"Uparpu_Interstitial_Show","position":"p1",)"
-                                R"("callbackInfo":"{\"id\":\"x\"}"})",
+        {"IOSNativeTrackEvent",
+         R"({"eventName":"Uparpu_Interstitial_Show","position":"p1",)"
+         R"("callbackInfo":"{\"id\":\"x\"}"})",
          R"(Uparpu_Interstitial_Show|position=p1|callbackInfo={"id":"x"})", nullptr},
         {"IOSNativeTrackEvent", "[1,2", "", "IOSrackEvent Error"},
     };

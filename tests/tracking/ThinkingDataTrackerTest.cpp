@@ -69,9 +69,9 @@ TEST_F(ThinkingDataTrackerTest, StartRegistersInitsAndActivatesOncePerInstallati
     ASSERT_EQ(calls.Starting("TDP.init").size(), 1u);
     const std::string userId =
         "brimo@" + rt::Prefs::Instance().GetString("__desktop_installation_id__");
-    EXPECT_EQ(calls.Starting("TDP.init")[0],
-              "TDP.init(" + std::string(rt::java::ActivityClass()) +
-                  ",td-app,https://receiver.example.com," + userId + ")");
+    EXPECT_EQ(calls.Starting("TDP.init")[0], "TDP.init(" + std::string(rt::java::ActivityClass()) +
+                                                 ",td-app,https://receiver.example.com," + userId +
+                                                 ")");
     EXPECT_EQ(ThinkingDataTracker::Instance()->GetUserId(), userId);
     EXPECT_TRUE(manager->HasTracker<ThinkingDataTracker>());
     // "APP_Active" went through the manager: every tracker, TalkingData, and the mapped send.
@@ -91,7 +91,8 @@ TEST_F(ThinkingDataTrackerTest, AnUnmappedEventStillRecordsTheFirstActiveTime) {
     rt::Prefs::Instance().DeleteKey(ThinkingDataTracker::kFirstActiveTimeKey);
     t.trackEvent("clickBubblePlane", "", EventParameters{{"playerId", "1"}}, std::nullopt);
     EXPECT_TRUE(calls.lines.empty());
-    const std::string first = rt::Prefs::Instance().GetString(ThinkingDataTracker::kFirstActiveTimeKey);
+    const std::string first =
+        rt::Prefs::Instance().GetString(ThinkingDataTracker::kFirstActiveTimeKey);
     const std::string formatted =
         rt::Prefs::Instance().GetString(ThinkingDataTracker::kFormatFirstActiveTimeKey);
     EXPECT_TRUE(std::regex_match(first, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)"))) << first;
@@ -142,10 +143,12 @@ TEST_F(ThinkingDataTrackerTest, AdRevenueIsSentInHundredths) {
     EXPECT_EQ(props["userType"], "new");
 
     calls.lines.clear();
-    t.trackEvent("Vexa_RewardVideoShow", "", std::nullopt, EventParameters{{"callbackInfo", "{oops"}});
+    t.trackEvent("Vexa_RewardVideoShow", "", std::nullopt,
+                 EventParameters{{"callbackInfo", "{oops"}});
     EXPECT_TRUE(calls.lines.empty());
     EXPECT_TRUE(log.Contains("ThinkingData Error:"));
-    t.trackEvent("Vexa_RewardVideoShow", "", std::nullopt, EventParameters{{"callbackInfo", "null"}});
+    t.trackEvent("Vexa_RewardVideoShow", "", std::nullopt,
+                 EventParameters{{"callbackInfo", "null"}});
     EXPECT_THAT(calls.lines, ElementsAre("TDP.track(ad_show|)"));
 }
 

@@ -45,7 +45,9 @@ std::string Join(const std::vector<std::pair<std::string, std::string>>& values)
 struct TalkingDataFake : sdk::TalkingData {
     CallLog& log;
     explicit TalkingDataFake(CallLog& l) : log(l) {}
-    void SetLogEnabled(bool on) override { log.Add("TD.SetLogEnabled(" + std::to_string(on) + ")"); }
+    void SetLogEnabled(bool on) override {
+        log.Add("TD.SetLogEnabled(" + std::to_string(on) + ")");
+    }
     void SessionStarted(const std::string& key, const std::string& channel) override {
         log.Add("TD.SessionStarted(" + key + "," + channel + ")");
     }
@@ -62,7 +64,9 @@ struct TalkingDataFake : sdk::TalkingData {
 struct AppsFlyerFake : sdk::AppsFlyer {
     CallLog& log;
     explicit AppsFlyerFake(CallLog& l) : log(l) {}
-    void setAppsFlyerKey(const std::string& k) override { log.Add("AF.setAppsFlyerKey(" + k + ")"); }
+    void setAppsFlyerKey(const std::string& k) override {
+        log.Add("AF.setAppsFlyerKey(" + k + ")");
+    }
     void setAppID(const std::string& id) override { log.Add("AF.setAppID(" + id + ")"); }
     void init(const std::string& name) override { log.Add("AF.init(" + name + ")"); }
     void trackRichEvent(const std::string& name, const Values* v) override {
@@ -81,7 +85,9 @@ struct RangersFake : sdk::RangersAppLog {
     void init(const std::string& id, const std::string& channel) override {
         log.Add("RA.init(" + id + "," + channel + ")");
     }
-    void setLogEnabled(bool on) override { log.Add("RA.setLogEnabled(" + std::to_string(on) + ")"); }
+    void setLogEnabled(bool on) override {
+        log.Add("RA.setLogEnabled(" + std::to_string(on) + ")");
+    }
     void setPlayTrackingEnabled(bool on) override {
         log.Add("RA.setPlayTrackingEnabled(" + std::to_string(on) + ")");
     }

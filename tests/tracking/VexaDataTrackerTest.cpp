@@ -74,8 +74,8 @@ TEST_F(VexaDataTrackerTest, NothingIsSentBeforeTheServerConfigurationThenInitCom
     const Json record = Json::parse(gold->body);
     std::vector<std::string> keys;
     for (auto& [k, v] : record.items()) keys.push_back(k);
-    EXPECT_THAT(keys, ElementsAre("eventName", "version", "gamePackage", "clientTime",
-                                  "deviceUDID", "userType", "playerId", "extendParams"));
+    EXPECT_THAT(keys, ElementsAre("eventName", "version", "gamePackage", "clientTime", "deviceUDID",
+                                  "userType", "playerId", "extendParams"));
     EXPECT_EQ(record["gamePackage"], "cn.vexa.brimomerge");
     EXPECT_EQ(record["playerId"], "100001");
     EXPECT_EQ(record["userType"], "new");
@@ -135,12 +135,12 @@ TEST_F(VexaDataTrackerTest, RevenueAndPluginFieldsNeverReplaceTheEventsOwn) {
         EventParameters{{"callbackInfo", callback}});
     // No "adunit_format" in the callback: the other default fields still come.
     EXPECT_EQ(ParamsOf("Uparpu_RewardedVideo_Show", 2), Json({{"position", "home"},
-                                   {"channel", "own"},
-                                   {"adsource_index", "1"},
-                                   {"adsource_price", "2.5"},
-                                   {"publisher_revenue", "0.01"},
-                                   {"adunit_id", "u-7"},
-                                   {"ah_flag", "1"}}));
+                                                              {"channel", "own"},
+                                                              {"adsource_index", "1"},
+                                                              {"adsource_price", "2.5"},
+                                                              {"publisher_revenue", "0.01"},
+                                                              {"adunit_id", "u-7"},
+                                                              {"ah_flag", "1"}}));
 
     // Broken revenue JSON is logged and the event still goes.
     VexaDataTracker::Instance()->trackEvent("Vexa_NativeShow", "", std::nullopt,
@@ -171,8 +171,7 @@ TEST_F(VexaDataTrackerTest, LoginRecordCarriesTheIdentity) {
     EXPECT_EQ(login["playerId"], "42");
     EXPECT_EQ(login["channel"], "desktop");
     EXPECT_EQ(login["IMEI"], "");  // refused, as on modern phones
-    EXPECT_EQ(login["AndroidID"],
-              rt::Prefs::Instance().GetString("__desktop_installation_id__"));
+    EXPECT_EQ(login["AndroidID"], rt::Prefs::Instance().GetString("__desktop_installation_id__"));
     EXPECT_EQ(login.size(), 14u);
     EXPECT_TRUE(log.Has(rt::LogType::Log, "VexaDataTracker: login42"));
 }
