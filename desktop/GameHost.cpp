@@ -8,6 +8,7 @@
 #include "config/ConfigManager.h"
 #include "config/GameConfigHelper.h"
 #include "desktop/AssetCheck.h"
+#include "desktop/AnalyticsHost.h"
 #include "desktop/ClickCounter.h"
 #include "desktop/NativeOverlay.h"
 #include "desktop/RedPacketWiring.h"
@@ -74,6 +75,7 @@ GameHost::GameHost(Options options) : options_(std::move(options)) {
         clock = std::make_unique<rt::RealClock>();
     engine_ = std::make_unique<rt::Engine>(std::move(clock));
     RegisterCoreVerbs();
+    RegisterAnalyticsVerbs(script_);
 }
 
 GameHost::~GameHost() {
@@ -117,6 +119,7 @@ bool GameHost::Prepare(std::string& error) {
         }
     }
     InstallRuntime();
+    StartAnalytics(*this);
     if (!BuildScene(error)) return false;
     StartConfiguration();
     const Json report = Report();
