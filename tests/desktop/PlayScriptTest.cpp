@@ -5,6 +5,7 @@
 #include "desktop/ClickCounter.h"
 #include "desktop/GameHost.h"
 #include "runtime/input/Input.h"
+#include "tests/support/Offline.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -27,6 +28,7 @@ brimo::Options Headless(const brimo::test::TempDir& dir) {
     brimo::Options o;
     o.headless = true;
     o.dataDir = dir.path();
+    o.configUrl = brimo::test::kOfflineConfigUrl;
     return o;
 }
 
