@@ -7,8 +7,8 @@
 #include "config/BrimoConfig.h"
 #include "config/ConfigManager.h"
 #include "config/GameConfigHelper.h"
-#include "desktop/AssetCheck.h"
 #include "desktop/AnalyticsHost.h"
+#include "desktop/AssetCheck.h"
 #include "desktop/ClickCounter.h"
 #include "desktop/NativeOverlay.h"
 #include "desktop/RedPacketWiring.h"
@@ -270,7 +270,6 @@ int GameHost::Run() {
         for (long i = 0;
              (limit < 0 || i < limit) && !engine_->QuitRequested() && !stopSignal_.load(); ++i) {
             engine_->Frame();
-            WaitForExchanges();
         }
     } else {
         // About 60 frames a second; the display may also wait for vsync.
@@ -297,16 +296,6 @@ int GameHost::Run() {
         }
     }
     return failures_ > 0 ? 1 : 0;
-}
-
-void GameHost::WaitForExchanges() {
-    // Headless, an exchange started in a frame ends before the next frame runs, so a seed, a
-    // script and a seeded server replay alike. Each exchange has a time-out of its own; the
-    // bound only guards against a client that never reports one.
-    using namespace std::chrono;
-    const auto giveUp = steady_clock::now() + seconds(kExchangeWaitSeconds);
-    while (rt::Http::Instance().Active() > 0 && steady_clock::now() < giveUp)
-        std::this_thread::sleep_for(milliseconds(1));
 }
 
 void GameHost::AddReportField(std::function<void(Json&)> field) {

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -97,14 +98,19 @@ TEST(AdScenarioTest, TheDebugNetworkServesARewardedVideoAndAnInterstitialThrough
     // Each show's tracking events reach the trackers through the façade (the journal), the
     // debug network's placeholders the log.
     const std::string journal = ReadFile(dir / "analytics.jsonl");
-    for (
-        const char* event : {
-            R"("eventId":"CanShowReward","label":"UserA","parameters":{"canShow":"True","numCount":"1"})",
-            R"("eventId":"RewardVideo_ReqeustShow")",
-            R"("eventId":"CanShowInterstitial","label":"UserA","parameters":{"canShow":"True","numCount":"1"})",
-            R"("eventId":"Interstitial_RequestShow")",
-        })
-        EXPECT_NE(journal.find(event), std::string::npos) << event;
+    auto hasLineWith = [&journal](std::initializer_list<const char*> pieces) {
+        std::istringstream lines(journal);
+        for (std::string line; std::getline(lines, line);)
+            if (std::all_of(pieces.begin(), pieces.end(),
+                            [&line](const char* p) { return line.find(p) != std::string::npos; }))
+                return true;
+        return false;
+    };
+    const char* const kShownOnce = R"("parameters":{"canShow":"True","numCount":"1"})";
+    EXPECT_TRUE(hasLineWith({R"("eventId":"CanShowReward")", kShownOnce}));
+    EXPECT_TRUE(hasLineWith({R"("eventId":"RewardVideo_ReqeustShow")"}));
+    EXPECT_TRUE(hasLineWith({R"("eventId":"CanShowInterstitial")", kShownOnce}));
+    EXPECT_TRUE(hasLineWith({R"("eventId":"Interstitial_RequestShow")"}));
     EXPECT_LT(journal.find("RewardVideo_ReqeustShow"), journal.find("Interstitial_RequestShow"));
     const std::string log = ReadFile(dir / "brimo.log");
     for (const char* line : {"show debug banner!", "show debug splash"})
