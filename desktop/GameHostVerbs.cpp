@@ -11,6 +11,8 @@
 #include "runtime/log/Log.h"
 #include "runtime/time/Time.h"
 #include "runtime/ui/EventSystem.h"
+#include "runtime/ui/Graphic.h"
+#include "runtime/ui/InputField.h"
 #include "ui_framework/WindowRegistry.h"
 
 namespace brimo {
@@ -143,6 +145,42 @@ void GameHost::RegisterCoreVerbs() {
                 clickWaitSince_.reset();
                 if (!events->Click(*control))
                     FailAction("the click on " + path + " reached no control");
+                return true;
+            }
+            double now = rt::Time::state().realtime;
+            if (!clickWaitSince_) clickWaitSince_ = now;
+            if (now - *clickWaitSince_ < kClickWaitSeconds) return false;
+            FailAction("no active control " + path + " appeared within " +
+                       std::to_string(int(kClickWaitSeconds)) + " s");
+            clickWaitSince_.reset();
+            return true;
+        });
+    script_.RegisterVerb(
+        "type",
+        [](const Json& v) -> std::string {
+            if (!v.is_object() || v.size() != 2 || !v.contains("control") || !v.contains("text"))
+                return "needs {\"control\": path, \"text\": text}";
+            if (!v["control"].is_string() || v["control"].get<std::string>().empty())
+                return "\"control\" needs a control path";
+            if (!v["text"].is_string()) return "\"text\" needs a text";
+            return "";
+        },
+        [this](const Json& v) {
+            // As a person types: a click focuses the field, the text arrives as typed input
+            // (so the field's own character rules apply) and is added to what it holds.
+            const std::string path = v["control"].get<std::string>();
+            rt::SceneObject* control = rt::EventSystem::FindControlByPath(path);
+            rt::EventSystem* events = rt::EventSystem::current();
+            if (control && control->activeInHierarchy() && events) {
+                clickWaitSince_.reset();
+                auto* field = control->GetComponent<rt::InputField>();
+                if (!field) {
+                    FailAction(path + " is no input field");
+                } else if (!events->Click(*control) || !field->isFocused()) {
+                    FailAction("the click on " + path + " did not focus it");
+                } else {
+                    rt::Input::TextInput(v["text"].get<std::string>());
+                }
                 return true;
             }
             double now = rt::Time::state().realtime;
