@@ -2,6 +2,7 @@
 #include "desktop/GameHost.h"
 
 #include <algorithm>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "ads/AdScriptSupport.h"
@@ -165,9 +166,15 @@ void GameHost::RegisterCoreVerbs() {
             if (!v["text"].is_string()) return "\"text\" needs a text";
             return "";
         },
-        [this](const Json& v) {
+        [this, typed = std::make_shared<bool>(false)](const Json& v) {
             // As a person types: a click focuses the field, the text arrives as typed input
-            // (so the field's own character rules apply) and is added to what it holds.
+            // (so the field's own character rules apply) and is added to what it holds. The
+            // field takes it in the frame's update, so the next action waits for the next
+            // frame.
+            if (*typed) {
+                *typed = false;
+                return true;
+            }
             const std::string path = v["control"].get<std::string>();
             rt::SceneObject* control = rt::EventSystem::FindControlByPath(path);
             rt::EventSystem* events = rt::EventSystem::current();
@@ -180,6 +187,8 @@ void GameHost::RegisterCoreVerbs() {
                     FailAction("the click on " + path + " did not focus it");
                 } else {
                     rt::Input::TextInput(v["text"].get<std::string>());
+                    *typed = true;
+                    return false;
                 }
                 return true;
             }

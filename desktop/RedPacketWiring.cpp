@@ -16,6 +16,7 @@
 #include "runtime/core/SceneObject.h"
 #include "runtime/core/Template.h"
 #include "runtime/log/Log.h"
+#include "runtime/ui/Text.h"
 
 namespace brimo {
 namespace {
@@ -56,6 +57,7 @@ void AddRedPacketLayer(GameHost& host) {
         r["toast"] = toast ? toast->LastTips() : "";
         r["red_panel"] = manager ? TopPanel(*manager) : "";
         r["red_held"] = manager && manager->isHaveRedCash;
+        r["red_amount"] = manager && manager->currRedNum ? manager->currRedNum->text() : "";
         r["red_opened"] = RedEnvelopeManager::RedPacketOpenAllCount();
         r["red_record"] = manager && manager->lastCashRecord.has_value();
     });
