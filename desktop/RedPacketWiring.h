@@ -10,8 +10,9 @@ class GameHost;
 /// server address of --server-url, and the report fields "player_id", "money", "gold",
 /// "toast" (the last toast shown), "red_panel" (the uppermost panel on screen: "waitOpen",
 /// "haveOpen", "cashTips", "fillInfo", "SubInfo", "cashRecord" or ""), "red_held" (a packet
-/// waits to be opened), "red_amount" (the amount the opened panel shows, "" before any), "red_opened" (packets opened on this device) and "red_record" (a last
-/// withdrawal is known).
+/// waits to be opened), "red_amount" (the amount the opened panel shows, "" before any),
+/// "red_opened" (packets opened on this device) and "red_record" (a last withdrawal is
+/// known).
 void AddRedPacketLayer(GameHost& host);
 
 /// Once the first configuration is in force: initialises the red-packet manager with the

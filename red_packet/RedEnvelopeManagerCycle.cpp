@@ -10,8 +10,8 @@
 #include "red_packet/RedPacketTexts.h"
 #include "runtime/core/SceneObject.h"
 #include "runtime/time/Time.h"
-#include "runtime/tween/Tweens.h"
 #include "runtime/tween/TweenShortcuts.h"
+#include "runtime/tween/Tweens.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/Text.h"
@@ -85,7 +85,8 @@ void RedEnvelopeManager::ReceiveLookAD(const GCBase& gcBase) {
     } else {
         currRedPacketInterval = redPacketConfig->getRedPacketFailInterval;
     }
-    if (playerMoney < kNewPlayerMoney) currRedPacketInterval = redPacketConfig->firstRedPacketInterval;
+    if (playerMoney < kNewPlayerMoney)
+        currRedPacketInterval = redPacketConfig->firstRedPacketInterval;
 }
 
 void RedEnvelopeManager::ShowWaitOpen() {
@@ -147,10 +148,9 @@ void RedEnvelopeManager::ShowHaveOneAnim() {
 }
 
 void RedEnvelopeManager::WaitOpenHandler() {
-    const bool unanswered =
-        lastRequestRedTime != DateTime::min() &&
-        (lastReceiveRedTime == DateTime::min() ||
-         lastRequestRedTime - lastReceiveRedTime > kUnansweredRequest);
+    const bool unanswered = lastRequestRedTime != DateTime::min() &&
+                            (lastReceiveRedTime == DateTime::min() ||
+                             lastRequestRedTime - lastReceiveRedTime > kUnansweredRequest);
     if (unanswered) {
         // The open request was lost: the player already earned the packet, so no second ad.
         SetRedPacketCloseCount(0);

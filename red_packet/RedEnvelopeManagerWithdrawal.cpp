@@ -16,13 +16,13 @@
 
 namespace vexa {
 
-using VexaGames::Utils::Format;
 using redpacket::Fixed2;
 using redpacket::Loc;
 using redpacket::LocWith;
 using redpacket::OrderIdPrefix;
 using redpacket::SetActive;
 using redpacket::SetText;
+using VexaGames::Utils::Format;
 
 namespace {
 
@@ -164,8 +164,7 @@ void RedEnvelopeManager::ReceiveCashTrigger(const GCBase& gcBase) {
     RefreshState();
     SetText(haveOpenTitle, "恭喜获得");
     SetActive(haveOpenGetCashTitle, true);
-    SetText(allRedNum,
-            LocWith("yue", FloatText(GetPlayerMoney()), "<color=#F2740E>", "</color>"));
+    SetText(allRedNum, LocWith("yue", FloatText(GetPlayerMoney()), "<color=#F2740E>", "</color>"));
     RequestCashRecord();
 }
 

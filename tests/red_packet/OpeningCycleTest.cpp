@@ -36,7 +36,9 @@ class OpeningCycleTest : public brimo::test::RewardLayerFixture {
     void SetUp() override {
         RewardLayerFixture::SetUp();
         VexaGames::ad::AdSeams::Reset();
-        VexaGames::ad::AdSeams::showGameTips = [this](const std::string& t) { adTips.push_back(t); };
+        VexaGames::ad::AdSeams::showGameTips = [this](const std::string& t) {
+            adTips.push_back(t);
+        };
         BrimoADManager::Instance().noAdTipsCount = 0;
         VexaGames::ad::AdAdapterRegistry::Register("FakeAdAdapter", [this] {
             network = std::make_shared<FakeNetwork>();
@@ -72,13 +74,13 @@ class OpeningCycleTest : public brimo::test::RewardLayerFixture {
         return manager;
     }
     void Grant(bool granted) {
-        Answer("look/ad/v2", {200, granted ? R"({"hasRedPacket": true})"
-                                           : R"({"hasRedPacket": false})"});
+        Answer("look/ad/v2",
+               {200, granted ? R"({"hasRedPacket": true})" : R"({"hasRedPacket": false})"});
     }
     void Pays(float redMoney, float sumCash, bool more = false) {
-        Answer("cash/v2", {200, R"({"redMoney": )" + std::to_string(redMoney) +
-                                    R"(, "sumCash": )" + std::to_string(sumCash) +
-                                    R"(, "hasRedPacket": )" + (more ? "true" : "false") + "}"});
+        Answer("cash/v2", {200, R"({"redMoney": )" + std::to_string(redMoney) + R"(, "sumCash": )" +
+                                    std::to_string(sumCash) + R"(, "hasRedPacket": )" +
+                                    (more ? "true" : "false") + "}"});
     }
     /// One check of the board, with the frames that answer it.
     void Check() {
@@ -153,10 +155,11 @@ TEST_F(OpeningCycleTest, AGrantWaitsToBeOpenedAndIsRemindedOfUntilThen) {
     EXPECT_TRUE(manager->getAD->activeSelf()) << "the icon behind the panel";
     EXPECT_EQ(listener->calls.back(), "onShowWaitOpen");
     EXPECT_EQ(manager->currRedPacketInterval, 50);
-    EXPECT_EQ(manager->waitOpenDesc->text(), "<size=84><color=#F7E5CF>恭喜!\n\n</color></size>"
-                                             "<size=50><color=#F7E5CF>你获得<size=58><color="
-                                             "#FFF000><b>新手专属红包!</b></color></size>\n"
-                                             "点击立即领取</color></size>");
+    EXPECT_EQ(manager->waitOpenDesc->text(),
+              "<size=84><color=#F7E5CF>恭喜!\n\n</color></size>"
+              "<size=50><color=#F7E5CF>你获得<size=58><color="
+              "#FFF000><b>新手专属红包!</b></color></size>\n"
+              "点击立即领取</color></size>");
 
     // The close button comes after two seconds of real time, whatever the time scale.
     rt::Time::SetTimeScale(0.25f);
@@ -257,9 +260,8 @@ TEST_F(OpeningCycleTest, ClosingTheWaitOpenPanelCountsShowsInterstitialsAndRaise
         EXPECT_EQ(RedEnvelopeManager::RedPacketCloseCount(), 0) << "reset by the event";
         EXPECT_EQ(std::count(listener->calls.begin(), listener->calls.end(), "onCloseWaitOpen"), 3);
         EXPECT_EQ(listener->calls.back(), "onRedPacketCloseCount");
-        EXPECT_EQ(std::count(listener->calls.begin(), listener->calls.end(),
-                             "onRedPacketCloseCount"),
-                  1);
+        EXPECT_EQ(
+            std::count(listener->calls.begin(), listener->calls.end(), "onRedPacketCloseCount"), 1);
 
         // An opening resets the count too.
         manager->GetADHandler();
@@ -435,12 +437,12 @@ TEST_F(OpeningCycleTest, TheAbroadVariantShowsDollars) {
     manager->OpenRedPacket();
     Frames(3);
     EXPECT_EQ(manager->currRedNum->text(), "+$0.37");
-    EXPECT_EQ(manager->allRedNum->text(),
-              VexaGames::Utils::Format(
-                  "<color=#F2740E>" +
-                      vexa::LanguageLocalizationManager::GetInstance()->GetString("yue") +
-                      "</color>",
-                  {"2.37"}));
+    EXPECT_EQ(
+        manager->allRedNum->text(),
+        VexaGames::Utils::Format(
+            "<color=#F2740E>" + vexa::LanguageLocalizationManager::GetInstance()->GetString("yue") +
+                "</color>",
+            {"2.37"}));
     EXPECT_EQ(manager->allRedNum->transform().localPosition().y, 312);
 }
 

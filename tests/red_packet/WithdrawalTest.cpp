@@ -277,7 +277,8 @@ TEST_F(CashWindowTest, AMoneyWithdrawalSendsItsAmountAndLeavesTheBalance) {
     EXPECT_EQ(Toast(), Loc("shuruzhanghao"));
     EXPECT_EQ(Triggers(), 0u);
 
-    Answer("cash/trigger/v2", {200, R"({"isCash": true, "surplusCash": 50, "uuid": "1234567890"})"});
+    Answer("cash/trigger/v2",
+           {200, R"({"isCash": true, "surplusCash": 50, "uuid": "1234567890"})"});
     FillWindow(window, "Ann", "acc-1");
     window->OnSubInfoHandle();
     window->OnSubInfoHandle();
