@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <sys/wait.h>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +10,7 @@
 #include <string>
 
 #include "devserver/DevServer.h"
+#include "tests/e2e/ProgramRun.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -19,13 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 using brimo::devserver::DevServer;
 using brimo::devserver::DevServerOptions;
+using brimo::test::Outcome;
 using nlohmann::json;
-
-struct Outcome {
-    int exitCode = -1;
-    json report;
-    std::string log;  // brimo.log of the data directory
-};
 
 // What the player types into the payout form; none of it may reach the game's log.
 constexpr const char* kName = "张三";
@@ -56,35 +50,16 @@ class RedPacketScenarioTest : public ::testing::Test {
 
     /// One headless run on the test's data directory, bounded by `frames` or by `script`.
     Outcome Play(int frames, const json& script = {}) {
-        const fs::path data = dir_ / "data";
-        fs::create_directories(data);
-        std::ofstream(data / "brimo.log", std::ios::trunc).close();
-        std::ostringstream cmd;
-        cmd << "'" << BRIMO_PROGRAM << "' --headless --seed 5 --lang cn --data-dir '"
-            << data.string() << "' --config-url '" << base_
-            << "/config/cn/GameConfig.json?v={0}&t={1}' --server-url '" << base_ << "/api'";
-        if (frames > 0) cmd << " --frames " << frames;
+        std::ostringstream args;
+        args << "--seed 5 --lang cn --config-url '" << base_
+             << "/config/cn/GameConfig.json?v={0}&t={1}' --server-url '" << base_ << "/api'";
+        if (frames > 0) args << " --frames " << frames;
         if (!script.is_null()) {
             const fs::path file = dir_ / "script.json";
             std::ofstream(file) << script.dump(1);
-            cmd << " --script '" << file.string() << "'";
+            args << " --script '" << file.string() << "'";
         }
-        cmd << " 2>/dev/null";
-        Outcome run;
-        FILE* out = popen(cmd.str().c_str(), "r");
-        if (!out) return run;
-        std::string text, last;
-        char buf[4096];
-        while (std::fgets(buf, sizeof buf, out)) text += buf;
-        const int status = pclose(out);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::istringstream lines(text);
-        for (std::string line; std::getline(lines, line);)
-            if (!line.empty() && line.front() == '{') last = line;
-        run.report = json::parse(last, nullptr, false);
-        std::ifstream log(data / "brimo.log");
-        run.log.assign(std::istreambuf_iterator<char>(log), {});
-        return run;
+        return brimo::test::RunProgram(dir_ / "data", args.str());
     }
 
     json Admin(const std::string& view) {
