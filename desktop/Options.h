@@ -27,6 +27,7 @@ struct Options {
     std::string scene;  // a template to show instead of the game, e.g. "Demo/MediaTest"
     std::string configUrl;
     std::string serverUrl;  // reward server base address instead of the configured ones
+    std::string notifications;  // "desktop", "journal" or empty: desktop in a window
 };
 
 struct ParseResult {

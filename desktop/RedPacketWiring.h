@@ -6,9 +6,10 @@ namespace brimo {
 
 class GameHost;
 
-/// Puts the reward layer into the game scene: the red-packet layer and the toast, the reward
-/// server address of --server-url, and the report fields "player_id", "money", "gold" and
-/// "toast" (the last toast shown).
+/// Puts the reward layer into the game scene: the red-packet layer, the gold counter, the
+/// bubble and the toast, the reward server address of --server-url, the desktop's local
+/// notifications (--notifications), and the report fields "player_id", "money", "gold",
+/// "toast" (the last toast shown) and "bubbles_paid" (bubbles the server paid gold for).
 void AddRedPacketLayer(GameHost& host);
 
 /// Once the first configuration is in force: initialises the red-packet manager with the

@@ -26,7 +26,6 @@ int GameSeams::StartMergeCountShowRed() {
 
 void GameSeams::Reset() {
     checkRedPacket = nullptr;
-    checkGold = nullptr;
     showBannerAd = nullptr;
     isCreateBrimo = nullptr;
     startMergeCountShowRed = nullptr;

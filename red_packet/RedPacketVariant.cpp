@@ -2,6 +2,7 @@
 
 #include "net/TipsManager.h"
 #include "platform/LanguageLocalizationManager.h"
+#include "red_packet/GoldComponents.h"
 #include "red_packet/RedEnvelopeManager.h"
 #include "runtime/core/Template.h"
 #include "runtime/ui/Text.h"
@@ -35,6 +36,7 @@ void RegisterRedPacketComponents() {
     rt::ComponentRegistry::Register<RedEnvelopeManager>("RedEnvelopeManager");
     rt::ComponentRegistry::Register<RedPacketVariant>("RedPacketVariant");
     rt::ComponentRegistry::Register<TipsManager>("TipsManager");
+    RegisterGoldComponents();
 }
 
 }  // namespace vexa
