@@ -10,6 +10,7 @@
 #include "runtime/core/Template.h"
 #include "runtime/log/Log.h"
 #include "runtime/render/Sprite.h"
+#include "runtime/time/Time.h"
 #include "runtime/tween/Sequence.h"
 #include "runtime/tween/TweenShortcuts.h"
 #include "runtime/tween/Tweens.h"
@@ -37,13 +38,13 @@ RedPacketRedMoveManager* RedPacketRedMoveManager::Instance() {
     if (!scene) return nullptr;
     auto tpl = rt::Assets::LoadTemplate(kTemplatePath);
     if (!tpl) {
-        rt::Log::Error(std::string("no reward flight template ") + kTemplatePath);
+        rt::Log::Error("no reward flight template");
         return nullptr;
     }
     rt::SceneObject* root = scene->Clone(*tpl);
     scene->KeepAcrossScenes(root);
     auto* manager = root->GetComponentInChildren<RedPacketRedMoveManager>(true);
-    if (!manager) rt::Log::Error(std::string(kTemplatePath) + " has no RedPacketRedMoveManager");
+    if (!manager) rt::Log::Error("the reward flight template has no RedPacketRedMoveManager");
     return manager;
 }
 
@@ -80,13 +81,21 @@ void RedPacketRedMoveManager::Move(rt::Vec3 startPos, rt::SceneObject* endPos,
 rt::Routine RedPacketRedMoveManager::Flight(rt::Vec3 startPos, rt::Ref<rt::SceneObject> target,
                                             std::function<void()> endAction,
                                             RedPacketMoveType type) {
+    // Waits are measured from the flight's start, so frame steps do not add up over the
+    // launches and the flight ends n × wait + 1.5 s after it started.
+    const double start = rt::Time::state().time;
+    auto reached = [](double moment) {
+        return rt::Until{[moment] { return rt::Time::state().time + 1e-4 >= moment; }};
+    };
     const int coins = rt::Random::Range(5, 10);
+    double last = start;
     for (int i = 0; i < coins; ++i) {
-        co_await rt::Delay{wait};
+        last = start + (i + 1) * static_cast<double>(wait);
+        co_await reached(last);
         if (!target) break;
         LaunchCoin(startPos, target, type);
     }
-    co_await rt::Delay{kCoinFlightSeconds};
+    co_await reached(last + kCoinFlightSeconds);
     RunEndAction(endAction);
 }
 
