@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "platform/GameUtils.h"
@@ -108,6 +109,7 @@ std::string GVariantString(const std::string& text) {
 
 DesktopNotifications::DesktopNotifications(Settings settings) : settings_(std::move(settings)) {
     Load();
+    RefreshNextDue();
     worker_ = std::thread([this] { Work(); });
 }
 
@@ -199,6 +201,7 @@ int DesktopNotifications::SendNotification(const sdk::LocalNotification& notific
     s.autoCancelOnTap = notification.autoCancelOnTap;
     items_.push_back(s);
     Save();
+    nextDue_ = std::min(nextDue_, s.fireTimeMillis);
     return s.id;
 }
 
@@ -220,6 +223,7 @@ void DesktopNotifications::CancelNotification(int id) {
     Close(*it);
     items_.erase(it);
     Save();
+    RefreshNextDue();
 }
 
 void DesktopNotifications::CancelAllNotifications() {
@@ -227,9 +231,12 @@ void DesktopNotifications::CancelAllNotifications() {
     for (const Scheduled& s : items_) Close(s);
     items_.clear();
     Save();
+    RefreshNextDue();
 }
 
 void DesktopNotifications::ShowDue(std::int64_t nowMillis) {
+    // Called every frame: most frames have nothing due and nothing from the worker.
+    if (nowMillis < nextDue_ && !results_.load()) return;
     Collect();
     bool changed = false;
     for (Scheduled& s : items_) {
@@ -254,6 +261,13 @@ void DesktopNotifications::ShowDue(std::int64_t nowMillis) {
         changed = true;
     }
     if (changed) Save();
+    RefreshNextDue();
+}
+
+void DesktopNotifications::RefreshNextDue() {
+    nextDue_ = std::numeric_limits<std::int64_t>::max();
+    for (const Scheduled& s : items_)
+        if (!s.shown || s.repeatIntervalMillis > 0) nextDue_ = std::min(nextDue_, s.fireTimeMillis);
 }
 
 void DesktopNotifications::Collect() {
@@ -263,6 +277,7 @@ void DesktopNotifications::Collect() {
         std::lock_guard lock(mutex_);
         learnt.swap(learntIds_);
         lines.swap(logLines_);
+        results_ = false;
     }
     for (const std::string& line : lines) rt::Log::Info(line);
     if (learnt.empty()) return;
@@ -310,6 +325,7 @@ void DesktopNotifications::Work() {
                     serviceIds[job.id] = *id;
                     std::lock_guard lock(mutex_);
                     learntIds_[job.id] = *id;
+                    results_ = true;
                     done = true;
                 }
             }
@@ -350,6 +366,7 @@ std::optional<std::uint32_t> DesktopNotifications::NotifyService(const Job& job,
         warnedUnreachable_ = true;
         logLines_.push_back("no desktop notification service could be reached; notifications go "
                             "to the journal " + settings_.journal.string());
+        results_ = true;
     }
     return std::nullopt;
 }
@@ -377,6 +394,7 @@ void DesktopNotifications::WriteJournal(const Job& job, const std::string& via) 
     }
     std::lock_guard lock(mutex_);
     logLines_.push_back("notification " + text);
+    results_ = true;
 }
 
 void NotificationSystem::OnBeginFrame() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -99,11 +100,14 @@ class DesktopNotifications : public sdk::LocalNotifications {
     /// Takes in the worker's results: service ids and log lines.
     void Collect();
     void Close(const Scheduled& item);
+    void RefreshNextDue();
 
     Settings settings_;
     std::map<std::string, sdk::NotificationChannel> channels_;
     std::vector<Scheduled> items_;
     int nextId_ = 1;
+    /// The earliest time something may come due.
+    std::int64_t nextDue_ = 0;
 
     std::mutex mutex_;
     std::condition_variable wake_, idle_;
@@ -113,6 +117,8 @@ class DesktopNotifications : public sdk::LocalNotifications {
     // Filled by the worker, taken by Collect.
     std::map<int, std::uint32_t> learntIds_;
     std::vector<std::string> logLines_;
+    /// The worker left something for Collect.
+    std::atomic<bool> results_{false};
     bool warnedUnreachable_ = false;
     std::thread worker_;
 };
