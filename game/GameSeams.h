@@ -2,7 +2,6 @@
 
 #include <functional>
 
-
 /// Where the game reaches the reward and ad layers and its remote settings. Each hook is
 /// filled by the layer that answers it once that layer exists; until then the defaults
 /// stand for "no red-packet manager, the ad façade's banner, built-in settings".
