@@ -45,11 +45,18 @@ BENCHMARK(BM_StringTableLine)
     ->ArgsProduct({{10'000, 100'000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
+// The depth check's share of a parse: arg 0 checks only, arg 1 checks and parses.
 void BM_JsonDepthCheck(benchmark::State& state) {
-    const std::string text = Repeat("[", static_cast<std::size_t>(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(rt::json::ParseText(text));
+    const std::string text = "[" + Repeat(R"({"a": [1, "x]"]}, )", 1'000'000) + "0]";
+    for (auto _ : state) {
+        if (state.range(0) == 0)
+            benchmark::DoNotOptimize(rt::json::DepthError(text));
+        else
+            benchmark::DoNotOptimize(rt::json::ParseText(text));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_JsonDepthCheck)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonDepthCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_EvalLongSum(benchmark::State& state) {
     const std::string expression =

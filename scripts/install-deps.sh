@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the game and the tests need, only when missing.
 # Safe to run again: it asks apt only for what dpkg does not already have.
+# --fuzz adds clang and its libFuzzer runtime for scripts/fuzz.sh (CI does not fuzz).
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,7 @@ packages=(
   libpcre2-dev libcpp-httplib-dev libfontconfig-dev fonts-wqy-microhei
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth curl
 )
+[ "${1:-}" = "--fuzz" ] && packages+=(clang libclang-rt-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,16 @@
+// Label markup, parsed and laid out with the real font.
+#include "runtime/ui/RichText.h"
+#include "runtime/ui/TextLayout.h"
+#include "tests/fuzz/FuzzSupport.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    brimo::fuzz::Quiet();
+    const std::string_view text = brimo::fuzz::Text(data, size);
+    auto runs = rt::ParseRichText(text, 30);
+    rt::TextSettings settings;
+    settings.size = {300, 200};
+    settings.pixelScale = 0.5f;
+    settings.fontSize = 30;
+    (void)rt::LayoutText(runs, settings);
+    return 0;
+}
