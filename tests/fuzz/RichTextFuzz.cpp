@@ -16,6 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Faces stay cached per size and style, atlas pages included; markup full of distinct
     // sizes would otherwise fill the memory limit rather than find faults.
     static int inputs = 0;
-    if (++inputs % 64 == 0) rt::Font::ClearCache();
+    if (++inputs % 4096 == 0) rt::Font::ClearCache();
     return 0;
 }
