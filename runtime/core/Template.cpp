@@ -1,7 +1,6 @@
 #include "runtime/core/Template.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -64,14 +63,6 @@ float FloatAt(const Json& array, std::size_t i, float def) {
 Vec3 ReadVec3(const Json& j, Vec3 def) {
     if (!j.is_array() || j.size() < 2) return def;
     return {FloatAt(j, 0, def.x), FloatAt(j, 1, def.y), FloatAt(j, 2, def.z)};
-}
-
-bool HexByte(std::string_view s, float& out) {
-    unsigned v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + 2, v, 16);
-    if (ec != std::errc() || end != s.data() + 2) return false;
-    out = static_cast<float>(v) / 255.0f;
-    return true;
 }
 
 }  // namespace
@@ -140,14 +131,7 @@ Color TemplateProps::GetColor(std::string_view key, Color def) const {
     if (j.is_array() && j.size() >= 3)
         return {FloatAt(j, 0, 1), FloatAt(j, 1, 1), FloatAt(j, 2, 1), FloatAt(j, 3, 1)};
     if (!j.is_string()) return def;
-    const std::string& s = j.get_ref<const std::string&>();
-    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return def;
-    Color c;
-    const std::string_view v = s;
-    if (!HexByte(v.substr(1), c.r) || !HexByte(v.substr(3), c.g) || !HexByte(v.substr(5), c.b) ||
-        (s.size() == 9 && !HexByte(v.substr(7), c.a)))
-        return def;
-    return c;
+    return ParseHexColor(j.get_ref<const std::string&>()).value_or(def);
 }
 
 std::vector<float> TemplateProps::Floats(std::string_view key) const {

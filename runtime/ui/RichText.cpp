@@ -26,14 +26,6 @@ std::optional<TagKind> KindOf(std::string_view name) {
     return std::nullopt;
 }
 
-bool HexByte(std::string_view s, float& out) {
-    unsigned v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + 2, v, 16);
-    if (ec != std::errc() || end != s.data() + 2) return false;
-    out = static_cast<float>(v) / 255.0f;
-    return true;
-}
-
 // The longest tag name; an '=' further in belongs to no tag.
 constexpr std::size_t kLongestName = 5;
 
@@ -145,14 +137,7 @@ void Emit(std::vector<RichTextRun>& runs, const Style& s, std::string_view text)
 }  // namespace
 
 std::optional<Color> ParseRichTextColor(std::string_view v) {
-    if (!v.empty() && v[0] == '#') {
-        if (v.size() != 7 && v.size() != 9) return std::nullopt;
-        Color c;
-        if (!HexByte(v.substr(1), c.r) || !HexByte(v.substr(3), c.g) || !HexByte(v.substr(5), c.b))
-            return std::nullopt;
-        if (v.size() == 9 && !HexByte(v.substr(7), c.a)) return std::nullopt;
-        return c;
-    }
+    if (!v.empty() && v[0] == '#') return ParseHexColor(v);
     static constexpr std::pair<std::string_view, unsigned> kNamed[] = {
         {"aqua", 0x00FFFF},   {"black", 0x000000},     {"blue", 0x0000FF},    {"brown", 0xA52A2A},
         {"cyan", 0x00FFFF},   {"darkblue", 0x0000A0},  {"fuchsia", 0xFF00FF}, {"green", 0x008000},

@@ -137,7 +137,10 @@ TEST(TextLayoutTest, OutOfRangeSizesAreClamped) {
         s.size = {100, 100};
         s.pixelScale = c.scale;
         s.fontSize = c.size;
-        const rt::TextLayout layout = rt::LayoutText({{"x", c.size}}, s);
+        rt::RichTextRun run;
+        run.text = "x";
+        run.size = c.size;
+        const rt::TextLayout layout = rt::LayoutText({run}, s);
         ASSERT_EQ(layout.fonts.size(), 1u) << c.size;
         EXPECT_EQ(layout.fonts[0]->pixelSize(), c.pixels) << c.size;
     }
