@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, builds and runs every test (unit, scenario, end-to-end) on the default preset.
-# With --asan it runs the same suite under the address and undefined-behaviour sanitizers too.
+# With --asan it runs the same suite under the address, undefined-behaviour and float-to-integer
+# sanitizers too (CI does both).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 presets=(default)
