@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the game and the tests need, only when missing.
 # Safe to run again: it asks apt only for what dpkg does not already have.
+# --fuzz adds clang and its libFuzzer runtime for scripts/fuzz.sh (CI does not fuzz).
 set -euo pipefail
 
 packages=(
@@ -16,6 +17,7 @@ packages=(
 if [ "${1:-}" = "--test" ]; then
   packages+=(dbus-daemon dunst)
 fi
+[ "${1:-}" = "--fuzz" ] && packages+=(clang libclang-rt-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -222,6 +222,16 @@ TEST(PlayScriptTest, ErrorsOfTheStartUpAreCounted) {
     EXPECT_GE(host.Report()["errors"].get<int>(), 1);
 }
 
+TEST(PlayScriptTest, DeeplyNestedScriptIsRejected) {
+    std::string script = R"({"actions": [{"at": 1, "quit": )";
+    for (int i = 0; i < 50000; ++i) script += "[";
+    brimo::test::TempDir dir;
+    brimo::GameHost host(Headless(dir));
+    std::string error;
+    EXPECT_FALSE(host.script().Load(script, error));
+    EXPECT_NE(error.find("deeper than"), std::string::npos) << error;
+}
+
 TEST(PlayScriptTest, FailedExpectationMakesTheRunFail) {
     brimo::test::TempDir dir;
     brimo::GameHost host(Headless(dir));
