@@ -28,7 +28,8 @@ BENCHMARK(BM_TweenPassWithRunningMoves)->Arg(500)->Arg(5000)->Unit(benchmark::kM
 // The same with short tweens that finish all the time and are replaced from their
 // OnDone: killing, compaction and creation in every pass.
 void BM_TweenPassWithChurn(benchmark::State& state) {
-    rt::TweenEngine tweens;
+    rt::Engine engine;
+    auto& tweens = engine.AddSystem(std::make_unique<rt::TweenEngine>());
     const int count = static_cast<int>(state.range(0));
     std::vector<float> values(count);
     std::function<void(int)> launch = [&](int i) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <type_traits>
 
+#include "runtime/app/Engine.h"
 #include "runtime/core/Ref.h"
 #include "runtime/core/Scene.h"
 #include "runtime/core/TypeName.h"
@@ -25,10 +27,10 @@ template <class T>
 class SingletonComponent : public rt::Component {
   public:
     /// The instance, found or created on first use; null (with a warning) once a T of this
-    /// base has been destroyed and no new one has been created since.
+    /// base has been destroyed in the current run and no new one has been created since.
     static T* Instance() {
         static_assert(std::is_base_of_v<rt::Component, T>, "T must be a component");
-        if (applicationIsQuitting) {
+        if (applicationIsQuitting && quittingRun == RunSerial()) {
             rt::Log::Warning("[Singleton] Instance '" + rt::TypeFullName<T>() +
                              "' already destroyed on application quit. Won't create again - "
                              "returning null.");
@@ -61,6 +63,7 @@ class SingletonComponent : public rt::Component {
         OnCreated();
     }
     void OnDestroy() final {
+        quittingRun = RunSerial();
         applicationIsQuitting = true;
         OnDestroyed();
     }
@@ -78,6 +81,15 @@ class SingletonComponent : public rt::Component {
     /// Set when any T of this base is destroyed, cleared when one is created. Read before the
     /// lock is taken, hence atomic.
     inline static std::atomic<bool> applicationIsQuitting{false};
+    /// The run in which the quitting state was entered; it holds for that run only, as a
+    /// later run (a new engine) starts afresh.
+    inline static std::atomic<std::uint64_t> quittingRun{0};
+
+  private:
+    static std::uint64_t RunSerial() {
+        rt::Engine* e = rt::Engine::Current();
+        return e ? e->serial() : 0;
+    }
 };
 
 }  // namespace vexa

@@ -2,6 +2,8 @@
 
 namespace rt {
 
+class Engine;
+
 /// A runtime facility that takes part in the frame loop (input, tweens, physics, drawing,
 /// HTTP completions). Systems run in the order they were added to the engine.
 class EngineSystem {
@@ -16,6 +18,13 @@ class EngineSystem {
     virtual void OnDraw() {}
     /// After end-of-frame routines, before deferred destruction.
     virtual void OnEndFrame() {}
+
+    /// The engine that owns the system; null until it was added to one.
+    Engine* engine() const { return engine_; }
+
+  private:
+    friend class Engine;
+    Engine* engine_ = nullptr;
 };
 
 }  // namespace rt

@@ -1,27 +1,32 @@
 #include "runtime/app/Screen.h"
 
+#include "runtime/app/Engine.h"
+
 namespace rt {
-namespace {
-// Portrait phone proportions until a back end says otherwise.
-int w = 540, h = 960;
-float d = 160;
-}  // namespace
+
+Screen::State& Screen::state() {
+    if (Engine* e = Engine::Current()) return e->screen();
+    thread_local State none;
+    none = State{};
+    return none;
+}
 
 int Screen::width() {
-    return w;
+    return state().width;
 }
 int Screen::height() {
-    return h;
+    return state().height;
 }
 float Screen::dpi() {
-    return d;
+    return state().dpi;
 }
 void Screen::SetSize(int width, int height) {
-    if (width > 0) w = width;
-    if (height > 0) h = height;
+    State& s = state();
+    if (width > 0) s.width = width;
+    if (height > 0) s.height = height;
 }
 void Screen::SetDpi(float dpi) {
-    if (dpi > 0) d = dpi;
+    if (dpi > 0) state().dpi = dpi;
 }
 
 }  // namespace rt

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "runtime/app/Engine.h"
 #include "runtime/audio/AudioClip.h"
 #include "runtime/audio/AudioSystem.h"
 #include "runtime/core/Template.h"
@@ -12,13 +13,14 @@ AudioSource::~AudioSource() {
     Release();
 }
 
+// The audio of the run that owns this source's scene.
 AudioSystem* AudioSource::System() const {
-    AudioSystem* s = AudioSystem::Current();
+    AudioSystem* s = object().scene().engine().audio();
     return s && (channel_ < 0 || s->serial() == systemSerial_) ? s : nullptr;
 }
 
 bool AudioSource::Channel() {
-    AudioSystem* s = AudioSystem::Current();
+    AudioSystem* s = object().scene().engine().audio();
     if (!s) return false;
     if (channel_ >= 0 && s->serial() == systemSerial_) return true;
     channel_ = s->AcquireChannel();

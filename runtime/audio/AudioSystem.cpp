@@ -12,6 +12,7 @@
 #include <iterator>
 #include <optional>
 
+#include "runtime/app/Engine.h"
 #include "runtime/assets/Assets.h"
 #include "runtime/audio/AudioClip.h"
 #include "runtime/log/Log.h"
@@ -20,7 +21,6 @@
 namespace rt {
 namespace {
 
-AudioSystem* current = nullptr;
 std::atomic<std::uint64_t> nextSerial{1};
 
 constexpr int kChannelBlock = 8;
@@ -88,18 +88,17 @@ bool IsOgg(const std::string& file) {
 
 }  // namespace
 
-AudioSystem::AudioSystem(AudioBackend backend) : serial_(nextSerial++), previous_(current) {
+AudioSystem::AudioSystem(AudioBackend backend) : serial_(nextSerial++) {
     if (backend == AudioBackend::Auto) mixer_ = OpenMixer();
-    current = this;
 }
 
 AudioSystem::~AudioSystem() {
     CloseMixer();
-    if (current == this) current = previous_;
 }
 
 AudioSystem* AudioSystem::Current() {
-    return current;
+    Engine* e = Engine::Current();
+    return e ? e->audio() : nullptr;
 }
 
 bool AudioSystem::OpenMixer() {

@@ -30,7 +30,7 @@ class AudioSystem : public EngineSystem {
     AudioSystem(const AudioSystem&) = delete;
     AudioSystem& operator=(const AudioSystem&) = delete;
 
-    /// The most recently made system still alive, or null.
+    /// The system added to the current engine (Engine::Current()), or null.
     static AudioSystem* Current();
 
     /// "sdl_mixer" or "silent".
@@ -70,7 +70,6 @@ class AudioSystem : public EngineSystem {
     std::vector<Channel> channels_;
     std::unordered_map<std::string, std::shared_ptr<AudioClip>> clips_;
     std::uint64_t serial_;
-    AudioSystem* previous_ = nullptr;
 };
 
 }  // namespace rt

@@ -1,5 +1,6 @@
 #include "runtime/core/Component.h"
 
+#include "runtime/app/Engine.h"
 #include "runtime/core/Scene.h"
 #include "runtime/core/SceneObject.h"
 #include "runtime/log/Log.h"
@@ -32,23 +33,18 @@ void Component::SetEnabled(bool on) {
 
 void Component::Deserialize(const TemplateProps&) {}
 
+// Routines run on the scheduler of the engine that owns the host's scene.
 RoutineHandle Component::StartRoutine(Routine routine) {
-    RoutineScheduler* s = RoutineScheduler::Current();
-    if (!s) {
-        Log::Error("no routine scheduler is running; routine of " + name() + " not started");
-        return {};
-    }
-    return s->Start(*this, std::move(routine));
+    return owner_->scene().engine().routines().Start(*this, std::move(routine));
 }
 
 void Component::StopRoutine(const RoutineHandle& handle) {
-    if (RoutineScheduler* s = RoutineScheduler::Current();
-        s && handle.state() && handle.state()->hostPtr == this)
-        s->Stop(handle.state());
+    if (handle.state() && handle.state()->hostPtr == this)
+        owner_->scene().engine().routines().Stop(handle.state());
 }
 
 void Component::StopAllRoutines() {
-    if (RoutineScheduler* s = RoutineScheduler::Current()) s->StopAll(*this);
+    owner_->scene().engine().routines().StopAll(*this);
 }
 
 }  // namespace rt

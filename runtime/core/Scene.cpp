@@ -4,12 +4,11 @@
 #include <cassert>
 #include <exception>
 
+#include "runtime/app/Engine.h"
 #include "runtime/log/Log.h"
 
 namespace rt {
 namespace {
-
-Scene* current = nullptr;
 
 // A failing hook is logged and the frame goes on, as with every other component.
 template <class Fn>
@@ -28,13 +27,10 @@ void CollectSubtree(SceneObject& obj, std::vector<SceneObject*>& out) {
 
 }  // namespace
 
-Scene::Scene() : previous_(current) {
-    current = this;
-}
+Scene::Scene(Engine& engine) : engine_(engine) {}
 
 Scene::~Scene() {
     DestroyAll();
-    if (current == this) current = previous_;
 }
 
 void Scene::DestroyAll() {
@@ -44,7 +40,8 @@ void Scene::DestroyAll() {
 }
 
 Scene* Scene::Current() {
-    return current;
+    Engine* e = Engine::Current();
+    return e ? &e->scene() : nullptr;
 }
 
 SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {

@@ -10,19 +10,23 @@
 
 namespace rt {
 
+class Engine;
 class Template;
 
-/// The running scene: owns every scene object, runs the component passes for the frame loop
-/// and performs destruction requested during a frame at the end of that frame.
+/// The scene of one run: owns every scene object, runs the component passes for the frame
+/// loop and performs destruction requested during a frame at the end of that frame.
 class Scene {
   public:
-    Scene();
+    /// Made by its engine.
+    explicit Scene(Engine& engine);
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    /// The scene the engine runs (the last one constructed and not yet destroyed).
+    /// The scene of the current engine (Engine::Current()), or null when none runs.
     static Scene* Current();
+    /// The engine that owns this scene and the run's other services.
+    Engine& engine() const { return engine_; }
 
     SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
     /// Builds a clone of a template; the root is named after the template + "(Clone)".
@@ -105,15 +109,15 @@ class Scene {
     std::vector<Observer*> observers_;
     int building_ = 0;  // > 0 while a clone is assembled: lifecycle waits until it is whole
     bool compactNeeded_ = false;
-    Scene* previous_ = nullptr;
+    Engine& engine_;
 };
 
-/// Shorthands on the current scene.
+/// Shorthands: destruction goes through the object's own scene, lookup through the current one.
 inline void Destroy(SceneObject* o) {
-    Scene::Current()->Destroy(o);
+    if (o) o->scene().Destroy(o);
 }
 inline void Destroy(Component* c) {
-    Scene::Current()->Destroy(c);
+    if (c) c->object().scene().Destroy(c);
 }
 template <class T>
 T* FindFirst(bool includeInactive = false) {

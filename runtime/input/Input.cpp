@@ -1,19 +1,11 @@
 #include "runtime/input/Input.h"
 
-#include <array>
 #include <utility>
+
+#include "runtime/app/Engine.h"
 
 namespace rt {
 namespace {
-
-struct InputState {
-    Vec2 position{};
-    bool held = false, down = false, up = false;
-    std::array<bool, static_cast<size_t>(KeyCode::Count)> keys{}, keysDown{};
-    std::string text, composition;
-};
-
-InputState s;
 
 std::size_t Index(KeyCode k) {
     return static_cast<std::size_t>(k);
@@ -42,74 +34,97 @@ KeyCode KeyFromName(std::string_view name) {
 }
 
 Vec2 Input::mousePosition() {
-    return s.position;
+    return state().position;
 }
 bool Input::GetMouseButtonDown(int b) {
+    const State& s = state();
     return b == 0 && s.down;
 }
 bool Input::GetMouseButton(int b) {
+    const State& s = state();
     return b == 0 && s.held;
 }
 bool Input::GetMouseButtonUp(int b) {
+    const State& s = state();
     return b == 0 && s.up;
 }
 bool Input::GetKeyDown(KeyCode k) {
+    const State& s = state();
     return k != KeyCode::None && k < KeyCode::Count && s.keysDown[Index(k)];
 }
 bool Input::GetKey(KeyCode k) {
+    const State& s = state();
     return k != KeyCode::None && k < KeyCode::Count && s.keys[Index(k)];
 }
 const std::string& Input::inputString() {
-    return s.text;
+    return state().text;
 }
 const std::string& Input::compositionString() {
-    return s.composition;
+    return state().composition;
+}
+
+Input::State& Input::state() {
+    if (Engine* e = Engine::Current()) return e->input();
+    thread_local State none;
+    none = State{};
+    return none;
+}
+
+void Input::State::BeginFrame() {
+    down = up = false;
+    keysDown.fill(false);
+    text.clear();
 }
 
 void Input::BeginFrame() {
-    s.down = s.up = false;
-    s.keysDown.fill(false);
-    s.text.clear();
+    state().BeginFrame();
 }
 
 void Input::PointerDown(Vec2 p) {
+    State& s = state();
     s.position = p;
     if (!s.held) s.down = true;
     s.held = true;
 }
 
 void Input::PointerMove(Vec2 p) {
+    State& s = state();
     s.position = p;
 }
 
 void Input::PointerUp(Vec2 p) {
+    State& s = state();
     s.position = p;
     if (s.held) s.up = true;
     s.held = false;
 }
 
 void Input::KeyDown(KeyCode k) {
+    State& s = state();
     if (k == KeyCode::None || k >= KeyCode::Count) return;
     if (!s.keys[Index(k)]) s.keysDown[Index(k)] = true;
     s.keys[Index(k)] = true;
 }
 
 void Input::KeyUp(KeyCode k) {
+    State& s = state();
     if (k == KeyCode::None || k >= KeyCode::Count) return;
     s.keys[Index(k)] = false;
 }
 
 void Input::TextInput(std::string_view utf8) {
+    State& s = state();
     s.text += utf8;
     s.composition.clear();
 }
 
 void Input::SetComposition(std::string_view utf8) {
+    State& s = state();
     s.composition = utf8;
 }
 
 void Input::Reset() {
-    s = InputState{};
+    state() = State{};
 }
 
 }  // namespace rt

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -62,9 +63,10 @@ enum class KeyCode {
 /// "S", "Return", "Escape", "1"…; None when unknown.
 KeyCode KeyFromName(std::string_view name);
 
-/// The primary pointer (mouse or first touch) and the keyboard, as of this frame. Screen
-/// pixels, origin bottom left. Fed by the display back end or, headless, by a play script;
-/// frame edges ("down this frame") reset when the next frame begins.
+/// The primary pointer (mouse or first touch) and the keyboard of the current run, as of this
+/// frame. Screen pixels, origin bottom left. Fed by the display back end or, headless, by a
+/// play script; frame edges ("down this frame") reset when the next frame begins. Outside a
+/// run nothing is held and feeding is dropped.
 class Input {
   public:
     static Vec2 mousePosition();
@@ -87,7 +89,20 @@ class Input {
     static void KeyUp(KeyCode key);
     static void TextInput(std::string_view utf8);
     static void SetComposition(std::string_view utf8);
+    /// Forgets everything held, as at the start of a run.
     static void Reset();
+
+    /// What one run holds.
+    struct State {
+        Vec2 position{};
+        bool held = false, down = false, up = false;
+        std::array<bool, static_cast<std::size_t>(KeyCode::Count)> keys{}, keysDown{};
+        std::string text, composition;
+
+        /// Clears the frame edges and the typed text.
+        void BeginFrame();
+    };
+    static State& state();
 };
 
 }  // namespace rt

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -16,8 +19,11 @@ namespace rt {
 
 namespace detail {
 
+using SteadyTime = std::chrono::steady_clock::time_point;
+
 struct HttpExchange {
     HttpRequest request;
+    SteadyTime deadline;  // by when its own time-out ends it at the latest
     Http::Callback onDone;
     // Written by the worker before the completion is queued; read on the main thread after.
     HttpResponse response;
@@ -32,8 +38,23 @@ namespace {
 
 using detail::HttpExchange;
 
+using detail::SteadyTime;
+
 // Answers beyond this are refused rather than allowed to exhaust memory.
 constexpr std::size_t kMaxBody = 32u << 20;
+constexpr int kMaxRedirects = 8;
+// Beyond an exchange's own time-out, for the worker to notice it and hand the answer over.
+constexpr std::chrono::seconds kDeadlineGrace{2};
+
+double TimeoutOf(const HttpRequest& request) {
+    return request.timeout > 0 ? request.timeout : kDefaultHttpTimeout;
+}
+
+SteadyTime DeadlineOf(const HttpRequest& request) {
+    return std::chrono::steady_clock::now() +
+           std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+               std::chrono::duration<double>(TimeoutOf(request)));
+}
 
 bool IsToken(std::string_view name) {
     static constexpr std::string_view kExtra = "!#$%&'*+-.^_`|~";
@@ -67,8 +88,12 @@ long Millis(double seconds) {
     return static_cast<long>(std::clamp(seconds * 1000.0 + 0.5, 1.0, 1e9));
 }
 
-// Everything libcurl needs for one transfer; lives on the thread that runs it.
+// Everything libcurl needs for one transfer (one hop of an exchange); lives on the thread that
+// runs it. libcurl reads the URL and body from `request`.
 struct Transfer {
+    HttpRequest request;
+    int redirects = 0;    // hops before this one
+    SteadyTime deadline;  // the whole exchange's time-out
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -124,9 +149,9 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<Transfer*>(user)->Aborted() ? 1 : 0;
 }
 
-// Returns an error text when the request cannot be sent as given. `request` must outlive the
-// transfer: libcurl reads the URL and body from it.
-std::string Setup(Transfer& t, const HttpRequest& request) {
+// Returns an error text when the request cannot be sent as given.
+std::string Setup(Transfer& t) {
+    const HttpRequest& request = t.request;
     for (auto& [name, value] : request.headers) {
         if (!IsToken(name)) return "invalid HTTP header name \"" + name + "\"";
         if (!IsSafeValue(value)) return "HTTP header \"" + name + "\" holds a line break";
@@ -136,17 +161,17 @@ std::string Setup(Transfer& t, const HttpRequest& request) {
     CURL* e = t.easy;
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
     if (curl_easy_setopt(e, CURLOPT_URL, request.url.c_str()) != CURLE_OK) return "invalid URL";
-    if (curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") != CURLE_OK ||
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") != CURLE_OK)
+    if (curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") != CURLE_OK)
         return "cannot restrict protocols to http and https";
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);  // signals would hit an arbitrary thread
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 8L);
+    // Redirects are ours to judge (NextHop): libcurl would take headers and body anywhere.
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     // libcurl's defaults already verify; set anyway so no later default change can weaken it.
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS,
-                     Millis(request.timeout > 0 ? request.timeout : kDefaultHttpTimeout));
+    const double left =
+        std::chrono::duration<double>(t.deadline - std::chrono::steady_clock::now()).count();
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, Millis(left));
     if (request.connectTimeout > 0)
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, Millis(request.connectTimeout));
     if (!request.proxy.empty()) curl_easy_setopt(e, CURLOPT_PROXY, request.proxy.c_str());
@@ -211,6 +236,70 @@ void Finish(Transfer& t, CURLcode code) {
         t.response.error = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(code);
 }
 
+struct Origin {
+    std::string scheme, host, port;
+    bool operator==(const Origin&) const = default;
+};
+
+std::optional<Origin> OriginOf(const std::string& url) {
+    CURLU* u = curl_url();
+    if (!u) return std::nullopt;
+    std::optional<Origin> out;
+    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+        auto part = [u](CURLUPart which, unsigned flags) -> std::optional<std::string> {
+            char* text = nullptr;
+            if (curl_url_get(u, which, &text, flags) != CURLUE_OK || !text) return std::nullopt;
+            std::string v(text);
+            curl_free(text);
+            std::transform(v.begin(), v.end(), v.begin(),
+                           [](unsigned char c) { return std::tolower(c); });
+            return v;
+        };
+        auto scheme = part(CURLUPART_SCHEME, 0);
+        auto host = part(CURLUPART_HOST, 0);
+        auto port = part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
+        if (scheme && host && port) out = Origin{*scheme, *host, *port};
+    }
+    curl_url_cleanup(u);
+    return out;
+}
+
+bool IsRedirect(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// After an answer: the request to send next when it is a redirect that may be followed. A
+// redirect that may not be fails the exchange with an error that names it.
+std::optional<HttpRequest> NextHop(Transfer& t) {
+    const long status = t.response.status;
+    if (!IsRedirect(status)) return std::nullopt;
+    char* location = nullptr;
+    curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location);
+    if (!location || !*location) return std::nullopt;  // nowhere to go: that is the answer
+    const std::string to = location;
+    const std::string what = "HTTP " + std::to_string(status) + " redirect to " + to;
+    if (!Http::SameOrigin(t.request.url, to)) {
+        t.response.error = what + " refused: only the same scheme, host and port as " +
+                           t.request.url + " are followed";
+        return std::nullopt;
+    }
+    if (t.redirects >= kMaxRedirects) {
+        t.response.error =
+            what + " refused: more than " + std::to_string(kMaxRedirects) + " redirects";
+        return std::nullopt;
+    }
+    HttpRequest next = t.request;
+    next.url = to;
+    // 303 asks for a GET; a POST answered with 301 or 302 becomes one too. 307 and 308 keep
+    // the method and body.
+    if ((status == 303 && next.method != HttpMethod::Head) ||
+        ((status == 301 || status == 302) && next.method == HttpMethod::Post)) {
+        next.method = HttpMethod::Get;
+        next.body.clear();
+    }
+    return next;
+}
+
 HttpResponse Failed(std::string error) {
     HttpResponse r;
     r.error = std::move(error);
@@ -233,11 +322,13 @@ struct Http::Core {
     CURLM* multi = nullptr;
     std::thread worker;
     std::atomic<bool> stopping{false};
-    std::atomic<std::size_t> active{0};
+    std::atomic<std::size_t> active{0};  // changed under `mutex`, so WaitUntilIdle sees each drop
     MainThreadQueue completions;
 
     std::mutex mutex;
+    std::condition_variable idle;
     std::vector<std::shared_ptr<HttpExchange>> queued;
+    SteadyTime latestDeadline{};
 
     Core() {
         InitCurlOnce();
@@ -251,10 +342,23 @@ struct Http::Core {
         if (multi) curl_multi_wakeup(multi);
     }
 
+    struct Running {
+        std::shared_ptr<HttpExchange> exchange;
+        std::unique_ptr<Transfer> transfer;
+    };
+
+    // One exchange fewer in flight; its completion, if any, is already queued.
+    void Retire() {
+        {
+            std::lock_guard lock(mutex);
+            --active;
+        }
+        idle.notify_all();
+    }
+
     // The delivery lives in this core's own queue, so the core outlives it.
     void Complete(const std::shared_ptr<HttpExchange>& ex, HttpResponse response) {
         ex->response = std::move(response);
-        --active;
         completions.Enqueue([this, ex] {
             if (stopping || ex->cancelled) {
                 ex->onDone = nullptr;
@@ -274,13 +378,24 @@ struct Http::Core {
                     "rt::Http::Poll");
             }
         });
+        Retire();
+    }
+
+    // Sets up the transfer of one hop and puts it on the multi handle; false (completed with
+    // the error) when it cannot be sent.
+    bool StartHop(Running& r) {
+        r.transfer->stopping = &stopping;
+        r.transfer->cancelled = &r.exchange->cancelled;
+        if (std::string error = Setup(*r.transfer); !error.empty()) {
+            r.transfer->response.error = std::move(error);
+            Complete(r.exchange, std::move(r.transfer->response));
+            return false;
+        }
+        curl_multi_add_handle(multi, r.transfer->easy);
+        return true;
     }
 
     void Run() {
-        struct Running {
-            std::shared_ptr<HttpExchange> exchange;
-            std::unique_ptr<Transfer> transfer;
-        };
         std::vector<Running> running;
         auto drop = [&](std::size_t i) {
             curl_multi_remove_handle(multi, running[i].transfer->easy);
@@ -294,25 +409,19 @@ struct Http::Core {
             }
             for (auto& ex : incoming) {
                 if (ex->cancelled) {
-                    --active;
+                    Retire();
                     continue;
                 }
-                auto t = std::make_unique<Transfer>();
-                t->stopping = &stopping;
-                t->cancelled = &ex->cancelled;
-                if (std::string error = Setup(*t, ex->request); !error.empty()) {
-                    t->response.error = std::move(error);
-                    Complete(ex, std::move(t->response));
-                    continue;
-                }
-                curl_multi_add_handle(multi, t->easy);
-                running.push_back({ex, std::move(t)});
+                Running r{ex, std::make_unique<Transfer>()};
+                r.transfer->request = ex->request;
+                r.transfer->deadline = ex->deadline;
+                if (StartHop(r)) running.push_back(std::move(r));
             }
             // A cancelled transfer leaves at once instead of at its next progress call.
             for (std::size_t i = running.size(); i-- > 0;) {
                 if (running[i].exchange->cancelled) {
                     drop(i);
-                    --active;
+                    Retire();
                 }
             }
             int stillRunning = 0;
@@ -326,12 +435,24 @@ struct Http::Core {
                     return r.transfer->easy == easy;
                 });
                 if (it == running.end()) continue;
-                Finish(*it->transfer, code);
+                Transfer& done = *it->transfer;
+                Finish(done, code);
+                std::optional<HttpRequest> next;
+                if (code == CURLE_OK && !it->exchange->cancelled) next = NextHop(done);
+                if (next) {
+                    Running hop{it->exchange, std::make_unique<Transfer>()};
+                    hop.transfer->request = std::move(*next);
+                    hop.transfer->redirects = done.redirects + 1;
+                    hop.transfer->deadline = done.deadline;
+                    drop(static_cast<std::size_t>(it - running.begin()));
+                    if (StartHop(hop)) running.push_back(std::move(hop));
+                    continue;
+                }
                 auto ex = it->exchange;
-                HttpResponse response = std::move(it->transfer->response);
+                HttpResponse response = std::move(done.response);
                 drop(static_cast<std::size_t>(it - running.begin()));
                 if (ex->cancelled)
-                    --active;
+                    Retire();
                 else
                     Complete(ex, std::move(response));
             }
@@ -401,6 +522,7 @@ Http::~Http() {
 HttpRequestHandle Http::Send(HttpRequest request, Callback onDone) {
     auto ex = std::make_shared<HttpExchange>();
     ex->request = std::move(request);
+    ex->deadline = DeadlineOf(ex->request);
     ex->onDone = std::move(onDone);
     ex->wake = [weak = std::weak_ptr<Core>(core_)] {
         if (auto core = weak.lock()) core->Wake();
@@ -414,6 +536,7 @@ HttpRequestHandle Http::Send(HttpRequest request, Callback onDone) {
             return HttpRequestHandle(ex);
         }
         ++core_->active;
+        core_->latestDeadline = std::max(core_->latestDeadline, ex->deadline + kDeadlineGrace);
         core_->queued.push_back(ex);
     }
     core_->Wake();
@@ -424,11 +547,23 @@ HttpResponse Http::SendBlocking(const HttpRequest& request) {
     std::shared_ptr<Core> core = core_;  // the client may shut down while this runs
     if (core->stopping) return Failed("HTTP client shut down");
     InitCurlOnce();
-    Transfer t;
-    t.stopping = &core->stopping;
-    if (std::string error = Setup(t, request); !error.empty()) return Failed(std::move(error));
-    Finish(t, curl_easy_perform(t.easy));
-    return std::move(t.response);
+    auto t = std::make_unique<Transfer>();
+    t->request = request;
+    t->deadline = DeadlineOf(request);
+    for (;;) {
+        t->stopping = &core->stopping;
+        if (std::string error = Setup(*t); !error.empty()) return Failed(std::move(error));
+        const CURLcode code = curl_easy_perform(t->easy);
+        Finish(*t, code);
+        std::optional<HttpRequest> next;
+        if (code == CURLE_OK) next = NextHop(*t);
+        if (!next) return std::move(t->response);
+        auto hop = std::make_unique<Transfer>();
+        hop->request = std::move(*next);
+        hop->redirects = t->redirects + 1;
+        hop->deadline = t->deadline;
+        t = std::move(hop);
+    }
 }
 
 std::size_t Http::Poll() {
@@ -447,7 +582,23 @@ void Http::Shutdown() {
         core_->worker.join();
     // Runs the queued deliveries, which see the stop and only release their callbacks.
     core_->completions.Drain();
-    core_->active = 0;
+    {
+        std::lock_guard lock(core_->mutex);
+        core_->active = 0;
+    }
+    core_->idle.notify_all();
+}
+
+void Http::WaitUntilIdle() {
+    std::unique_lock lock(core_->mutex);
+    core_->idle.wait_until(lock, core_->latestDeadline, [this] { return core_->active == 0; });
+}
+
+bool Http::SameOrigin(const std::string& from, const std::string& to) {
+    InitCurlOnce();
+    auto a = OriginOf(from);
+    auto b = OriginOf(to);
+    return a && b && *a == *b;
 }
 
 std::size_t Http::Active() const {
@@ -457,7 +608,7 @@ std::size_t Http::Waiting() const {
     return core_->completions.Size();
 }
 
-Http& Http::Instance() {
+Http& Http::Shared() {
     // Never freed, only shut down at exit: a pool task still posting an error report during exit
     // then meets a stopped client instead of a destroyed one.
     static Http* http = new Http;

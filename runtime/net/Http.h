@@ -15,8 +15,10 @@ enum class HttpMethod { Get, Post, Put, Delete, Head };
 /// Seconds a request may take in all when it names no time-out of its own.
 inline constexpr double kDefaultHttpTimeout = 15.0;
 
-/// One HTTP exchange to make. Only http and https URLs are accepted; redirects are followed
-/// (at most 8, http and https only). Server certificates are always verified against the
+/// One HTTP exchange to make. Only http and https URLs are accepted. A redirect is followed
+/// only to the same scheme, host and port (at most 8 in a row); one that leaves them is not
+/// sent anywhere and fails the exchange, so headers and bodies never reach another peer and
+/// https never falls back to http. Server certificates are always verified against the
 /// platform's trust store and host name; there is deliberately no way to turn that off.
 struct HttpRequest {
     HttpMethod method = HttpMethod::Get;
@@ -28,7 +30,7 @@ struct HttpRequest {
     std::string body;
     /// Seconds to wait for the connection (TCP and TLS); 0 leaves it to the total time-out.
     double connectTimeout = 0;
-    /// Seconds for the whole exchange; 0 means kDefaultHttpTimeout.
+    /// Seconds for the whole exchange, redirects included; 0 means kDefaultHttpTimeout.
     double timeout = 0;
     /// "host:port" of an HTTP proxy; empty follows the system's proxy settings.
     std::string proxy;
@@ -42,8 +44,8 @@ struct HttpResponse {
     /// The status of the final answer; 0 when none arrived.
     long status = 0;
     std::string body;
-    /// Why the exchange failed at the transport level (no connection, time-out, TLS, cancel);
-    /// empty when an answer arrived, whatever its status.
+    /// Why the exchange failed at the transport level (no connection, time-out, TLS, cancel, a
+    /// redirect refused); empty when an answer arrived, whatever its status.
     std::string error;
     /// Headers of the final answer; names lower-cased, repeated headers joined with ", ".
     std::map<std::string, std::string> headers;
@@ -84,6 +86,7 @@ class HttpRequestHandle {
 
 /// HTTP client on libcurl. Asynchronous exchanges run on one worker thread and complete on the
 /// thread that calls Poll (the main thread, once a frame); SendBlocking serves worker threads.
+/// Each run's HttpSystem owns a client, so nothing of a run is delivered into a later one.
 class Http {
   public:
     using Callback = std::function<void(const HttpResponse&)>;
@@ -115,9 +118,20 @@ class Http {
     /// Finished exchanges waiting for the next Poll.
     std::size_t Waiting() const;
 
-    /// The process-wide client, whose Poll the frame loop calls. It is shut down at exit (the
-    /// host may call Shutdown sooner) and never destroyed, so late callers get errors, not a crash.
+    /// Blocks until no exchange is in flight, each bounded by its own time-out; afterwards
+    /// every finished exchange waits for the next Poll.
+    void WaitUntilIdle();
+
+    /// Whether a redirect from `from` to `to` is followed: same scheme, host and port.
+    static bool SameOrigin(const std::string& from, const std::string& to);
+
+    /// On the thread of the current engine (Engine::Current()), the client of its HttpSystem;
+    /// elsewhere, or when the run has none, Shared(). Not to be kept across runs.
     static Http& Instance();
+    /// The process-wide client, for worker threads and code outside a run; every HttpSystem
+    /// also delivers its completions. It is shut down at exit (the host may call Shutdown
+    /// sooner) and never destroyed, so late callers get errors, not a crash.
+    static Http& Shared();
 
   private:
     struct Core;

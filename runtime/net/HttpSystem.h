@@ -6,10 +6,34 @@
 
 namespace rt {
 
-/// Delivers finished HTTP exchanges on the main thread at the start of every frame.
+/// The HTTP poller of a run: owns the run's client (what Http::Instance() gives on the run's
+/// thread) and delivers its finished exchanges on the main thread at the start of every
+/// frame, along with those of the process-wide client. When the run ends, its exchanges in
+/// flight are aborted and their callbacks dropped.
+///
+/// In lockstep (headless, on a simulated clock) the frame start first waits, in real time,
+/// for every exchange in flight, each bounded by its own time-out: an exchange started in a
+/// frame is always delivered in the next one, so a run replays exactly however fast the peer
+/// answers. Otherwise (a window on the real clock) completions arrive whenever they are ready.
 class HttpSystem : public EngineSystem {
   public:
-    void OnBeginFrame() override { Http::Instance().Poll(); }
+    enum class Delivery {
+        /// Lockstep when the engine's clock is simulated, asynchronous on a real clock.
+        FollowClock,
+        Lockstep,
+        Asynchronous,
+    };
+
+    explicit HttpSystem(Delivery delivery = Delivery::FollowClock) : delivery_(delivery) {}
+
+    Http& client() { return client_; }
+    bool lockstep() const;
+
+    void OnBeginFrame() override;
+
+  private:
+    Delivery delivery_;
+    Http client_;
 };
 
 /// `HttpResponse r = co_await rt::HttpExchange{rt::HttpRequest::Get(url)};` inside a routine:

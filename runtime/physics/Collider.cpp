@@ -2,9 +2,10 @@
 
 #include <box2d/box2d.h>
 
+#include "runtime/app/Engine.h"
 #include "runtime/core/Template.h"
-#include "runtime/physics/PhysicsWorld.h"
 #include "runtime/physics/PhysicsBody.h"
+#include "runtime/physics/PhysicsWorld.h"
 
 namespace rt {
 namespace {
@@ -19,7 +20,8 @@ Collider::~Collider() {
 
 void Collider::Attach() {
     if (world_) return;
-    if (PhysicsWorld* w = PhysicsWorld::Current(); w && &w->scene() == &object().scene())
+    if (PhysicsWorld* w = object().scene().engine().physics();
+        w && &w->scene() == &object().scene())
         w->Attach(*this);
 }
 

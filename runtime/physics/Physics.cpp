@@ -3,16 +3,13 @@
 #include "runtime/physics/PhysicsWorld.h"
 
 namespace rt {
-namespace {
-Vec2 gravitySetting = Physics::kDefaultGravity;
-}
 
 Vec2 Physics::gravity() {
-    return gravitySetting;
+    PhysicsWorld* w = PhysicsWorld::Current();
+    return w ? w->gravity() : kDefaultGravity;
 }
 
 void Physics::SetGravity(Vec2 gravity) {
-    gravitySetting = gravity;
     if (PhysicsWorld* w = PhysicsWorld::Current()) w->SetGravity(gravity);
 }
 

@@ -6,12 +6,14 @@ namespace rt {
 
 class Collider;
 
-/// Global physics settings and queries on the current PhysicsWorld.
+/// Settings and queries of the current run's PhysicsWorld.
 class Physics {
   public:
+    /// Every world starts with it.
     static constexpr Vec2 kDefaultGravity{0.0f, -9.81f};
 
-    /// World gravity, m/s². Applies to the current world and to worlds made later.
+    /// The current world's gravity, m/s² (the default without a world); setting it without a
+    /// world does nothing.
     static Vec2 gravity();
     static void SetGravity(Vec2 gravity);
 

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <string>
 
+#include "runtime/app/Engine.h"
 #include "runtime/core/Template.h"
 #include "runtime/physics/PhysicsWorld.h"
 
@@ -24,9 +25,7 @@ BodyType ParseBodyType(const TemplateProps& props, BodyType def) {
     std::string s = props.String("bodyType");
     if (s.empty()) {
         int i = props.Int("bodyType", static_cast<int>(def));
-        return i == 1   ? BodyType::Kinematic
-               : i == 2 ? BodyType::Static
-                        : BodyType::Dynamic;
+        return i == 1 ? BodyType::Kinematic : i == 2 ? BodyType::Static : BodyType::Dynamic;
     }
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
     if (s == "kinematic") return BodyType::Kinematic;
@@ -44,7 +43,8 @@ PhysicsBody::~PhysicsBody() {
 
 void PhysicsBody::Attach() {
     if (world_) return;
-    if (PhysicsWorld* w = PhysicsWorld::Current(); w && &w->scene() == &object().scene())
+    if (PhysicsWorld* w = object().scene().engine().physics();
+        w && &w->scene() == &object().scene())
         w->Attach(*this);
 }
 

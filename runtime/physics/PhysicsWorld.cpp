@@ -7,6 +7,7 @@
 #include <exception>
 #include <string>
 
+#include "runtime/app/Engine.h"
 #include "runtime/log/Log.h"
 #include "runtime/physics/Collider.h"
 #include "runtime/physics/Contact.h"
@@ -15,8 +16,6 @@
 
 namespace rt {
 namespace {
-
-PhysicsWorld* current = nullptr;
 
 b2Vec2 ToB2(Vec2 v) {
     return {v.x, v.y};
@@ -77,11 +76,9 @@ class PhysicsWorld::Listener : public b2ContactListener {
 
 PhysicsWorld::PhysicsWorld(Scene& scene)
     : scene_(scene),
-      world_(std::make_unique<b2World>(ToB2(Physics::gravity()))),
-      listener_(std::make_unique<Listener>(*this)),
-      previous_(current) {
+      world_(std::make_unique<b2World>(ToB2(Physics::kDefaultGravity))),
+      listener_(std::make_unique<Listener>(*this)) {
     world_->SetContactListener(listener_.get());
-    current = this;
     scene_.AddObserver(this);
     for (PhysicsBody* rb : scene_.FindAll<PhysicsBody>(true)) Attach(*rb);
     for (Collider* c : scene_.FindAll<Collider>(true)) Attach(*c);
@@ -105,11 +102,11 @@ PhysicsWorld::~PhysicsWorld() {
     }
     // b2World frees its bodies without calling the listener.
     world_.reset();
-    if (current == this) current = previous_;
 }
 
 PhysicsWorld* PhysicsWorld::Current() {
-    return current;
+    Engine* e = Engine::Current();
+    return e ? e->physics() : nullptr;
 }
 
 Vec2 PhysicsWorld::gravity() const {

@@ -19,7 +19,7 @@ namespace rt {
 class Collider;
 class PhysicsBody;
 
-/// The one 2D physics world (Box2D; metres, y up). Each fixed step it places bodies whose
+/// The 2D physics world of a run (Box2D; metres, y up). Each fixed step it places bodies whose
 /// transforms were moved by code, steps Box2D, writes moving bodies back to their
 /// transforms, then delivers the collision and trigger callbacks gathered during the step
 /// and OnOverlapStay for every overlapping pair. Nothing reaches game code inside the
@@ -35,13 +35,13 @@ class PhysicsWorld : public EngineSystem, public Scene::Observer {
 
     /// Adopts the physics components already in the scene.
     explicit PhysicsWorld(Scene& scene);
-    /// On the current scene.
+    /// On the current engine's scene.
     PhysicsWorld();
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-    /// The most recently made world still alive, or null.
+    /// The world added to the current engine (Engine::Current()), or null.
     static PhysicsWorld* Current();
 
     Scene& scene() const { return scene_; }
@@ -134,7 +134,6 @@ class PhysicsWorld : public EngineSystem, public Scene::Observer {
     float lastStep_ = 0.02f;
     bool stepping_ = false;
     bool delivering_ = false;
-    PhysicsWorld* previous_ = nullptr;
 };
 
 }  // namespace rt

@@ -3,22 +3,19 @@
 #include <algorithm>
 #include <vector>
 
+#include "runtime/app/Engine.h"
 #include "runtime/app/Screen.h"
 #include "runtime/core/Template.h"
 
 namespace rt {
-namespace {
-// Enabled cameras on active objects; main() picks by creation (instance id).
-std::vector<Camera*>& enabledCameras() {
-    static std::vector<Camera*> c;
-    return c;
-}
-}  // namespace
 
+// The run keeps its enabled cameras on active objects; main() picks by creation (instance id).
 Camera* Camera::main() {
+    Engine* e = Engine::Current();
+    if (!e) return nullptr;
     Camera* first = nullptr;
     Camera* tagged = nullptr;
-    for (Camera* c : enabledCameras()) {
+    for (Camera* c : e->cameras()) {
         if (c->IsDestroyPending()) continue;
         if (!first || c->GetInstanceID() < first->GetInstanceID()) first = c;
         if (c->object().CompareTag("MainCamera") &&
@@ -29,16 +26,16 @@ Camera* Camera::main() {
 }
 
 Camera::~Camera() {
-    std::erase(enabledCameras(), this);
+    std::erase(object().scene().engine().cameras(), this);
 }
 
 void Camera::OnEnable() {
-    auto& c = enabledCameras();
+    auto& c = object().scene().engine().cameras();
     if (std::find(c.begin(), c.end(), this) == c.end()) c.push_back(this);
 }
 
 void Camera::OnDisable() {
-    std::erase(enabledCameras(), this);
+    std::erase(object().scene().engine().cameras(), this);
 }
 
 void Camera::Deserialize(const TemplateProps& props) {

@@ -14,8 +14,8 @@ namespace rt {
 /// of a camera at z = −10 lands on z = 0.
 class Camera : public Component {
   public:
-    /// The first enabled camera on an active object tagged "MainCamera", else the first
-    /// enabled camera, else null (in creation order).
+    /// Of the current run: the first enabled camera on an active object tagged "MainCamera",
+    /// else the first enabled camera, else null (in creation order).
     static Camera* main();
 
     ~Camera() override;

@@ -1,9 +1,12 @@
 #include "runtime/render/DrawList.h"
 
 #include <algorithm>
+#include <compare>
 #include <tuple>
 
+#include "runtime/app/Engine.h"
 #include "runtime/render/Camera.h"
+#include "runtime/render/DrawGroup.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/render/SortingLayer.h"
 
@@ -12,30 +15,45 @@ namespace {
 std::uint64_t nextSequence = 1;
 }  // namespace
 
-Drawable::Drawable() : sequence_(nextSequence++) {}
+std::uint64_t NextDrawSequence() {
+    return nextSequence++;
+}
+
+Drawable::Drawable() : sequence_(NextDrawSequence()) {}
 
 Drawable::~Drawable() {
-    if (registered_) DrawList::Main().Remove(*this);
+    Unregister();
+}
+
+void Drawable::Unregister() {
+    if (list_) list_->Remove(*this);
+}
+
+DrawList::~DrawList() {
+    for (Entry& e : entries_) e.drawable->list_ = nullptr;
 }
 
 DrawList& DrawList::Main() {
-    static auto* list = new DrawList;  // leaked: drawables in static storage may outlive it
-    return *list;
+    if (Engine* e = Engine::Current()) return e->drawList();
+    static auto* detached = new DrawList;  // leaked: drawables in static storage may outlive it
+    return *detached;
 }
 
 void DrawList::Add(Drawable& drawable, DrawPass pass) {
+    if (drawable.list_ && drawable.list_ != this) drawable.list_->Remove(drawable);
     for (Entry& e : entries_)
         if (e.drawable == &drawable) {
             e.pass = pass;
             return;
         }
     entries_.push_back({&drawable, pass});
-    drawable.registered_ = true;
+    drawable.list_ = this;
 }
 
 void DrawList::Remove(Drawable& drawable) {
+    if (drawable.list_ != this) return;
     std::erase_if(entries_, [&](const Entry& e) { return e.drawable == &drawable; });
-    drawable.registered_ = false;
+    drawable.list_ = nullptr;
     // A drawable removed while a pass runs must not be drawn from that pass's snapshot.
     if (drawing_)
         std::replace(drawing_->begin(), drawing_->end(), &drawable,
@@ -48,19 +66,30 @@ bool DrawList::Contains(const Drawable& drawable) const {
 }
 
 std::vector<Drawable*> DrawList::Sorted(DrawPass pass) const {
-    struct Keyed {
+    struct Key {
         int layer, order;
         std::uint64_t seq;
+        auto operator<=>(const Key&) const = default;
+    };
+    struct Keyed {
+        Key unit, own;  // a drawable outside any group is a unit of its own
         Drawable* d;
     };
     std::vector<Keyed> keyed;
     keyed.reserve(entries_.size());
-    for (const Entry& e : entries_)
-        if (e.pass == pass)
-            keyed.push_back({SortingLayer::GetLayerValueFromID(e.drawable->DrawLayerID()),
-                             e.drawable->DrawOrder(), e.drawable->drawSequence(), e.drawable});
+    for (const Entry& e : entries_) {
+        if (e.pass != pass) continue;
+        const Drawable& d = *e.drawable;
+        const Key own{SortingLayer::GetLayerValueFromID(d.DrawLayerID()), d.DrawOrder(),
+                      d.drawSequence()};
+        const DrawGroup* group = d.drawGroup();
+        const Key unit = group ? Key{SortingLayer::GetLayerValueFromID(group->sortingLayerID()),
+                                     group->sortingOrder(), group->drawSequence()}
+                               : own;
+        keyed.push_back({unit, own, e.drawable});
+    }
     std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        return std::tie(a.layer, a.order, a.seq) < std::tie(b.layer, b.order, b.seq);
+        return std::tie(a.unit, a.own) < std::tie(b.unit, b.own);
     });
     std::vector<Drawable*> out;
     out.reserve(keyed.size());

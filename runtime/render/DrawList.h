@@ -7,8 +7,13 @@
 
 namespace rt {
 
+class DrawList;
 class Renderer;
 class Camera;
+class DrawGroup;
+
+/// The next number of the creation count that breaks ties in the drawing order.
+std::uint64_t NextDrawSequence();
 
 /// Which pass a drawable belongs to. The world pass (sprites, particles) is drawn first,
 /// through the main camera; the overlay pass (canvases) after it, in screen space.
@@ -27,10 +32,13 @@ struct DrawContext {
 
 /// Something the draw list draws: world sprites and particle systems, and the UI's canvases.
 /// Order within a pass: sorting layer value (SortingLayer::GetLayerValueFromID), then
-/// sorting order, then the order drawables were constructed (stable across frames).
+/// sorting order, then the order drawables were constructed (stable across frames). A
+/// drawable in a DrawGroup takes the group's place in that order and sorts by its own keys
+/// among the group's members.
 ///
 /// Register in OnEnable (DrawList::Main().Add(*this, pass)) and remove in OnDisable; the
-/// destructor removes a drawable that is still registered, so nothing ever dangles.
+/// destructor removes a drawable that is still registered, and a list that goes first lets go
+/// of its drawables, so nothing ever dangles.
 class Drawable {
   public:
     Drawable();
@@ -43,23 +51,35 @@ class Drawable {
     virtual int DrawOrder() const = 0;
     /// False skips the drawable this frame while it stays registered.
     virtual bool IsDrawn() const { return true; }
+    /// The group it is drawn with, if any.
+    virtual const DrawGroup* drawGroup() const { return nullptr; }
     virtual void Draw(const DrawContext& context) = 0;
 
     /// Construction sequence number: the final tie-break of the order.
     std::uint64_t drawSequence() const { return sequence_; }
+    /// Leaves the list it is registered with, if any.
+    void Unregister();
 
   private:
     friend class DrawList;
     std::uint64_t sequence_;
-    bool registered_ = false;
+    DrawList* list_ = nullptr;  // the list it is registered with
 };
 
-/// The registered drawables of both passes. One per process (Main()); main thread only.
+/// The registered drawables of both passes. One per run, owned by its engine; main thread only.
 class DrawList {
   public:
+    DrawList() = default;
+    ~DrawList();
+    DrawList(const DrawList&) = delete;
+    DrawList& operator=(const DrawList&) = delete;
+
+    /// The current engine's list (Engine::Current()); outside a run, a list of its own that
+    /// nothing draws.
     static DrawList& Main();
 
-    /// Adding a drawable twice keeps one entry (it may change pass).
+    /// Adding a drawable twice keeps one entry (it may change pass); a drawable registered with
+    /// another list leaves that one.
     void Add(Drawable& drawable, DrawPass pass);
     void Remove(Drawable& drawable);
     bool Contains(const Drawable& drawable) const;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/app/Engine.h"
 #include "runtime/core/Template.h"
 #include "runtime/render/Camera.h"
+#include "runtime/render/DrawGroup.h"
 #include "runtime/render/SortingLayer.h"
 #include "runtime/render/Sprite.h"
 #include "runtime/render/SpriteRenderer.h"
@@ -28,6 +30,10 @@ const std::shared_ptr<Sprite>& DefaultSprite() {
 }
 
 }  // namespace
+
+const DrawGroup* ParticleSystem::drawGroup() const {
+    return DrawGroup::Of(object());
+}
 
 float ParticleSystem::Pick(const FloatRange& r) {
     if (r.max <= r.min) return r.min;
@@ -115,12 +121,12 @@ void ParticleSystem::OnFrame() {
 }
 
 void ParticleSystem::OnEnable() {
-    DrawList::Main().Add(*this, DrawPass::World);
+    object().scene().engine().drawList().Add(*this, DrawPass::World);
     if (playOnCreate) Play();
 }
 
 void ParticleSystem::OnDisable() {
-    DrawList::Main().Remove(*this);
+    Unregister();
     Stop(true);
 }
 

@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "runtime/app/Engine.h"
 #include "runtime/core/Template.h"
 #include "runtime/render/Camera.h"
+#include "runtime/render/DrawGroup.h"
 #include "runtime/render/SortingLayer.h"
 #include "runtime/render/Sprite.h"
 
@@ -31,10 +33,14 @@ void SpriteRenderer::Deserialize(const TemplateProps& props) {
 }
 
 void SpriteRenderer::OnEnable() {
-    DrawList::Main().Add(*this, DrawPass::World);
+    object().scene().engine().drawList().Add(*this, DrawPass::World);
 }
 void SpriteRenderer::OnDisable() {
-    DrawList::Main().Remove(*this);
+    Unregister();
+}
+
+const DrawGroup* SpriteRenderer::drawGroup() const {
+    return DrawGroup::Of(object());
 }
 
 bool SpriteRenderer::IsDrawn() const {

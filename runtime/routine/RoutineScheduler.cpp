@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "runtime/app/Engine.h"
 #include "runtime/core/Component.h"
 #include "runtime/log/Log.h"
 #include "runtime/time/Time.h"
 
 namespace rt {
 namespace {
-RoutineScheduler* current = nullptr;
 
 std::string Describe(std::exception_ptr e) {
     try {
@@ -72,19 +72,18 @@ void RoutineHandle::await_suspend(Routine::Handle h) {
 
 // --- scheduler ------------------------------------------------------------------------------
 
-RoutineScheduler::RoutineScheduler(Scene& scene) : scene_(scene), previous_(current) {
-    current = this;
+RoutineScheduler::RoutineScheduler(Scene& scene) : scene_(scene) {
     scene_.AddObserver(this);
 }
 
 RoutineScheduler::~RoutineScheduler() {
-    for (auto& s : std::vector(routines_)) Finish(s);
+    Clear();
     scene_.RemoveObserver(this);
-    if (current == this) current = previous_;
 }
 
 RoutineScheduler* RoutineScheduler::Current() {
-    return current;
+    Engine* e = Engine::Current();
+    return e ? &e->routines() : nullptr;
 }
 
 std::size_t RoutineScheduler::ActiveCount() const {
@@ -177,6 +176,11 @@ void RoutineScheduler::StopAll(const Component& host) {
             Finish(s);
         }
     }
+}
+
+void RoutineScheduler::Clear() {
+    for (auto& s : std::vector(routines_)) Finish(s);
+    routines_.clear();
 }
 
 void RoutineScheduler::OnComponentDestroyed(Component& c) {

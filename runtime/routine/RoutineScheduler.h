@@ -17,12 +17,14 @@ class RoutineScheduler : public Scene::Observer {
     explicit RoutineScheduler(Scene& scene);
     ~RoutineScheduler() override;
 
-    /// The scheduler of the running engine.
+    /// The scheduler of the current engine (Engine::Current()), or null when none runs.
     static RoutineScheduler* Current();
 
     RoutineHandle Start(Component& host, Routine routine);
     void Stop(const std::shared_ptr<detail::RoutineState>& state);
     void StopAll(const Component& host);
+    /// Ends every routine (the run is over).
+    void Clear();
     std::size_t ActiveCount() const;
 
     // Passes of the frame loop.
@@ -52,7 +54,6 @@ class RoutineScheduler : public Scene::Observer {
     std::uint64_t tick_ = 0;
     std::uint64_t fixedSteps_ = 0;
     std::uint64_t endPasses_ = 0;
-    RoutineScheduler* previous_ = nullptr;
 };
 
 }  // namespace rt

@@ -1,55 +1,60 @@
 #include "runtime/time/Time.h"
 
+#include "runtime/app/Engine.h"
+
 namespace rt {
-namespace {
-Time::State s;
-}
 
 Time::State& Time::state() {
-    return s;
+    if (Engine* e = Engine::Current()) return e->time();
+    thread_local State none;
+    none = State{};
+    return none;
 }
 void Time::Reset() {
-    s = State{};
+    state() = State{};
 }
 
 float Time::deltaTime() {
+    const State& s = state();
     return s.inFixedStep ? s.fixedDelta : s.delta;
 }
 float Time::unscaledDeltaTime() {
+    const State& s = state();
     return s.inFixedStep ? s.fixedDelta : s.unscaledDelta;
 }
 float Time::smoothDeltaTime() {
-    return s.smoothDelta;
+    return state().smoothDelta;
 }
 float Time::fixedDeltaTime() {
-    return s.fixedDelta;
+    return state().fixedDelta;
 }
 void Time::SetFixedDeltaTime(float v) {
-    if (v > 0) s.fixedDelta = v;
+    if (v > 0) state().fixedDelta = v;
 }
 float Time::time() {
+    const State& s = state();
     return static_cast<float>(s.inFixedStep ? s.fixedTime : s.time);
 }
 float Time::unscaledTime() {
-    return static_cast<float>(s.unscaledTime);
+    return static_cast<float>(state().unscaledTime);
 }
 float Time::fixedTime() {
-    return static_cast<float>(s.fixedTime);
+    return static_cast<float>(state().fixedTime);
 }
 float Time::realtimeSinceStartup() {
-    return static_cast<float>(s.realtime);
+    return static_cast<float>(state().realtime);
 }
 float Time::timeScale() {
-    return s.scale;
+    return state().scale;
 }
 void Time::SetTimeScale(float v) {
-    s.scale = v < 0 ? 0 : v;
+    state().scale = v < 0 ? 0 : v;
 }
 std::int64_t Time::frameCount() {
-    return s.frame;
+    return state().frame;
 }
 bool Time::inFixedTimeStep() {
-    return s.inFixedStep;
+    return state().inFixedStep;
 }
 
 }  // namespace rt

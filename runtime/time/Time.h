@@ -14,6 +14,8 @@ class Clock {
     virtual double Now() = 0;
     /// Called once per frame before Now(); a simulated clock advances here.
     virtual void Tick() {}
+    /// True when time advances by frames rather than with the wall clock.
+    virtual bool simulated() const { return false; }
 };
 
 class RealClock : public Clock {
@@ -32,6 +34,7 @@ class SimulatedClock : public Clock {
     explicit SimulatedClock(double frameTime = 1.0 / 60.0) : frameTime_(frameTime) {}
     double Now() override { return now_; }
     void Tick() override { now_ += frameTime_; }
+    bool simulated() const override { return true; }
     void SetFrameTime(double s) { frameTime_ = s; }
     double frameTime() const { return frameTime_; }
 
@@ -40,8 +43,9 @@ class SimulatedClock : public Clock {
     double now_ = 0;
 };
 
-/// Frame timing, read by components. Inside OnFixedStep and physics callbacks deltaTime()
-/// is the fixed step, as game code expects.
+/// Frame timing of the current run, read by components. Inside OnFixedStep and physics
+/// callbacks deltaTime() is the fixed step, as game code expects. Outside a run every value
+/// reads as at the start of one and changes are dropped.
 class Time {
   public:
     static float deltaTime();
@@ -59,7 +63,7 @@ class Time {
     static std::int64_t frameCount();
     static bool inFixedTimeStep();
 
-    /// Engine side: the values the frame loop maintains.
+    /// Engine side: the values the frame loop maintains, one set per run.
     struct State {
         float delta = 0, unscaledDelta = 0, smoothDelta = 0;
         float fixedDelta = 0.02f;
@@ -69,6 +73,7 @@ class Time {
         bool inFixedStep = false;
     };
     static State& state();
+    /// Starts the current run's timing afresh.
     static void Reset();
 };
 

@@ -2,17 +2,13 @@
 
 #include <exception>
 
+#include "runtime/app/Engine.h"
 #include "runtime/log/Log.h"
 #include "runtime/tween/detail/TweenCore.h"
 
 namespace rt {
-namespace {
-TweenEngine* current = nullptr;
-}
 
-TweenEngine::TweenEngine() : previous_(current) {
-    current = this;
-}
+TweenEngine::TweenEngine() = default;
 
 TweenEngine::~TweenEngine() {
     for (List* list : {&pending_, &frame_, &fixed_})
@@ -21,16 +17,17 @@ TweenEngine::~TweenEngine() {
     for (List* list : {&pending_, &frame_, &fixed_, &dropped_})
         for (auto& t : *list)
             if (t && !t->parent()) t->Release();
-    if (current == this) current = previous_;
 }
 
 TweenEngine* TweenEngine::Current() {
-    return current;
+    Engine* e = Engine::Current();
+    return e ? e->tweens() : nullptr;
 }
 
 TweenEngine* TweenEngine::ForNewTween() {
-    if (!current) Log::Error("a tween was made with no tween engine running; it does nothing");
-    return current;
+    TweenEngine* engine = Current();
+    if (!engine) Log::Error("a tween was made with no tween engine running; it does nothing");
+    return engine;
 }
 
 TweenEngine::Pass TweenEngine::PassOf(const detail::TweenCore& t) {

@@ -13,10 +13,10 @@ namespace detail {
 class TweenCore;
 }
 
-/// Owns and plays every live tween. Frame-time tweens (scaled and unscaled) advance in the
-/// frame pass, fixed-step tweens in every fixed step; add it to the engine before physics
-/// so fixed tweens move bodies before the physics step. Tweens made outside a pass join that
-/// frame's pass; tweens made during a pass start with the next one. Tweens update in
+/// Owns and plays every live tween of its run. Frame-time tweens (scaled and unscaled)
+/// advance in the frame pass, fixed-step tweens in every fixed step; add it to the engine
+/// before physics so fixed tweens move bodies before the physics step. Tweens made outside a pass
+/// join that frame's pass; tweens made during a pass start with the next one. Tweens update in
 /// creation order, so of several driving one property the newest shows.
 class TweenEngine : public EngineSystem {
   public:
@@ -25,7 +25,8 @@ class TweenEngine : public EngineSystem {
     TweenEngine(const TweenEngine&) = delete;
     TweenEngine& operator=(const TweenEngine&) = delete;
 
-    /// The engine that new tweens join (the last one constructed and not yet destroyed).
+    /// The tween engine that new tweens join: the one added to the current engine
+    /// (Engine::Current()); null when none runs or it has none.
     static TweenEngine* Current();
     /// Current(), logging an error when there is none: a tween made then does nothing.
     static TweenEngine* ForNewTween();
@@ -58,7 +59,6 @@ class TweenEngine : public EngineSystem {
     List frame_;
     List fixed_;
     List dropped_;  // killed, released after the lists are consistent again
-    TweenEngine* previous_ = nullptr;
 };
 
 }  // namespace rt

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "runtime/app/Engine.h"
 #include "runtime/app/Screen.h"
 #include "runtime/core/SceneObject.h"
 #include "runtime/core/Template.h"
@@ -16,11 +17,6 @@
 
 namespace rt {
 namespace {
-
-std::vector<Canvas*>& Enabled() {
-    static std::vector<Canvas*> list;
-    return list;
-}
 
 void LayoutNode(SceneObject& o) {
     if (auto* r = o.GetComponent<UiRect>()) r->Refresh();
@@ -49,7 +45,9 @@ void Collect(const SceneObject& o, CanvasGroup::State state, bool isSlotRoot,
 }  // namespace
 
 const std::vector<Canvas*>& Canvas::AllEnabled() {
-    return Enabled();
+    if (Engine* e = Engine::Current()) return e->canvases();
+    static const std::vector<Canvas*> none;
+    return none;
 }
 
 void Canvas::SetRenderMode(RenderMode mode) {
@@ -215,19 +213,19 @@ void Canvas::OnCreate() {
 }
 
 void Canvas::OnEnable() {
-    Enabled().push_back(this);
-    DrawList::Main().Add(*this, DrawPass::Overlay);
+    object().scene().engine().canvases().push_back(this);
+    object().scene().engine().drawList().Add(*this, DrawPass::Overlay);
     UpdateLayout();
 }
 
 void Canvas::OnDisable() {
-    std::erase(Enabled(), this);
-    DrawList::Main().Remove(*this);
+    std::erase(object().scene().engine().canvases(), this);
+    Unregister();
 }
 
 void Canvas::OnDestroy() {
-    std::erase(Enabled(), this);
-    DrawList::Main().Remove(*this);
+    std::erase(object().scene().engine().canvases(), this);
+    Unregister();
 }
 
 void Canvas::OnLateFrame() {

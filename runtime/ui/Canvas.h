@@ -95,7 +95,7 @@ class Canvas : public Component, public Drawable {
     /// disabled graphics and nested canvases with slots of their own left out).
     void CollectGraphics(std::vector<CanvasGraphic>& out) const;
 
-    /// Every enabled canvas of the process (creation order).
+    /// Every enabled canvas of the current run, in the order they were enabled.
     static const std::vector<Canvas*>& AllEnabled();
 
     // Drawable

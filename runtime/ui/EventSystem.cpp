@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "runtime/app/Engine.h"
 #include "runtime/core/Scene.h"
 #include "runtime/input/Input.h"
 #include "runtime/render/DrawList.h"
@@ -12,12 +13,6 @@
 
 namespace rt {
 namespace {
-
-// Live event systems, newest last; the newest is current.
-std::vector<EventSystem*>& Live() {
-    static std::vector<EventSystem*> live;
-    return live;
-}
 
 Selectable* SelectableAt(SceneObject* o) {
     for (; o; o = o->parent())
@@ -32,16 +27,12 @@ Selectable* Topmost(const std::vector<UIRaycastHit>& hits) {
 
 }  // namespace
 
-EventSystem::EventSystem() {
-    Live().push_back(this);
-}
-
-EventSystem::~EventSystem() {
-    std::erase(Live(), this);
-}
+EventSystem::EventSystem() = default;
+EventSystem::~EventSystem() = default;
 
 EventSystem* EventSystem::current() {
-    return Live().empty() ? nullptr : Live().back();
+    Engine* e = Engine::Current();
+    return e ? e->events() : nullptr;
 }
 
 std::vector<UIRaycastHit> EventSystem::Raycast(Vec2 screen) {

@@ -39,7 +39,7 @@ class EventSystem : public EngineSystem {
     EventSystem();
     ~EventSystem() override;
 
-    /// The most recently made event system still alive, or null.
+    /// The event system added to the current engine (Engine::Current()), or null.
     static EventSystem* current();
 
     /// Topmost first; empty when nothing is hit.

@@ -86,8 +86,7 @@ TEST(AdScenarioTest, TheDebugNetworkServesARewardedVideoAndAnInterstitialThrough
     EXPECT_EQ(host.Run(), 0);
 
     const nlohmann::ordered_json report = host.Report();
-    EXPECT_EQ(report["config_label"].get<std::string>().rfind("Local", 0), 0u)
-        << "the built-in configuration is in force";
+    EXPECT_EQ(report["remote_config"], false) << "the built-in configuration is in force";
     EXPECT_EQ(
         report["ads_shown"],
         (nlohmann::ordered_json{{"reward", 1}, {"interstitial", 1}, {"image_interstitial", 0}}));

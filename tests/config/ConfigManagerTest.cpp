@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "config/BrimoConfig.h"
@@ -19,6 +19,7 @@
 #include "platform/PlatformInfo.h"
 #include "runtime/app/Engine.h"
 #include "runtime/assets/Assets.h"
+#include "runtime/core/Random.h"
 #include "runtime/json/Record.h"
 #include "runtime/log/Log.h"
 #include "runtime/net/HttpSystem.h"
@@ -137,20 +138,13 @@ class ConfigManagerTest : public ::testing::Test {
         if (!text.empty()) std::ofstream(dir / "assets/Configs/GameConfig/GameConfig.json") << text;
     }
 
-    // One frame, after every exchange in flight has finished on the loopback, so simulated time
-    // does not run ahead of the peer.
-    void Step() {
-        for (int i = 0; i < 10000 && rt::Http::Instance().Active() > 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        engine.Frame();
-    }
+    // On the simulated clock the engine finishes every exchange before the next frame, so
+    // simulated time never runs ahead of the peer.
     bool RunUntil(const std::function<bool()>& done, int maxFrames = 3000) {
-        for (int i = 0; i < maxFrames && !done(); ++i) Step();
+        for (int i = 0; i < maxFrames && !done(); ++i) engine.Frame();
         return done();
     }
-    void RunSeconds(double seconds) {
-        for (int i = 0; i < static_cast<int>(seconds / 0.1 + 0.5); ++i) Step();
-    }
+    void RunSeconds(double seconds) { engine.RunFrames(static_cast<int>(seconds / 0.1 + 0.5)); }
 
     /// Simulated times of the log lines equal to `text`.
     std::vector<float> LogTimes(const std::string& text) {
@@ -226,8 +220,9 @@ TEST_F(ConfigManagerTest, PeerDownRunsOnTheBuiltInCopyAndRetriesEverySecond) {
     ASSERT_TRUE(RunUntil([&] { return !EventsOf("loaded").empty(); }));
 
     const std::string builtIn = EventsOf("loaded")[0].label;
-    EXPECT_TRUE(builtIn == "LocalA" || builtIn == "LocalB") << builtIn;
+    EXPECT_TRUE(builtIn == "UserA" || builtIn == "UserB") << builtIn;
     EXPECT_EQ(loader->GetConfig().userLabel, builtIn);
+    EXPECT_EQ(loader->GetConfig().noAdTipsNum, 15) << "the built-in copy";
     EXPECT_FALSE(loader->IsRemoteLoaded());
     EXPECT_FALSE(GameConfigHelper::IsRemoteConfigLoaded());
     EXPECT_FALSE(GameConfigHelper::GetRemoteConfig<BrimoConfig>());
@@ -245,7 +240,7 @@ TEST_F(ConfigManagerTest, PeerDownRunsOnTheBuiltInCopyAndRetriesEverySecond) {
     peer.Up();
     ASSERT_TRUE(RunUntil([&] { return !EventsOf("helper remote").empty(); }));
     const std::string server = EventsOf("helper remote")[0].label;
-    EXPECT_TRUE(server == "UserA" || server == "UserB") << server;
+    EXPECT_EQ(server, builtIn) << "the server copy keeps the group drawn offline";
     EXPECT_EQ(loader->GetConfig().noAdTipsNum, 7);
     EXPECT_TRUE(GameConfigHelper::IsRemoteConfigLoaded());
     EXPECT_EQ(EventsOf("loaded").size(), 1u) << "the first configuration is announced once";
@@ -266,7 +261,8 @@ TEST_F(ConfigManagerTest, AnswersWithoutADocumentCountAsFailures) {
         RunSeconds(2);
         EXPECT_FALSE(loader->IsRemoteLoaded());
         EXPECT_TRUE(EventsOf("remote").empty());
-        EXPECT_EQ(EventsOf("loaded")[0].label.rfind("Local", 0), 0u) << "the built-in copy";
+        EXPECT_EQ(loader->GetConfig().noAdTipsNum, 15) << "the built-in copy";
+        EXPECT_FALSE(GameConfigHelper::IsRemoteConfigLoaded());
         EXPECT_TRUE(EventsOf("failed").empty());
     }
 }
@@ -452,6 +448,42 @@ TEST_F(ConfigManagerTest, RemovedHandlersAreNotCalled) {
     loader->Init(host, Url(), Loaded(), std::nullopt, nullptr);
     ASSERT_TRUE(RunUntil([&] { return !EventsOf("helper remote").empty(); }));
     EXPECT_EQ(EventNames(), (std::vector<std::string>{"loaded", "helper loaded", "helper remote"}));
+}
+
+}  // namespace
+
+namespace {
+
+std::string ServerDocument() {
+    auto path = rt::Assets::Root() / "Configs/GameConfig/GameConfig_cn.json";
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(ConfigManagerTest, ADeviceKeepsItsGroupAcrossOfflineAndOnlineStarts) {
+    peer.SetDocument(ServerDocument());
+    std::vector<std::string> labels;
+    for (int start = 0; start < 8; ++start) {
+        const bool online = start % 2 == 1;
+        SCOPED_TRACE("start " + std::to_string(start) + (online ? " online" : " offline"));
+        if (online)
+            peer.Up();
+        else
+            peer.Down();
+        rt::Random::Seed(100 + start);  // a fresh draw would differ from start to start
+        GameConfigHelper::Reset();
+        events.clear();
+        loader = std::make_unique<Loader>();
+        Start();
+        ASSERT_TRUE(RunUntil([&] { return !EventsOf("loaded").empty(); }));
+        // The loader's own state tells the copies apart: their labels are the same.
+        EXPECT_EQ(loader->IsRemoteLoaded(), online);
+        EXPECT_EQ(GameConfigHelper::IsRemoteConfigLoaded(), online);
+        labels.push_back(loader->GetConfig().userLabel);
+    }
+    EXPECT_EQ(std::count(labels.begin(), labels.end(), labels.front()), 8)
+        << testing::PrintToString(labels);
+    EXPECT_EQ(rt::Prefs::Instance().GetString("userLabel"), labels.front());
 }
 
 }  // namespace

@@ -155,7 +155,7 @@ std::string ReadFile(const std::filesystem::path& file) {
     return s.str();
 }
 
-TEST(ConfigRecordsTest, TheShippedDocumentsAreCompleteAndTellTheirOriginApart) {
+TEST(ConfigRecordsTest, TheShippedDocumentsAreCompleteAndShareTheirGroupLabels) {
     const auto folder = rt::Assets::Root() / "Configs/GameConfig";
     std::vector<std::vector<std::string>> labelSets;
     for (const char* name : {"GameConfig.json", "GameConfig_cn.json", "GameConfig_en.json"}) {
@@ -186,8 +186,9 @@ TEST(ConfigRecordsTest, TheShippedDocumentsAreCompleteAndTellTheirOriginApart) {
                                  {"configLoaderTimeout", 3}};
         ExpectKnownKeys(rt::json::Json::parse(text), record, "document");
     }
-    EXPECT_NE(labelSets[0], labelSets[1]) << "the built-in copy is told apart by its labels";
-    EXPECT_NE(labelSets[0], labelSets[2]);
+    // A device keeps its group whichever copy is in force.
+    EXPECT_EQ(labelSets[0], labelSets[1]);
+    EXPECT_EQ(labelSets[0], labelSets[2]);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST_F(GameConfigHelperTest, TheShippedBuiltInCopyFeedsTheLocalReaders) {
     ASSERT_FALSE(text.empty());
     auto first = rt::json::Parse<BrimoConfig>(GameConfigHelper::GetLocalConfig());
     ASSERT_TRUE(first) << first.error;
-    EXPECT_EQ(first->userLabel, "LocalA");
+    EXPECT_EQ(first->userLabel, "UserA") << "the labels of the server documents";
     EXPECT_EQ(rt::json::Json::parse(GameConfigHelper::GetLocalConfig()),
               rt::json::Json::parse(text)["configs"][0]);
     auto ad = GameConfigHelper::GetLocalAdConfig();

@@ -59,7 +59,6 @@ class GameTest : public testing::Test {
         rt::Prefs::Init(dir / "prefs.db");
         rt::Random::Seed(1234);
         rt::Screen::SetSize(1080, 1920);
-        rt::Input::Reset();
         GameSeams::Reset();
         GameCtrl::MergeCount = 0;
         GlobalSetting::BallShootPos = {0, kDropY, 0};
@@ -76,7 +75,6 @@ class GameTest : public testing::Test {
         // Open windows are listed in a static table; a later test must not find them.
         if (auto* windows = scene().FindFirst<vexa::uiframework::GameUIManager>(true))
             windows->CloseAllUI();
-        rt::Input::Reset();
         GameSeams::Reset();
     }
 

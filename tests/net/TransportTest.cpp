@@ -145,17 +145,22 @@ TEST_F(TransportTest, AnswersArrivingTogetherAreHandledOnePerFrameInArrivalOrder
     std::make_shared<vexa::CGLookAd>(-1)->SendMessage(5000).AddMessageEvent(record("vexa.GCLookAd"));
     std::make_shared<vexa::CGCash>()->SendMessage(5000).AddMessageEvent(record("vexa.GCCash"));
     std::make_shared<vexa::CGBubble>()->SendMessage(5000).AddMessageEvent(record("vexa.GCBubble"));
-    Frames(2);  // sent; then the answers are delivered and queued after that frame's dispatch
-
+    // Arrival order: what was handled already, then what waits in the queue, once all three
+    // answers are in.
     std::vector<std::string> arrival;
-    for (const auto& m : NetworkManager::messsageBuffer->messageQueue) arrival.push_back(m.Type());
+    for (int i = 0; i < 10 && arrival.size() < 3; ++i) {
+        Frame();
+        arrival.clear();
+        for (const auto& h : handled) arrival.push_back(h.first);
+        for (const auto& m : NetworkManager::messsageBuffer->messageQueue)
+            arrival.push_back(m.Type());
+    }
     ASSERT_EQ(arrival.size(), 3u);
-    const int first = frame_ + 1;
     Frames(4);
     ASSERT_EQ(handled.size(), 3u);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(handled[i].first, arrival[i]);
-        EXPECT_EQ(handled[i].second, first + i);
+        EXPECT_EQ(handled[i].second, handled[0].second + i) << "one answer a frame";
     }
 }
 

@@ -160,7 +160,6 @@ TEST_F(RoutineTest, ScaledAndRealtimeWaitsDifferUnderTimeScale) {
     EXPECT_FALSE(scaledDone);
     engine.RunFrames(2);
     EXPECT_TRUE(scaledDone);
-    rt::Time::SetTimeScale(1);
 }
 
 TEST_F(RoutineTest, StopRoutineFromItsOwnBody) {

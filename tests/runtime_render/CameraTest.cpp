@@ -8,7 +8,6 @@ namespace {
 
 class CameraTest : public ::testing::Test {
   protected:
-    void TearDown() override { rt::Screen::SetSize(540, 960); }
     rt::Engine engine{std::make_unique<rt::SimulatedClock>(0.02)};
     rt::Scene& scene = engine.scene();
 

@@ -47,7 +47,6 @@ class SoftwareDisplayTest : public ::testing::Test {
         camera->SetOrthographicSize(5);  // 10 pixels per unit on a 100-pixel-high surface
         camera->SetBackgroundColor({0, 0, 1, 1});
     }
-    void TearDown() override { rt::Screen::SetSize(540, 960); }
 
     rt::Engine engine{std::make_unique<rt::SimulatedClock>(0.02)};
     rt::Scene& scene = engine.scene();

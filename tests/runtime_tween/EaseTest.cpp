@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
+#include "runtime/app/Engine.h"
 #include "runtime/tween/AnimationCurve.h"
 #include "runtime/tween/Ease.h"
 #include "runtime/tween/TweenEngine.h"
@@ -84,7 +86,8 @@ TEST(AnimationCurveTest, HermiteSegmentsThroughKeys) {
 }
 
 TEST(AnimationCurveTest, EasesATweenAcrossItsKeyRange) {
-    rt::TweenEngine engine;
+    rt::Engine run;
+    rt::TweenEngine& engine = run.AddSystem(std::make_unique<rt::TweenEngine>());
     float v = 0;
     // Keys over [0, 2]: the tween reads the whole range over its duration.
     auto thereAndBack = rt::AnimationCurve::Linear({{0, 0}, {1, 1}, {2, 0}});

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,9 @@ class SequenceTest : public ::testing::Test {
         return [this, what] { events.push_back(what); };
     }
 
-    rt::TweenEngine tweens;
+    // Tweens belong to a run; the pass is driven by hand.
+    rt::Engine engine;
+    rt::TweenEngine& tweens = engine.AddSystem(std::make_unique<rt::TweenEngine>());
     float x = 0;
     std::vector<std::string> events;
 };

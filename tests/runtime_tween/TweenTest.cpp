@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/app/Engine.h"
 #include "runtime/log/Log.h"
 #include "runtime/tween/TweenEngine.h"
 #include "runtime/tween/Tweens.h"
@@ -37,7 +38,9 @@ class TweenTest : public ::testing::Test {
             .OnKill([this] { events.push_back("kill"); });
     }
 
-    rt::TweenEngine tweens;
+    // Tweens belong to a run; the pass is driven by hand.
+    rt::Engine engine;
+    rt::TweenEngine& tweens = engine.AddSystem(std::make_unique<rt::TweenEngine>());
     float value = 0;
     int sets = 0;
     std::vector<std::string> events;
@@ -100,7 +103,8 @@ TEST_F(TweenTest, LoopsLandOnTheRightValueInOneBigStepOrManySmallOnes) {
     for (const LoopCase& c : kLoopCases) {
         for (int steps : {1, 0}) {  // one frame for the whole time, or 0.02 s frames
             SCOPED_TRACE(std::string(c.name) + (steps ? " (one frame)" : " (small frames)"));
-            rt::TweenEngine engine;
+            rt::Engine run;
+            rt::TweenEngine& engine = run.AddSystem(std::make_unique<rt::TweenEngine>());
             float v = 0;
             int stepCount = 0, completeCount = 0;
             std::vector<float> atSteps;

@@ -24,10 +24,8 @@ class UiTest : public testing::Test {
   protected:
     UiTest() {
         rt::Screen::SetSize(1080, 1920);
-        rt::Input::Reset();
         rt::RegisterUIComponents();
     }
-    ~UiTest() override { rt::Input::Reset(); }
 
     rt::Scene& scene() { return engine.scene(); }
 

@@ -8,9 +8,11 @@
 
 namespace vexa_test {
 
+// Init calls of every test manager; each test starts it at 0.
+inline int inits = 0;
+
 template <int N>
 struct UIManager : vexa::uiframework::ComponentSingleton<UIManager<N>> {
-    static inline int inits = 0;
     bool initRan = false;
     void Init() override {
         ++inits;
@@ -26,6 +28,8 @@ using vexa_test::UIManager;
 
 class ComponentSingletonTest : public ::testing::Test {
   protected:
+    ComponentSingletonTest() { vexa_test::inits = 0; }
+
     rt::Engine engine;
     rt::Scene& scene = engine.scene();
 
@@ -47,7 +51,7 @@ TEST_F(ComponentSingletonTest, CreatesManagersUnderOneKeptUIFrameworkRoot) {
     EXPECT_EQ(a->object().parent(), root);
     EXPECT_EQ(b->object().parent(), root);
     EXPECT_EQ(UIManager<1>::GetInstance(), a);
-    EXPECT_EQ(UIManager<1>::inits, 1);
+    EXPECT_EQ(vexa_test::inits, 2) << "one Init for each";
 
     rt::Ref<UIManager<1>> ref(a);
     scene.LoadNewScene();
@@ -58,7 +62,7 @@ TEST_F(ComponentSingletonTest, ASecondComponentOnAnotherObjectTakesThatObjectDow
     UIManager<3>* instance = UIManager<3>::GetInstance();
     rt::Ref<rt::SceneObject> other(scene.CreateObject("Other"));
     other->AddComponent<UIManager<3>>();
-    EXPECT_EQ(UIManager<3>::inits, 1) << "Init is not called for the rejected component";
+    EXPECT_EQ(vexa_test::inits, 1) << "Init is not called for the rejected component";
     EXPECT_TRUE(other->IsDestroyPending());
     engine.Frame();
     EXPECT_EQ(other, nullptr);
@@ -85,7 +89,7 @@ TEST_F(ComponentSingletonTest, DestroyInstanceForgetsItAndTheNextAccessCreatesAn
     EXPECT_EQ(firstObj, nullptr);
     EXPECT_EQ(UIManager<5>::GetInstance(), second);
     EXPECT_EQ(RootsNamed("UIFramework"), 1);
-    EXPECT_EQ(UIManager<5>::inits, 2);
+    EXPECT_EQ(vexa_test::inits, 2);
 }
 
 }  // namespace

@@ -35,9 +35,11 @@ struct Dispatcher : vexa::SingletonComponent<Dispatcher<N>> {
 // A component that is not of the base but reached through its accessor.
 struct Plain : rt::Component {};
 
+// OnCreateValidly calls of every tracker; each test starts it at 0.
+inline int validCreations = 0;
+
 template <int N>
 struct Tracker : VexaGames::Singleton::SingletonComponent<Tracker<N>> {
-    static inline int validCreations = 0;
     void OnCreateValidly() override { ++validCreations; }
 };
 
@@ -140,6 +142,8 @@ TEST_F(VexaSingletonComponentTest, ConcurrentFirstAccessCreatesOneInstance) {
 
 class VexaGamesSingletonTest : public ::testing::Test {
   protected:
+    VexaGamesSingletonTest() { vexa_test::validCreations = 0; }
+
     LogCapture log;
     rt::Engine engine;
 };
@@ -148,7 +152,7 @@ TEST_F(VexaGamesSingletonTest, CreatesAKeptInstanceNamedWithTheShortName) {
     EXPECT_FALSE(Tracker<1>::IsInstantiated());
     Tracker<1>* t = Tracker<1>::Instance();
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(Tracker<1>::validCreations, 1) << "OnCreateValidly ran before the instance returned";
+    EXPECT_EQ(vexa_test::validCreations, 1) << "OnCreateValidly ran before the instance returned";
     EXPECT_TRUE(Tracker<1>::IsInstantiated());
     EXPECT_EQ(t->object().name(), "Tracker<1>");
     EXPECT_EQ(Tracker<1>::CreateInstance(), t);
@@ -164,7 +168,7 @@ TEST_F(VexaGamesSingletonTest, ASecondComponentRemovesItselfAndKeepsItsObject) {
     rt::Ref<Tracker<2>> second(other->AddComponent<Tracker<2>>());
     EXPECT_FALSE(second->CheckInstance());
     EXPECT_TRUE(first->CheckInstance());
-    EXPECT_EQ(Tracker<2>::validCreations, 1);
+    EXPECT_EQ(vexa_test::validCreations, 1);
     EXPECT_TRUE(second->IsDestroyPending()) << "removed at the end of the frame";
     rt::Ref<rt::SceneObject> otherRef(other);
     engine.Frame();
@@ -176,7 +180,7 @@ TEST_F(VexaGamesSingletonTest, ASecondComponentRemovesItselfAndKeepsItsObject) {
 TEST_F(VexaGamesSingletonTest, AdoptsAPlacedComponentAndReplacesADestroyedInstance) {
     rt::SceneObject* placed = engine.scene().CreateObject("Placed");
     Tracker<3>* t = placed->AddComponent<Tracker<3>>();
-    EXPECT_EQ(Tracker<3>::validCreations, 1);
+    EXPECT_EQ(vexa_test::validCreations, 1);
     EXPECT_EQ(Tracker<3>::Instance(), t);
     EXPECT_TRUE(log.lines.empty()) << "found, not created";
     EXPECT_TRUE(KeptAcrossScenes(engine, placed));
@@ -187,7 +191,7 @@ TEST_F(VexaGamesSingletonTest, AdoptsAPlacedComponentAndReplacesADestroyedInstan
     Tracker<3>* next = Tracker<3>::Instance();
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->object().name(), "Tracker<3>") << "created, not the placed one";
-    EXPECT_EQ(Tracker<3>::validCreations, 2);
+    EXPECT_EQ(vexa_test::validCreations, 2);
     EXPECT_EQ(log.lines.size(), 1u);
 }
 

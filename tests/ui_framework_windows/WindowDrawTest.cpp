@@ -30,10 +30,7 @@ struct RedWindow : WindowBase {};
 struct GreenWindow : WindowBase {};
 struct BlueWindow : WindowBase {};
 
-class WindowDrawTest : public WindowsTest {
-  protected:
-    ~WindowDrawTest() override { rt::Screen::SetSize(1080, 1920); }
-};
+using WindowDrawTest = WindowsTest;
 
 // Blue (higher priority) opens first, then red and green on one lower priority. A tenth of the
 // reference resolution, so a canvas unit is a tenth of a pixel and x = 540 is the centre.

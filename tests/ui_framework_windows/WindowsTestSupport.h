@@ -69,7 +69,6 @@ class WindowsTest : public ::testing::Test {
     WindowsTest() {
         realAssets_ = rt::Assets::Root();
         rt::Screen::SetSize(1080, 1920);
-        rt::Input::Reset();
         for (const char* file : {"UIRoot.json", "UIAutoMask.json", "UI/ExampleWindow.json",
                                  "UI/ExampleTopWindow.json"}) {
             std::filesystem::create_directories((dir_ / file).parent_path());
@@ -93,7 +92,6 @@ class WindowsTest : public ::testing::Test {
         engine.Frame();
         rt::Assets::SetRoot(realAssets_);
         rt::Assets::ClearCache();
-        rt::Input::Reset();
     }
 
     rt::Scene& scene() { return engine.scene(); }
