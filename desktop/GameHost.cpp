@@ -7,6 +7,7 @@
 #include "config/BrimoConfig.h"
 #include "config/ConfigManager.h"
 #include "config/GameConfigHelper.h"
+#include "desktop/AdSimulator.h"
 #include "desktop/AssetCheck.h"
 #include "desktop/ClickCounter.h"
 #include "desktop/NativeOverlay.h"
@@ -180,6 +181,15 @@ void GameHost::InstallRuntime() {
     if (headless_) engine_->AddSystem(std::make_unique<PlayScriptSystem>(script_));
     engine_->AddSystem(std::make_unique<rt::HttpSystem>());
     engine_->AddSystem(std::make_unique<rt::java::JavaMessageSystem>());
+    // Ad fill draws follow the run's seed, or a fixed one: never the wall clock.
+    const std::uint64_t adSeed = options_.seed   ? *options_.seed
+                                 : script_.seed() ? *script_.seed()
+                                                  : 0x5EEDAD5ull;
+    InstallAdSimulator(*engine_,
+                       std::dynamic_pointer_cast<rt::java::DesktopJavaBackend>(
+                           rt::java::JavaBridge::Backend())
+                           .get(),
+                       dataDir_, adSeed, headless_, DesktopPluginSettings{}.density);
     engine_->AddSystem(std::make_unique<rt::TweenEngine>());
     engine_->AddSystem(std::make_unique<rt::PhysicsWorld>(engine_->scene()));
     engine_->AddSystem(std::make_unique<rt::AudioSystem>(headless_ ? rt::AudioBackend::Silent

@@ -1,55 +1,24 @@
-// A headless game whose built-in configuration's debug network serves the ads a play script
+// A headless game whose served configuration's debug network serves the ads a play script
 // asks the game's ad glue for.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
 
 #include "ads/AdManager.h"
+#include "config/GameConfigHelper.h"
 #include "desktop/GameHost.h"
 #include "runtime/storage/Prefs.h"
+#include "tests/config/ConfigPeer.h"
 #include "tests/platform/PlatformTestSupport.h"
 #include "tests/support/TempDir.h"
 
 namespace brimo::test {
 namespace {
-
-/// A loopback port that refuses connections for as long as the object lives: bound, never
-/// listening, so no other program can take it meanwhile.
-class RefusedPort {
-  public:
-    RefusedPort() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = 0;
-        socklen_t len = sizeof addr;
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-            ADD_FAILURE() << "no loopback port";
-        port_ = ntohs(addr.sin_port);
-    }
-    ~RefusedPort() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int port() const { return port_; }
-
-  private:
-    int fd_ = -1;
-    int port_ = 0;
-};
-
-bool AdsStarted() {
-    auto* ads = VexaGames::ad::AdManager::Instance();
-    return ads && ads->adapter();
-}
 
 std::string ReadFile(const std::filesystem::path& file) {
     std::ifstream in(file);
@@ -58,35 +27,63 @@ std::string ReadFile(const std::filesystem::path& file) {
     return s.str();
 }
 
+bool AdsStarted() {
+    auto* ads = VexaGames::ad::AdManager::Instance();
+    return ads && ads->adapter();
+}
+
+/// Frames paced in real time until `ready` (at most 20 s): a configuration download that
+/// fails or answers on another thread gets the time it takes, so the script's ad actions need
+/// not wait out their limit under load.
+template <class F>
+void FramesUntil(GameHost& host, F ready) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!ready() && std::chrono::steady_clock::now() < giveUp) {
+        host.engine().Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+/// The built-in configuration's first group with its ad networks replaced by `adConfigs`.
+std::string DocumentWithNetworks(const nlohmann::ordered_json& adConfigs) {
+    auto doc = nlohmann::ordered_json::parse(
+        ReadFile(std::filesystem::path(std::getenv("BRIMO_ASSETS")) / "Configs/GameConfig/GameConfig.json"));
+    doc["configs"] = nlohmann::ordered_json::array({doc["configs"][0]});
+    doc["configs"][0]["labelRatio"] = 100;
+    doc["configs"][0]["adConfigs"] = adConfigs;
+    return doc.dump();
+}
+
+
 TEST(AdScenarioTest, TheDebugNetworkServesARewardedVideoAndAnInterstitialThroughTheAdGlue) {
     TempDir dir;
-    RefusedPort refused;
+    ConfigPeer peer;
+    peer.SetDocument(DocumentWithNetworks(nlohmann::ordered_json::array(
+        {{{"adID", "debug"}, {"enableInterstitial", true}, {"enableReward", true},
+          {"enableBanner", true}, {"enableSplash", true}, {"rewardID", "debug_reward"},
+          {"interstitialID", "debug_interstitial"}}})));
     Options options;
     options.headless = true;
     options.dataDir = dir.path();
-    options.configUrl = "http://127.0.0.1:" + std::to_string(refused.port()) + "/config?v={0}";
+    options.configUrl = peer.Url("/config?v={0}");
     GameHost host(options);
     std::string error;
     ASSERT_TRUE(host.Prepare(error)) << error;
     ASSERT_TRUE(host.script().Load(R"({"seed": 3, "actions": [
         {"at": 0.5, "ad": "reward"},
         {"at": 1.0, "ad": "interstitial"},
-        {"at": 1.5, "expect": {"balls": {"min": 1}}},
+        {"at": 1.5, "expect": {"balls": {"min": 1}, "ads_rewarded": 1}},
         {"at": 2.0, "quit": true}]})",
                                    error))
         << error;
-    // The configuration download fails on another thread; frames paced in real time give it
-    // the time it takes, so the ad actions need not wait out their limit under load.
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!AdsStarted() && std::chrono::steady_clock::now() < giveUp) {
-        host.engine().Frame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(AdsStarted()) << "the built-in configuration came into force";
+    FramesUntil(host, [] {
+        return AdsStarted() && VexaGames::Config::GameConfigHelper::IsRemoteConfigLoaded();
+    });
+    ASSERT_TRUE(AdsStarted()) << "the served configuration came into force";
     EXPECT_EQ(host.Run(), 0);
 
     const nlohmann::ordered_json report = host.Report();
-    EXPECT_EQ(report["remote_config"], false) << "the built-in configuration is in force";
+    EXPECT_EQ(report["remote_config"], true);
     EXPECT_EQ(
         report["ads_shown"],
         (nlohmann::ordered_json{{"reward", 1}, {"interstitial", 1}, {"image_interstitial", 0}}));
