@@ -8,6 +8,7 @@
 #include "desktop/AdSimulatorOverlay.h"
 #include "desktop/plugins/AdBridgePlugin.h"
 #include "runtime/app/Engine.h"
+#include "runtime/app/Screen.h"
 #include "runtime/log/Log.h"
 #include "runtime/time/Time.h"
 #include "sdk/MaxSdk.h"
@@ -15,6 +16,8 @@
 namespace brimo {
 
 namespace {
+
+constexpr const char* kBannerName = "AdBanner";
 
 const char* Name(AdSimulator::Format f) {
     return f == AdSimulator::Format::Rewarded ? "rewarded" : "interstitial";
@@ -225,6 +228,18 @@ void AdSimulator::ShowSplash(std::function<void()> shown, std::function<void()> 
         if (auto self = weak.lock()) self->Deliver(closed);
     });
     if (shown) Deliver(std::move(shown));
+}
+
+void AdSimulator::ShowBanner() {
+    constexpr float kWidthDp = 320, kHeightDp = 50;
+    const float w = Px(kWidthDp), h = Px(kHeightDp);
+    const float W = static_cast<float>(rt::Screen::width());
+    const float H = static_cast<float>(rt::Screen::height());
+    ShowPlaceholder(kBannerName, "Banner ad (simulated)", {(W - w) / 2, H - h, w, h});
+}
+
+void AdSimulator::HideBanner() {
+    HidePlaceholder(kBannerName);
 }
 
 void AdSimulator::ShowPlaceholder(const std::string& name, const std::string& label,

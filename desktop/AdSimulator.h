@@ -93,6 +93,9 @@ class AdSimulator : public std::enable_shared_from_this<AdSimulator> {
     void Show(Format format, const std::string& unit, ShowEvents events);
     /// Covers the screen for splashSeconds.
     void ShowSplash(std::function<void()> shown, std::function<void()> closed);
+    /// The banner's box: 320 × 50 dp at the bottom centre of the screen.
+    void ShowBanner();
+    void HideBanner();
     /// A drawn box standing for a banner or a native ad; the same name moves and relabels it.
     void ShowPlaceholder(const std::string& name, const std::string& label, PixelRect place);
     void HidePlaceholder(const std::string& name);

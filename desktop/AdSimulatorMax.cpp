@@ -1,16 +1,13 @@
 #include "desktop/AdSimulatorMax.h"
 
 #include "desktop/AdSimulator.h"
-#include "runtime/app/Screen.h"
 #include "runtime/log/Log.h"
 
 namespace brimo {
 
 namespace {
 
-constexpr float kBannerWidthDp = 320, kBannerHeightDp = 50;
 constexpr float kMRecWidthDp = 300, kMRecHeightDp = 250;
-constexpr const char* kBannerName = "AdBanner";
 constexpr const char* kMRecName = "AdMRec";
 
 template <class L>
@@ -41,7 +38,7 @@ void SimulatedMaxSdk::ShowMediationDebugger() {
 
 void SimulatedMaxSdk::CreateBanner(const std::string& unit, BannerPosition) {
     std::lock_guard lock(mutex_);
-    banners_[unit] = true;
+    banners_.insert(unit);
 }
 
 void SimulatedMaxSdk::SetBannerBackgroundColor(const std::string&, Color) {}
@@ -52,15 +49,11 @@ void SimulatedMaxSdk::ShowBanner(const std::string& unit) {
         std::lock_guard lock(mutex_);
         if (!sim || !banners_.contains(unit)) return;
     }
-    const float w = sim->Px(kBannerWidthDp), h = sim->Px(kBannerHeightDp);
-    const float W = static_cast<float>(rt::Screen::width());
-    const float H = static_cast<float>(rt::Screen::height());
-    sim->ShowPlaceholder(kBannerName, "Banner ad (simulated)",
-                         {(W - w) / 2, H - h, w, h});
+    sim->ShowBanner();
 }
 
 void SimulatedMaxSdk::HideBanner(const std::string&) {
-    if (auto sim = simulator_.lock()) sim->HidePlaceholder(kBannerName);
+    if (auto sim = simulator_.lock()) sim->HideBanner();
 }
 
 void SimulatedMaxSdk::CreateMRec(const std::string& unit, float x, float y) {

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,7 @@ class SimulatedMaxSdk : public sdk::MaxSdk, public std::enable_shared_from_this<
     std::mutex mutex_;
     std::vector<std::weak_ptr<sdk::MaxRewardedAdListener>> rewarded_;
     std::vector<std::weak_ptr<sdk::MaxInterstitialAdListener>> interstitial_;
-    std::map<std::string, bool> banners_;  // unit → created
+    std::set<std::string> banners_;  // created units
     std::map<std::string, MRec> mrecs_;
 };
 

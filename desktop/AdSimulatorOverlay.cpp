@@ -73,7 +73,7 @@ void AdOverlay::Deserialize(const rt::TemplateProps& props) {
     body_ = props.Get<rt::Button>("body");
 }
 
-void AdOverlay::OnStart() {
+void AdOverlay::OnCreate() {
     rt::Ref<AdOverlay> self(this);
     if (close_)
         close_->onClick.AddListener([self] {

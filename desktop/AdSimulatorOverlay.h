@@ -36,7 +36,7 @@ class AdOverlay : public rt::Component {
     float remaining() const { return remaining_; }
 
     void Deserialize(const rt::TemplateProps& props) override;
-    void OnStart() override;
+    void OnCreate() override;
     void OnFrame() override;
     void OnDestroy() override;
 

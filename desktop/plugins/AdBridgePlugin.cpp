@@ -4,7 +4,6 @@
 #include <nlohmann/json.hpp>
 
 #include "desktop/AdSimulator.h"
-#include "runtime/app/Screen.h"
 #include "runtime/java/DesktopJavaBackend.h"
 #include "runtime/log/Log.h"
 
@@ -18,7 +17,6 @@ using rt::java::JavaValue;
 namespace {
 
 constexpr const char* kBridgeClass = "cn.vexa.android.ad.VexaAdBridge";
-constexpr float kBannerWidthDp = 320, kBannerHeightDp = 50;
 
 // The listener proxy handed to "init", called from the simulator's thread.
 class BridgeListener {
@@ -127,19 +125,15 @@ void RegisterAdBridgePlugin(rt::java::DesktopJavaBackend& backend,
         return JavaValue();
     });
     method("showBannerAd", [weak, listener](const JavaArgs& args) {
-        const std::string id = Arg<std::string>(args, 0, "showBannerAd");
+        Arg<std::string>(args, 0, "showBannerAd");
         if (auto sim = weak.lock()) {
-            const float w = sim->Px(kBannerWidthDp), h = sim->Px(kBannerHeightDp);
-            const float W = static_cast<float>(rt::Screen::width());
-            const float H = static_cast<float>(rt::Screen::height());
-            sim->ShowPlaceholder("AdBanner", "Banner ad (simulated)",
-                                 {(W - w) / 2, H - h, w, h});
+            sim->ShowBanner();
             sim->Deliver([listener] { listener->Call("onBannerAdShow"); });
         }
         return JavaValue();
     });
     method("hideBannerAd", [weak](const JavaArgs&) {
-        if (auto sim = weak.lock()) sim->HidePlaceholder("AdBanner");
+        if (auto sim = weak.lock()) sim->HideBanner();
         return JavaValue();
     });
     method("showNative", [weak, listener](const JavaArgs& args) {

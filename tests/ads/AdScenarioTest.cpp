@@ -2,47 +2,19 @@
 // asks the game's ad glue for.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
-#include <thread>
 
-#include "ads/AdManager.h"
 #include "config/GameConfigHelper.h"
-#include "desktop/GameHost.h"
 #include "runtime/storage/Prefs.h"
+#include "tests/ads/AdScenarioSupport.h"
 #include "tests/config/ConfigPeer.h"
-#include "tests/platform/PlatformTestSupport.h"
 #include "tests/support/TempDir.h"
 
 namespace brimo::test {
 namespace {
-
-std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool AdsStarted() {
-    auto* ads = VexaGames::ad::AdManager::Instance();
-    return ads && ads->adapter();
-}
-
-/// Frames paced in real time until `ready` (at most 20 s): a configuration download that
-/// fails or answers on another thread gets the time it takes, so the script's ad actions need
-/// not wait out their limit under load.
-template <class F>
-void FramesUntil(GameHost& host, F ready) {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!ready() && std::chrono::steady_clock::now() < giveUp) {
-        host.engine().Frame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
 
 /// The built-in configuration's first group with its ad networks replaced by `adConfigs`.
 std::string DocumentWithNetworks(const nlohmann::ordered_json& adConfigs) {
