@@ -8,6 +8,7 @@
 #include "config/ConfigManager.h"
 #include "config/GameConfigHelper.h"
 #include "desktop/AdSimulator.h"
+#include "desktop/AnalyticsHost.h"
 #include "desktop/AssetCheck.h"
 #include "desktop/ClickCounter.h"
 #include "desktop/NativeOverlay.h"
@@ -75,6 +76,7 @@ GameHost::GameHost(Options options) : options_(std::move(options)) {
         clock = std::make_unique<rt::RealClock>();
     engine_ = std::make_unique<rt::Engine>(std::move(clock));
     RegisterCoreVerbs();
+    RegisterAnalyticsVerbs(script_);
 }
 
 GameHost::~GameHost() {
@@ -118,6 +120,7 @@ bool GameHost::Prepare(std::string& error) {
         }
     }
     InstallRuntime();
+    StartAnalytics(*this);
     if (!BuildScene(error)) return false;
     StartConfiguration();
     const Json report = Report();
@@ -277,7 +280,6 @@ int GameHost::Run() {
         for (long i = 0;
              (limit < 0 || i < limit) && !engine_->QuitRequested() && !stopSignal_.load(); ++i) {
             engine_->Frame();
-            WaitForExchanges();
         }
     } else {
         // About 60 frames a second; the display may also wait for vsync.
@@ -304,16 +306,6 @@ int GameHost::Run() {
         }
     }
     return failures_ > 0 ? 1 : 0;
-}
-
-void GameHost::WaitForExchanges() {
-    // Headless, an exchange started in a frame ends before the next frame runs, so a seed, a
-    // script and a seeded server replay alike. Each exchange has a time-out of its own; the
-    // bound only guards against a client that never reports one.
-    using namespace std::chrono;
-    const auto giveUp = steady_clock::now() + seconds(kExchangeWaitSeconds);
-    while (rt::Http::Instance().Active() > 0 && steady_clock::now() < giveUp)
-        std::this_thread::sleep_for(milliseconds(1));
 }
 
 void GameHost::AddReportField(std::function<void(Json&)> field) {

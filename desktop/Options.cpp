@@ -32,6 +32,10 @@ Options (a value may not be empty):
                         one ({0}: app version, {1}: Unix milliseconds)
   --server-url URL      reward server base address instead of the configuration's
                         (e.g. http://127.0.0.1:8730/api/)
+  --event-url URL       base address of the event server ("report/event" and
+                        "report/login" below it) instead of the built-in one
+  --error-url URL       base address of the error-report endpoint (+ "/MusicError")
+                        instead of the built-in one
   -h, --help            show this text
 
 Environment:
@@ -142,6 +146,12 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--server-url") {
             if (!value(v)) break;
             o.serverUrl = v;
+        } else if (a == "--event-url") {
+            if (!value(v)) break;
+            o.eventUrl = v;
+        } else if (a == "--error-url") {
+            if (!value(v)) break;
+            o.errorUrl = v;
         } else {
             r.error = "unknown option " + a;
             break;

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs, builds and runs every test (unit, scenario, end-to-end) on the default preset.
-# With --asan it runs the same suite under the address and undefined-behaviour sanitizers too.
+# Installs, builds and runs every test (unit, scenario, end-to-end) on the default preset, then
+# runs every test program once more with each test twice in a shuffled order, so that nothing a
+# test leaves behind changes another's outcome. With --asan it runs the suite under the
+# address and undefined-behaviour sanitizers too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 presets=(default)
@@ -9,3 +11,11 @@ for preset in "${presets[@]}"; do
   bash scripts/build.sh "$preset"
   ctest --preset "$preset" -j "$(nproc)"
 done
+find build/default/tests -type f -perm -u+x -name '*_tests' -print0 |
+  xargs -0 -P "$(nproc)" -I{} sh -c '
+    cd "$(dirname "$1")"
+    log="$1.repeat.log"
+    if ! "$1" --gtest_repeat=2 --gtest_shuffle --gtest_brief=1 >"$log" 2>&1; then
+      cat "$log"; echo "FAILED: $1 --gtest_repeat=2 --gtest_shuffle (seed in the log above)"; exit 255
+    fi' _ "$(pwd)/{}"
+echo "every test program passed twice in a shuffled order"

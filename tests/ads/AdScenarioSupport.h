@@ -4,7 +4,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <initializer_list>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -51,6 +53,17 @@ inline std::string ReadFile(const std::filesystem::path& file) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+/// Whether one line of the analytics journal holds every piece.
+inline bool JournalHasLineWith(const std::string& journal,
+                               std::initializer_list<const char*> pieces) {
+    std::istringstream lines(journal);
+    for (std::string line; std::getline(lines, line);)
+        if (std::all_of(pieces.begin(), pieces.end(),
+                        [&line](const char* p) { return line.find(p) != std::string::npos; }))
+            return true;
+    return false;
 }
 
 inline bool AdsStarted() {

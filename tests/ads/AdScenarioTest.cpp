@@ -63,20 +63,18 @@ TEST(AdScenarioTest, TheDebugNetworkServesARewardedVideoAndAnInterstitialThrough
     EXPECT_EQ(rt::Prefs::Instance().GetInt("RewardShowCount"), 1);
     EXPECT_EQ(rt::Prefs::Instance().GetInt("InterstitialShowCount"), 1);
 
-    // Until the tracking façade is wired in, the ad layer's tracking calls go to the log.
-    const std::string journal = ReadFile(dir / "brimo.log");
-    for (const char* line : {
-             "ad tracking: CanShowReward {canShow=True, numCount=1}",
-             "ad tracking: RewardVideo_ReqeustShow",
-             "ad tracking (maker): DebugReward",
-             "ad tracking: CanShowInterstitial {canShow=True, numCount=1}",
-             "ad tracking: Interstitial_RequestShow",
-             "ad tracking (maker): DebugInterstitial",
-             "show debug banner!",
-             "show debug splash",
-         })
-        EXPECT_NE(journal.find(line), std::string::npos) << line;
+    // Each show's tracking events reach the trackers through the façade (the journal), the
+    // debug network's placeholders the log.
+    const std::string journal = ReadFile(dir / "analytics.jsonl");
+    const char* const kShownOnce = R"("parameters":{"canShow":"True","numCount":"1"})";
+    EXPECT_TRUE(JournalHasLineWith(journal, {R"("eventId":"CanShowReward")", kShownOnce}));
+    EXPECT_TRUE(JournalHasLineWith(journal, {R"("eventId":"RewardVideo_ReqeustShow")"}));
+    EXPECT_TRUE(JournalHasLineWith(journal, {R"("eventId":"CanShowInterstitial")", kShownOnce}));
+    EXPECT_TRUE(JournalHasLineWith(journal, {R"("eventId":"Interstitial_RequestShow")"}));
     EXPECT_LT(journal.find("RewardVideo_ReqeustShow"), journal.find("Interstitial_RequestShow"));
+    const std::string log = ReadFile(dir / "brimo.log");
+    for (const char* line : {"show debug banner!", "show debug splash"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
 }
 
 }  // namespace

@@ -59,24 +59,30 @@ TEST(AdScenarioTest, ASimulatedRewardedVideoCountsDownPaysAndClosesAndOneClosedE
     EXPECT_EQ(rt::Prefs::Instance().GetInt("OpenRewardAdTimes"), 1) << "one reward counted";
     EXPECT_TRUE(std::filesystem::exists(countdown));
 
-    const std::string journal = ReadFile(dir / "brimo.log");
-    // The watched one, in order: shown, the countdown's end paying the reward, closed.
+    // The watched one, in the log's order: shown, the countdown's end paying the reward,
+    // closed; then the one closed early, which pays nothing.
+    const std::string log = ReadFile(dir / "brimo.log");
     std::size_t at = 0;
     for (const char* line : {
-             "ad tracking: Max_RewardedVideo_Show {position=PlayScript}",
+             "MaxRewardCallback onRewardedVideoAdDisplayed max_reward",
              "ad simulator: rewarded max_reward countdown over",
              "AdShowListener onClose:max_reward",
              "ad simulator: max_reward closed\n",
-             "ad tracking: Max_RewardedVideo_ismiss {position=PlayScript}",
              "AdShowListener onDissmiss:max_reward",
              "ad simulator: max_reward closed before the countdown ended",
+             "AdShowListener onDissmiss:max_reward",
          }) {
-        const std::size_t found = journal.find(line, at);
+        const std::size_t found = log.find(line, at);
         ASSERT_NE(found, std::string::npos) << line << " after offset " << at;
-        at = found;
+        at = found + 1;
     }
-    EXPECT_EQ(journal.find("AdShowListener onClose:max_reward", at), std::string::npos)
-        << "closed early: no reward";
+    EXPECT_EQ(log.find("AdShowListener onClose:max_reward", at), std::string::npos);
+    // Tracking reaches the trackers through the façade, with the caller's position.
+    const std::string journal = ReadFile(dir / "analytics.jsonl");
+    for (const char* event : {"Max_RewardedVideo_Show", "Max_RewardedVideo_ismiss"})
+        EXPECT_TRUE(JournalHasLineWith(
+            journal, {event, R"("parameters":{"position":"PlayScript"})"}))
+            << event;
 }
 
 }  // namespace

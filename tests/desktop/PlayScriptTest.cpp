@@ -7,6 +7,7 @@
 #include "desktop/GameHost.h"
 #include "runtime/input/Input.h"
 #include "runtime/log/Log.h"
+#include "tests/support/Offline.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -29,7 +30,7 @@ brimo::Options Headless(const brimo::test::TempDir& dir) {
     brimo::Options o;
     o.headless = true;
     o.dataDir = dir.path();
-    o.configUrl = "http://127.0.0.1:1/config";  // a closed port: never a server of the machine's
+    o.configUrl = brimo::test::kOfflineConfigUrl;
     return o;
 }
 
