@@ -49,7 +49,8 @@ void MaxAdAdapter::init(const std::string&, const std::string& appKey,
     if (_adConfig.debug) sdk_->ShowMediationDebugger();
     initialized = true;
 
-    if (_adConfig.enableReward) _rewardCallback = MaxRewardCallback::Create(weak_from_this(), *sdk_);
+    if (_adConfig.enableReward)
+        _rewardCallback = MaxRewardCallback::Create(weak_from_this(), *sdk_);
     if (_adConfig.enableInterstitial)
         _interstitialCallback = MaxInterstitialCallback::Create(weak_from_this(), *sdk_);
     if (_adConfig.enableBanner) {
@@ -61,8 +62,8 @@ void MaxAdAdapter::init(const std::string&, const std::string& appKey,
 
 // ---- loading ----
 
-bool MaxAdAdapter::MayLoad(const char* format, bool ready, bool isIgnoreReady,
-                           MaxBusyState& busy, const char* timeoutEvent) {
+bool MaxAdAdapter::MayLoad(const char* format, bool ready, bool isIgnoreReady, MaxBusyState& busy,
+                           const char* timeoutEvent) {
     const std::string f = format;
     if (isIgnoreReady || _adConfig.isIgnoreReady) {
         if (ready) rt::Log::Info("max " + f + " ad is ready, but isIgnoreReady!");
@@ -103,8 +104,8 @@ void MaxAdAdapter::preloadInterstitialAd(int, int, bool, AdLoadListenerPtr liste
                                          bool isIgnoreReady) {
     if (!initialized || !_adConfig.enableInterstitial || !_interstitialCallback) return;
     ErrorReport();
-    if (!MayLoad("interstitial", sdk_->IsInterstitialReady(_adConfig.interstitialID),
-                 isIgnoreReady, *_interstitialCallback, "InterstitialBusyTimeout"))
+    if (!MayLoad("interstitial", sdk_->IsInterstitialReady(_adConfig.interstitialID), isIgnoreReady,
+                 *_interstitialCallback, "InterstitialBusyTimeout"))
         return;
     if (!listener) listener = std::make_shared<AdLoadListener>();
     interstitialLoadListener = listener;

@@ -75,8 +75,8 @@ void MaxRewardCallback::OnRewardedAdLoaded(const std::string& unit) {
 }
 
 void MaxRewardCallback::OnRewardedAdLoadFailed(const std::string& unit, int errorCode) {
-    rt::Log::Info("MaxRewardCallback onRewardedVideoAdLoadFailed " + unit + " code:" +
-                  std::to_string(errorCode));
+    rt::Log::Info("MaxRewardCallback onRewardedVideoAdLoadFailed " + unit +
+                  " code:" + std::to_string(errorCode));
     OnMain([unit, errorCode](MaxRewardCallback& self, MaxAdAdapter& adapter) {
         self.setBusy(false);
         if (auto listener = adapter.rewardLoadListener)
@@ -85,8 +85,8 @@ void MaxRewardCallback::OnRewardedAdLoadFailed(const std::string& unit, int erro
 }
 
 void MaxRewardCallback::OnRewardedAdDisplayFailed(const std::string& unit, int errorCode) {
-    rt::Log::Info("MaxRewardCallback onRewardedVideoAdDisplayFailed " + unit + " code:" +
-                  std::to_string(errorCode));
+    rt::Log::Info("MaxRewardCallback onRewardedVideoAdDisplayFailed " + unit +
+                  " code:" + std::to_string(errorCode));
     OnMain([unit, errorCode](MaxRewardCallback& self, MaxAdAdapter& adapter) {
         self.setBusy(false);
         if (auto listener = adapter.rewardShowListener)
@@ -120,8 +120,8 @@ void MaxRewardCallback::OnRewardedAdHidden(const std::string& unit) {
 
 void MaxRewardCallback::OnRewardedAdReceivedReward(const std::string& unit,
                                                    const sdk::MaxReward& reward) {
-    rt::Log::Info("MaxRewardCallback onRewardedVideoAdReceivedReward " + unit + " reward:" +
-                  reward.label + " " + std::to_string(reward.amount));
+    rt::Log::Info("MaxRewardCallback onRewardedVideoAdReceivedReward " + unit +
+                  " reward:" + reward.label + " " + std::to_string(reward.amount));
     OnMain([unit](MaxRewardCallback& self, MaxAdAdapter& adapter) {
         self.setBusy(false);
         if (auto listener = adapter.rewardShowListener) listener->onClose(unit, 0.0);
@@ -157,8 +157,7 @@ void MaxInterstitialCallback::OnInterstitialLoadFailed(const std::string& unit, 
     });
 }
 
-void MaxInterstitialCallback::OnInterstitialDisplayFailed(const std::string& unit,
-                                                          int errorCode) {
+void MaxInterstitialCallback::OnInterstitialDisplayFailed(const std::string& unit, int errorCode) {
     rt::Log::Info("MaxInterstitialCallback OnInterstitialDisplayFailedEvent unitID:" + unit +
                   " code:" + std::to_string(errorCode));
     OnMain([unit, errorCode](MaxInterstitialCallback& self, MaxAdAdapter& adapter) {

@@ -106,8 +106,8 @@ rt::Vec2 NativeADSizeCalc::GetScreenPos() const {
     const rt::Vec3 world = adRect->object().transform().position();
     if (!_canvas || _canvas->renderMode() == rt::RenderMode::ScreenSpaceOverlay)
         return {world.x, world.y};
-    const rt::Camera* cam = _canvas->worldCamera() ? _canvas->worldCamera()
-                                                   : _canvas->EffectiveCamera();
+    const rt::Camera* cam =
+        _canvas->worldCamera() ? _canvas->worldCamera() : _canvas->EffectiveCamera();
     if (!cam) return {world.x, world.y};
     const rt::Vec3 d = cam->WorldToScreenPoint(world) -
                        cam->WorldToScreenPoint(cam->object().transform().position());

@@ -44,11 +44,11 @@ void VexaAdAdapter::Subscribe() {
             if (auto self = weak.lock()) step(*self);
         };
     };
-    VexaAd::onBannerAdError += [](const std::string& errorCode,
-                                  const std::string& errorDescription) {
-        rt::Log::Info("Banner Error, errorCode:" + errorCode +
-                      ", errorDescription:" + errorDescription);
-    };
+    VexaAd::onBannerAdError +=
+        [](const std::string& errorCode, const std::string& errorDescription) {
+            rt::Log::Info("Banner Error, errorCode:" + errorCode +
+                          ", errorDescription:" + errorDescription);
+        };
     VexaAd::onBannerAdShow += with([](VexaAdAdapter&) { AdSeams::TrackEvent("Vexa_BannerShow"); });
     VexaAd::onInterstitialAdClose += with([](VexaAdAdapter& self) {
         if (self.interstitialAdShowListener) self.interstitialAdShowListener->onClose("", 0.0);
@@ -74,9 +74,8 @@ void VexaAdAdapter::Subscribe() {
         Track("Vexa_RewardVideoShow", self.rewardAdLastPosition);
     });
     VexaAd::onSplashAdShow += with([](VexaAdAdapter&) { AdSeams::TrackEvent("Vexa_SplashShow"); });
-    VexaAd::onNativeAdShow += with([](VexaAdAdapter& self) {
-        Track("Vexa_NativeShow", self.nativeLastPosition);
-    });
+    VexaAd::onNativeAdShow +=
+        with([](VexaAdAdapter& self) { Track("Vexa_NativeShow", self.nativeLastPosition); });
 }
 
 void VexaAdAdapter::preloadRewardVideoAd(bool, AdLoadListenerPtr, bool) {

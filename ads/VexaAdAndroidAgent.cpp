@@ -31,7 +31,8 @@ JavaValue VexaAdAndroidAgent::Call(const char* method, const JavaArgs& args) {
 
 void VexaAdAndroidAgent::init(const rt::java::JavaObjectPtr& activity,
                               const VexaAdConfigs& configs) {
-    Call("init", {JavaValue(activity), JavaValue(rt::json::ToString(configs)), JavaValue(listener)});
+    Call("init",
+         {JavaValue(activity), JavaValue(rt::json::ToString(configs)), JavaValue(listener)});
 }
 
 void VexaAdAndroidAgent::preloadRewardVideoAd(const std::string& rewardID,

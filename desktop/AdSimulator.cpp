@@ -45,10 +45,10 @@ AdSimulatorSettings AdSimulatorSettings::Load(const std::filesystem::path& file,
         double* value;
         double low, high;
     };
-    for (const Field& f : {Field{"load_delay_seconds", &s.loadDelaySeconds, 0, 600},
-                           Field{"fill_rate", &s.fillRate, 0, 1},
-                           Field{"ad_seconds", &s.adSeconds, 0, 600},
-                           Field{"splash_seconds", &s.splashSeconds, 0, 60}}) {
+    for (const Field& f :
+         {Field{"load_delay_seconds", &s.loadDelaySeconds, 0, 600},
+          Field{"fill_rate", &s.fillRate, 0, 1}, Field{"ad_seconds", &s.adSeconds, 0, 600},
+          Field{"splash_seconds", &s.splashSeconds, 0, 60}}) {
         auto it = j.find(f.key);
         if (it == j.end()) continue;
         if (!it->is_number() || it->get<double>() < f.low || it->get<double>() > f.high) {
@@ -118,8 +118,7 @@ void AdSimulator::Deliver(std::function<void()> event) {
     queue_.push_back(std::move(event));
     const std::uint64_t mine = ++queued_;
     queueChanged_.notify_all();
-    if (waitForDelivery_)
-        queueChanged_.wait(lock, [&] { return delivered_ >= mine || stopping_; });
+    if (waitForDelivery_) queueChanged_.wait(lock, [&] { return delivered_ >= mine || stopping_; });
 }
 
 bool AdSimulator::DrawFill() {

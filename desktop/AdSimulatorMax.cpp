@@ -103,8 +103,9 @@ void SimulatedMaxSdk::DrawMRec(const std::string& unit) {
         m = mrecs_[unit];
     }
     if (!sim || !m.shown) return;
-    sim->ShowPlaceholder(kMRecName, "Medium rectangle ad (simulated)",
-                         {sim->Px(m.x), sim->Px(m.y), sim->Px(kMRecWidthDp), sim->Px(kMRecHeightDp)});
+    sim->ShowPlaceholder(
+        kMRecName, "Medium rectangle ad (simulated)",
+        {sim->Px(m.x), sim->Px(m.y), sim->Px(kMRecWidthDp), sim->Px(kMRecHeightDp)});
 }
 
 std::vector<std::shared_ptr<sdk::MaxRewardedAdListener>> SimulatedMaxSdk::Rewarded() {
@@ -153,7 +154,9 @@ void SimulatedMaxSdk::LoadRewardedAd(const std::string& unit) {
     if (!sim) return;
     sim->Load(AdSimulator::Format::Rewarded, unit,
               {ToRewarded([unit](RewardedListener& l) { l.OnRewardedAdLoaded(unit); }),
-               ToRewarded([unit](RewardedListener& l, int code) { l.OnRewardedAdLoadFailed(unit, code); })});
+               ToRewarded([unit](RewardedListener& l, int code) {
+                   l.OnRewardedAdLoadFailed(unit, code);
+               })});
 }
 
 void SimulatedMaxSdk::ShowRewardedAd(const std::string& unit) {
@@ -162,11 +165,12 @@ void SimulatedMaxSdk::ShowRewardedAd(const std::string& unit) {
     AdSimulator::ShowEvents e;
     e.displayed = ToRewarded([unit](RewardedListener& l) { l.OnRewardedAdDisplayed(unit); });
     e.clicked = ToRewarded([unit](RewardedListener& l) { l.OnRewardedAdClicked(unit); });
-    e.completed =
-        ToRewarded([unit](RewardedListener& l) { l.OnRewardedAdReceivedReward(unit, {"reward", 1}); });
+    e.completed = ToRewarded([unit](RewardedListener& l) {
+        l.OnRewardedAdReceivedReward(unit, {"reward", 1});
+    });
     e.hidden = ToRewarded([unit](RewardedListener& l) { l.OnRewardedAdHidden(unit); });
-    e.displayFailed =
-        ToRewarded([unit](RewardedListener& l, int code) { l.OnRewardedAdDisplayFailed(unit, code); });
+    e.displayFailed = ToRewarded(
+        [unit](RewardedListener& l, int code) { l.OnRewardedAdDisplayFailed(unit, code); });
     sim->Show(AdSimulator::Format::Rewarded, unit, std::move(e));
 }
 
@@ -180,15 +184,17 @@ void SimulatedMaxSdk::LoadInterstitial(const std::string& unit) {
     if (!sim) return;
     sim->Load(AdSimulator::Format::Interstitial, unit,
               {ToInterstitial([unit](InterstitialListener& l) { l.OnInterstitialLoaded(unit); }),
-               ToInterstitial(
-                   [unit](InterstitialListener& l, int code) { l.OnInterstitialLoadFailed(unit, code); })});
+               ToInterstitial([unit](InterstitialListener& l, int code) {
+                   l.OnInterstitialLoadFailed(unit, code);
+               })});
 }
 
 void SimulatedMaxSdk::ShowInterstitial(const std::string& unit) {
     auto sim = simulator_.lock();
     if (!sim) return;
     AdSimulator::ShowEvents e;
-    e.displayed = ToInterstitial([unit](InterstitialListener& l) { l.OnInterstitialDisplayed(unit); });
+    e.displayed =
+        ToInterstitial([unit](InterstitialListener& l) { l.OnInterstitialDisplayed(unit); });
     e.clicked = ToInterstitial([unit](InterstitialListener& l) { l.OnInterstitialClicked(unit); });
     e.hidden = ToInterstitial([unit](InterstitialListener& l) { l.OnInterstitialHidden(unit); });
     e.displayFailed = ToInterstitial(

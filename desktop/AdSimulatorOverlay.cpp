@@ -88,7 +88,8 @@ void AdOverlay::OnCreate() {
 void AdOverlay::ShowCountdown() {
     if (!countdown_) return;
     if (completed_) {
-        countdown_->SetText(request_.rewarded ? "Reward earned\n奖励已获得" : "Ad finished\n播放完毕");
+        countdown_->SetText(request_.rewarded ? "Reward earned\n奖励已获得"
+                                              : "Ad finished\n播放完毕");
         return;
     }
     const std::string n = std::to_string(static_cast<int>(std::ceil(remaining_)));
@@ -102,8 +103,9 @@ void AdOverlay::OnFrame() {
     if (remaining_ <= 0) {
         remaining_ = 0;
         completed_ = true;
-        rt::Log::Info(std::string("ad simulator: ") + (request_.rewarded ? "rewarded" : "interstitial") +
-                      " " + request_.unit + " countdown over");
+        rt::Log::Info(std::string("ad simulator: ") +
+                      (request_.rewarded ? "rewarded" : "interstitial") + " " + request_.unit +
+                      " countdown over");
         Call(request_.onCompleted);
     }
     ShowCountdown();

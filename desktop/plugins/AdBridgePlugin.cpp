@@ -69,8 +69,9 @@ void RegisterAdBridgePlugin(rt::java::DesktopJavaBackend& backend,
         auto configs = nlohmann::json::parse(Arg<std::string>(args, 1, "init"), nullptr, false);
         listener->Set(Arg<JavaObjectPtr>(args, 2, "init"));
         // The record carries the network's keys: only its shape is logged.
-        const std::size_t networks =
-            configs.is_object() && configs["adConfigs"].is_array() ? configs["adConfigs"].size() : 0;
+        const std::size_t networks = configs.is_object() && configs["adConfigs"].is_array()
+                                         ? configs["adConfigs"].size()
+                                         : 0;
         rt::Log::Info("VexaAdBridge: init with " + std::to_string(networks) + " network(s)");
         return JavaValue();
     });
@@ -137,10 +138,9 @@ void RegisterAdBridgePlugin(rt::java::DesktopJavaBackend& backend,
         return JavaValue();
     });
     method("showNative", [weak, listener](const JavaArgs& args) {
-        AdSimulator::PixelRect place{Arg<float>(args, 0, "showNative"),
-                                     Arg<float>(args, 1, "showNative"),
-                                     Arg<float>(args, 2, "showNative"),
-                                     Arg<float>(args, 3, "showNative")};
+        AdSimulator::PixelRect place{
+            Arg<float>(args, 0, "showNative"), Arg<float>(args, 1, "showNative"),
+            Arg<float>(args, 2, "showNative"), Arg<float>(args, 3, "showNative")};
         if (auto sim = weak.lock()) {
             sim->ShowPlaceholder("AdNative", "Native ad (simulated)", place);
             sim->Deliver([listener] { listener->Call("onNativeAdShow"); });

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <initializer_list>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <thread>

@@ -18,22 +18,25 @@ namespace {
 
 /// The built-in configuration's first group with its ad networks replaced by `adConfigs`.
 std::string DocumentWithNetworks(const nlohmann::ordered_json& adConfigs) {
-    auto doc = nlohmann::ordered_json::parse(
-        ReadFile(std::filesystem::path(std::getenv("BRIMO_ASSETS")) / "Configs/GameConfig/GameConfig.json"));
+    auto doc = nlohmann::ordered_json::parse(ReadFile(
+        std::filesystem::path(std::getenv("BRIMO_ASSETS")) / "Configs/GameConfig/GameConfig.json"));
     doc["configs"] = nlohmann::ordered_json::array({doc["configs"][0]});
     doc["configs"][0]["labelRatio"] = 100;
     doc["configs"][0]["adConfigs"] = adConfigs;
     return doc.dump();
 }
 
-
 TEST(AdScenarioTest, TheDebugNetworkServesARewardedVideoAndAnInterstitialThroughTheAdGlue) {
     TempDir dir;
     ConfigPeer peer;
-    peer.SetDocument(DocumentWithNetworks(nlohmann::ordered_json::array(
-        {{{"adID", "debug"}, {"enableInterstitial", true}, {"enableReward", true},
-          {"enableBanner", true}, {"enableSplash", true}, {"rewardID", "debug_reward"},
-          {"interstitialID", "debug_interstitial"}}})));
+    peer.SetDocument(DocumentWithNetworks(
+        nlohmann::ordered_json::array({{{"adID", "debug"},
+                                        {"enableInterstitial", true},
+                                        {"enableReward", true},
+                                        {"enableBanner", true},
+                                        {"enableSplash", true},
+                                        {"rewardID", "debug_reward"},
+                                        {"interstitialID", "debug_interstitial"}}})));
     Options options;
     options.headless = true;
     options.dataDir = dir.path();

@@ -250,9 +250,8 @@ TEST_F(MaxAdAdapterTest, AWatchedRewardedViewReportsShowCloseAndDismissOnTheMain
     adapter->rewardCallback()->setBusy(true);
     fake->Rewarded().at(0)->OnRewardedAdDisplayFailed("r1", -23);
     std::string error;
-    listener->onErrorListener += [&](const std::string& id, const std::string& m) {
-        error = id + ":" + m;
-    };
+    listener->onErrorListener +=
+        [&](const std::string& id, const std::string& m) { error = id + ":" + m; };
     Drain();
     EXPECT_EQ(error, "r1:-23");
     EXPECT_FALSE(adapter->rewardCallback()->isBusy());
@@ -266,7 +265,8 @@ TEST_F(MaxAdAdapterTest, AnInterstitialReportsTheConfiguredUnitOnShowAndDismisse
     std::vector<std::string> heard;
     auto listener = std::make_shared<AdShowListener>();
     listener->onAdShowListener += [&](const std::string& id) { heard.push_back("show " + id); };
-    listener->onDissmissListener += [&](const std::string& id) { heard.push_back("dismiss " + id); };
+    listener->onDissmissListener +=
+        [&](const std::string& id) { heard.push_back("dismiss " + id); };
     listener->onCloseListener += [&](const std::string&, double) { heard.push_back("close"); };
     adapter->showInterstitialAd(listener, "CloseRedPacketWaitOpen");
     adapter->interstitialCallback()->setBusy(true);
@@ -302,16 +302,15 @@ TEST_F(MaxAdAdapterTest, HidingTheNativeSlotLeavesAFreshHiddenOneAtTheDefaultPla
     const int y = (calc->GetNativeTop() + 1) / 2;
     EXPECT_EQ(adapter->GetNativeX(), static_cast<float>(x));
     EXPECT_EQ(adapter->GetNativeY(), static_cast<float>(y));
-    const std::string atDefault =
-        "CreateMRec n1 " + std::to_string(x) + " " + std::to_string(y);
+    const std::string atDefault = "CreateMRec n1 " + std::to_string(x) + " " + std::to_string(y);
     EXPECT_EQ(fake->calls.back(), atDefault);
 
     fake->calls.clear();
     adapter->showNative(10, 900.7f, 500, 400, "ReceiveGoldWindow");
     adapter->hideNative();
-    EXPECT_EQ(fake->calls, (std::vector<std::string>{
-                               "UpdateMRecPosition n1 " + std::to_string(x) + " 450",
-                               "ShowMRec n1", "HideMRec n1", atDefault}));
+    EXPECT_EQ(fake->calls,
+              (std::vector<std::string>{"UpdateMRecPosition n1 " + std::to_string(x) + " 450",
+                                        "ShowMRec n1", "HideMRec n1", atDefault}));
 }
 
 TEST_F(MaxAdAdapterTest, TheRegistryMakesItForMaxAndTheAdManagerHearsTheRewardAndTheDismissal) {

@@ -32,7 +32,8 @@ class NativeADSizeCalcTest : public ::testing::Test {
             {"type": "CanvasScaler", "referenceResolution": [1080, 1920]},
             {"type": "NativeADSizeCalc", "canvas": ".", "adRect": "Slot"}],
           "children": [{"name": "Slot", "components": [{"type": "UiRect",
-            "anchoredPosition": [)" + std::to_string(at.x) + "," + std::to_string(at.y) +
+            "anchoredPosition": [)" +
+                                 std::to_string(at.x) + "," + std::to_string(at.y) +
                                  R"(], "sizeDelta": [)" + std::to_string(size.x) + "," +
                                  std::to_string(size.y) + "]}]}]}";
         auto tpl = rt::Template::Parse(json, "Layout");

@@ -34,7 +34,8 @@ TEST(AdScenarioTest, ASimulatedRewardedVideoCountsDownPaysAndClosesAndOneClosedE
         {"at": 0.1, "wait": {"ad_reward_ready": true}},
         {"at": 0.1, "ad": "reward"},
         {"at": 0.1, "sleep": 1.5},
-        {"at": 0.1, "screenshot": ")" + countdown + R"("},
+        {"at": 0.1, "screenshot": ")" + countdown +
+                                       R"("},
         {"at": 0.1, "expect": {"ads_rewarded": 0, "ad_reward_ready": false}},
         {"at": 0.1, "wait": {"ads_rewarded": 1}},
         {"at": 0.1, "sleep": 0.5},
@@ -80,8 +81,8 @@ TEST(AdScenarioTest, ASimulatedRewardedVideoCountsDownPaysAndClosesAndOneClosedE
     // Tracking reaches the trackers through the façade, with the caller's position.
     const std::string journal = ReadFile(dir / "analytics.jsonl");
     for (const char* event : {"Max_RewardedVideo_Show", "Max_RewardedVideo_ismiss"})
-        EXPECT_TRUE(JournalHasLineWith(
-            journal, {event, R"("parameters":{"position":"PlayScript"})"}))
+        EXPECT_TRUE(
+            JournalHasLineWith(journal, {event, R"("parameters":{"position":"PlayScript"})"}))
             << event;
 }
 

@@ -47,21 +47,22 @@ class VexaAdAdapterTest : public AdTest {
              {"init", "preloadRewardVideoAd", "preloadInterstitialAd", "showBannerAd",
               "hideBannerAd", "showInterstitialAd", "showRewardAd", "canShowInterstitialAd",
               "canShowRewardAd", "showNative", "hideNative", "showSplash"}) {
-            bridge.backend->RegisterStatic(cls, method, [this, m = std::string(method)](
-                                                            const JavaArgs& args) {
-                std::string call = m + "(";
-                for (std::size_t i = 0; i < args.size(); ++i)
-                    call += (i ? ", " : "") + (m == "init" && i == 1 ? "json" : Describe(args[i]));
-                calls.push_back(call + ")");
-                if (m == "init") {
-                    initJson = args.at(1).As<std::string>();
-                    javaListener = args.at(2).As<JavaObjectPtr>();
-                }
-                return m.rfind("canShow", 0) == 0 ? JavaValue(true) : JavaValue();
-            });
+            bridge.backend->RegisterStatic(
+                cls, method, [this, m = std::string(method)](const JavaArgs& args) {
+                    std::string call = m + "(";
+                    for (std::size_t i = 0; i < args.size(); ++i)
+                        call +=
+                            (i ? ", " : "") + (m == "init" && i == 1 ? "json" : Describe(args[i]));
+                    calls.push_back(call + ")");
+                    if (m == "init") {
+                        initJson = args.at(1).As<std::string>();
+                        javaListener = args.at(2).As<JavaObjectPtr>();
+                    }
+                    return m.rfind("canShow", 0) == 0 ? JavaValue(true) : JavaValue();
+                });
         }
-        auto activity = std::make_shared<rt::java::NativeJavaObject>(
-            std::string(rt::java::ActivityClass()));
+        auto activity =
+            std::make_shared<rt::java::NativeJavaObject>(std::string(rt::java::ActivityClass()));
         bridge.backend->RegisterStaticField(std::string(rt::java::ActivityClass()),
                                             std::string(rt::java::kActivityField),
                                             [activity] { return activity; });
@@ -71,8 +72,8 @@ class VexaAdAdapterTest : public AdTest {
     static AdConfig Vexa(bool everything = true) {
         AdConfig c;
         c.adID = "vexa";
-        c.enableReward = c.enableInterstitial = c.enableBanner = c.enableNative =
-            c.enableSplash = everything;
+        c.enableReward = c.enableInterstitial = c.enableBanner = c.enableNative = c.enableSplash =
+            everything;
         c.rewardID = "r";
         c.interstitialID = "i";
         c.bannerID = "b";
@@ -128,12 +129,12 @@ TEST_F(VexaAdAdapterTest, EveryOperationIsOneStaticBridgeCallWithItsArgumentsInO
     adapter->showNative(1.5f, 2, 300, 250, "ReceiveGoldWindow");
     adapter->hideNative();
     adapter->showSplash();
-    EXPECT_EQ(calls, (std::vector<std::string>{
-                         "preloadRewardVideoAd(\"r\", null)", "preloadInterstitialAd(\"i\", null)",
-                         "showBannerAd(\"b\", null)", "hideBannerAd()", "showInterstitialAd(\"i\")",
-                         "showRewardAd(\"r\")", "canShowRewardAd(\"r\")",
-                         "canShowInterstitialAd(\"i\")", "showNative(1.5f, 2f, 300f, 250f)",
-                         "hideNative()", "showSplash(\"s\")"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{
+                  "preloadRewardVideoAd(\"r\", null)", "preloadInterstitialAd(\"i\", null)",
+                  "showBannerAd(\"b\", null)", "hideBannerAd()", "showInterstitialAd(\"i\")",
+                  "showRewardAd(\"r\")", "canShowRewardAd(\"r\")", "canShowInterstitialAd(\"i\")",
+                  "showNative(1.5f, 2f, 300f, 250f)", "hideNative()", "showSplash(\"s\")"}));
     EXPECT_FALSE(adapter->canShowHighRewardAdPrice(1));
     EXPECT_FALSE(adapter->canShowImageInterstitialAd());
 }
@@ -156,14 +157,15 @@ TEST_F(VexaAdAdapterTest, ARewardThenACloseGivesTheCallerExactlyOneCloseOnTheMai
     auto adapter = Make(Vexa());
     std::vector<std::string> heard;
     auto listener = std::make_shared<AdShowListener>();
-    listener->onAdShowListener += [&](const std::string& id) { heard.push_back("show[" + id + "]"); };
+    listener->onAdShowListener +=
+        [&](const std::string& id) { heard.push_back("show[" + id + "]"); };
     listener->onCloseListener += [&](const std::string& id, double price) {
         heard.push_back("close[" + id + "] " + std::to_string(price));
     };
     listener->onDissmissListener += [&](const std::string&) { heard.push_back("dismiss"); };
     adapter->showRewardVideo(listener, "openRedPacket");
-    JavaCalls({"onRewardAdShow", "onRewardAdVideoComplete", "onRewardAdRewarded",
-               "onRewardAdClose"});
+    JavaCalls(
+        {"onRewardAdShow", "onRewardAdVideoComplete", "onRewardAdRewarded", "onRewardAdClose"});
     EXPECT_TRUE(heard.empty()) << "nothing runs on the Java thread";
     EXPECT_TRUE(log.Contains("VexaAdListener   onRewardAdRewarded"));
     EXPECT_TRUE(log.Contains("VexaAdListener   onRewardAdClose"));

@@ -187,7 +187,7 @@ TEST_F(AdSimulatorTest, TheFillRateTurnsLoadsIntoFailuresAndTheSeedReplaysThem) 
         std::string out;
         for (int i = 0; i < 40; ++i)
             sim->Load(AdSimulator::Format::Interstitial, "u" + std::to_string(i),
-                     {[&] { out += 'F'; }, [&](int code) { out += code == 204 ? '-' : '?'; }});
+                      {[&] { out += 'F'; }, [&](int code) { out += code == 204 ? '-' : '?'; }});
         sim->Tick(1);
         return out;
     };
@@ -367,10 +367,10 @@ TEST_F(AdSimulatorTest, TheMakersBridgeReportsARewardedViewInOrder) {
     Seconds(3.1);
     EXPECT_TRUE(Click("AdOverlay/close"));
     engine.Frame();
-    EXPECT_EQ(listener->Calls(),
-              (std::vector<std::string>{"onRewardAdLoaded", "onRewardAdShow",
-                                        "onRewardAdVideoComplete", "onRewardAdRewarded",
-                                        "onRewardAdClose"}));
+    EXPECT_EQ(
+        listener->Calls(),
+        (std::vector<std::string>{"onRewardAdLoaded", "onRewardAdShow", "onRewardAdVideoComplete",
+                                  "onRewardAdRewarded", "onRewardAdClose"}));
 }
 
 }  // namespace
