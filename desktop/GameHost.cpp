@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <thread>
@@ -93,8 +94,11 @@ bool GameHost::Prepare(std::string& error) {
     }
     logFile_ = std::make_shared<std::ofstream>(dataDir_ / "brimo.log", std::ios::app);
     logListener_ = rt::Log::AddListener(
-        [file = logFile_](const std::string& msg, const std::string& trace, rt::LogType type) {
+        [file = logFile_, lock = std::make_shared<std::mutex>()](
+            const std::string& msg, const std::string& trace, rt::LogType type) {
             static const char* names[] = {"log", "warning", "error", "exception"};
+            // SDK and Java callbacks log from their own threads.
+            std::lock_guard guard(*lock);
             *file << names[static_cast<int>(type)] << ": " << msg << '\n';
             if (!trace.empty()) *file << trace << '\n';
             file->flush();
