@@ -3,34 +3,38 @@
 #include <cmath>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
 
 #include "config/BrimoConfig.h"
 #include "desktop/GameHost.h"
 #include "net/TipsManager.h"
 #include "red_packet/RedEnvelopeManager.h"
+#include "red_packet/RedPacketADListener.h"
 #include "red_packet/RedPacketVariant.h"
 #include "runtime/assets/Assets.h"
+#include "runtime/core/SceneObject.h"
 #include "runtime/core/Template.h"
 #include "runtime/log/Log.h"
+#include "runtime/ui/Text.h"
 
 namespace brimo {
 namespace {
 
 using vexa::RedEnvelopeManager;
 
-/// Stands in for the game's ad listener until the game has one: it tells the log what the
-/// layer reports and opens nothing.
-class LoggingRedPacketListener : public vexa::RedPacketListener {
-  public:
-    void onOpen() override { rt::Log::Info("red packet: open tapped"); }
-    void onInitSuccess(const vexa::GCLogin& gcLogin) override {
-        rt::Log::Info("red packet: logged in as " + std::to_string(gcLogin.id));
-    }
-    void onRedPacketOpenCount() override { rt::Log::Info("red packet: open count reached"); }
-    void onRedPacketCloseCount() override { rt::Log::Info("red packet: close count reached"); }
-    void onShowWaitOpen() override { rt::Log::Info("red packet: wait-open panel shown"); }
-    void onCloseWaitOpen() override { rt::Log::Info("red packet: wait-open panel closed"); }
-};
+/// The uppermost panel of the layer on screen, by the name of its view; "" for none.
+std::string TopPanel(const RedEnvelopeManager& manager) {
+    std::string top;
+    const std::pair<const char*, const rt::Ref<rt::SceneObject>*> panels[] = {
+        {"waitOpen", &manager.waitOpen}, {"haveOpen", &manager.haveOpen},
+        {"cashTips", &manager.cashTips}, {"fillInfo", &manager.fillInfo},
+        {"SubInfo", &manager.SubInfo},   {"cashRecord", &manager.cashRecord}};
+    // Later panels of the layout are drawn over earlier ones.
+    for (const auto& [name, panel] : panels)
+        if (*panel && (*panel)->activeInHierarchy()) top = name;
+    return top;
+}
 
 }  // namespace
 
@@ -51,13 +55,18 @@ void AddRedPacketLayer(GameHost& host) {
         r["gold"] = RedEnvelopeManager::GetPlayerGold();
         const TipsManager* toast = TipsManager::Instance();
         r["toast"] = toast ? toast->LastTips() : "";
+        r["red_panel"] = manager ? TopPanel(*manager) : "";
+        r["red_held"] = manager && manager->isHaveRedCash;
+        r["red_amount"] = manager && manager->currRedNum ? manager->currRedNum->text() : "";
+        r["red_opened"] = RedEnvelopeManager::RedPacketOpenAllCount();
+        r["red_record"] = manager && manager->lastCashRecord.has_value();
     });
 }
 
 void StartRedPacketLayer(const BrimoConfig& config) {
     RedEnvelopeManager* manager = RedEnvelopeManager::Instance();
     if (!manager) return;
-    manager->Init(config.redPacketConfig, std::make_shared<LoggingRedPacketListener>());
+    manager->Init(config.redPacketConfig, std::make_shared<RedPacketADListener>());
     manager->Show();
 }
 

@@ -242,7 +242,8 @@ void BallManager::CreateMergeBall(BallBase* originBall, BallBase* destBall) {
             ++GameCtrl::MergeCount;
             GameSeams::CheckGold(p);
             if (GameCtrl::MergeCount >= GameSeams::StartMergeCountShowRed())
-                GameSeams::CheckRedPacket();
+                if (auto* redPackets = vexa::RedEnvelopeManager::Instance())
+                    redPackets->CheckRedPacket();
         });
 }
 

@@ -4,13 +4,11 @@
 
 #include "runtime/core/Math.h"
 
-/// Where the game reaches the reward and ad layers and its remote settings. Each hook is
+/// Where the game reaches the gold drops, the ad façade and its remote settings. Each hook is
 /// filled by the layer that answers it once that layer exists; until then the defaults
-/// stand for "no red-packet manager, the ad façade's banner, built-in settings".
+/// stand for "no gold, the ad façade's banner, built-in settings".
 class GameSeams {
   public:
-    /// Asks the red-packet manager for a red packet, without callbacks.
-    static inline std::function<void()> checkRedPacket;
     /// Offers a merge point for a gold drop.
     static inline std::function<void(rt::Vec3)> checkGold;
     /// Asks for the banner; unset, the ad façade.
@@ -20,9 +18,6 @@ class GameSeams {
     static inline std::function<bool()> isCreateBrimo;
     static inline std::function<int()> startMergeCountShowRed;
 
-    static void CheckRedPacket() {
-        if (checkRedPacket) checkRedPacket();
-    }
     static void CheckGold(rt::Vec3 pos) {
         if (checkGold) checkGold(pos);
     }

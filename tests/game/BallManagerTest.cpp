@@ -1,6 +1,7 @@
 #include <map>
 
 #include "red_packet/RedEnvelopeManager.h"
+#include "runtime/log/Log.h"
 #include "tests/game/GameTestSupport.h"
 
 namespace game_test {
@@ -133,18 +134,31 @@ TEST_F(BallManagerTest, ARedPacketIsAskedForFromTheConfiguredMergeCountOn) {
         bool asked;
     };
     MakeBoard();
-    for (const Case& c : {Case{1, 0, true}, Case{3, 1, false}, Case{3, 2, true}, Case{0, 5, true}}) {
+    // A layer holding a packet whose reminder is far off: a check only logs that it ran.
+    auto* layer = scene().CreateObject("RedPacketLayer")->AddComponent<vexa::RedEnvelopeManager>();
+    layer->redPacketConfig.emplace();
+    layer->redPacketConfig->debugOn = true;
+    layer->redPacketConfig->getRedPacketWaitInterval = 1e9f;
+    layer->isInit = true;
+    layer->isHaveRedCash = true;
+    int asked = 0;
+    const int listener =
+        rt::Log::AddListener([&asked](const std::string& message, const std::string&, rt::LogType) {
+            if (message == "CheckRedEnvelope") ++asked;
+        });
+    for (const Case& c :
+         {Case{1, 0, true}, Case{3, 1, false}, Case{3, 2, true}, Case{0, 5, true}}) {
         SCOPED_TRACE(testing::Message() << "from " << c.threshold << " after " << c.mergesBefore);
         GameCtrl::MergeCount = c.mergesBefore;
         GameSeams::startMergeCountShowRed = [&] { return c.threshold; };
-        int asked = 0;
-        GameSeams::checkRedPacket = [&] { ++asked; };
+        asked = 0;
         PlaceBall(2, {-0.45f, kFloorY + 0.48f});
         PlaceBall(2, {0.45f, kFloorY + 0.48f});
         ASSERT_TRUE(RunUntil([&] { return GameCtrl::MergeCount == c.mergesBefore + 1; }, 1.0f));
         EXPECT_EQ(asked, c.asked ? 1 : 0);
         balls->Init();
     }
+    rt::Log::RemoveListener(listener);
 }
 
 TEST_F(BallManagerTest, TheMergedBallIsLightAndDeadUntilItHasGrown) {
