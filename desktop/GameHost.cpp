@@ -189,14 +189,11 @@ void GameHost::InstallRuntime() {
     engine_->AddSystem(std::make_unique<rt::HttpSystem>());
     engine_->AddSystem(std::make_unique<rt::java::JavaMessageSystem>());
     // Ad fill draws follow the run's seed, or a fixed one: never the wall clock.
-    const std::uint64_t adSeed = options_.seed   ? *options_.seed
-                                 : script_.seed() ? *script_.seed()
-                                                  : 0x5EEDAD5ull;
-    InstallAdSimulator(*engine_,
-                       std::dynamic_pointer_cast<rt::java::DesktopJavaBackend>(
-                           rt::java::JavaBridge::Backend())
-                           .get(),
-                       dataDir_, adSeed, headless_, DesktopPluginSettings{}.density);
+    const std::uint64_t adSeed = options_.seed.value_or(script_.seed().value_or(0x5EEDAD5ull));
+    auto desktopBackend =
+        std::dynamic_pointer_cast<rt::java::DesktopJavaBackend>(rt::java::JavaBridge::Backend());
+    InstallAdSimulator(*engine_, desktopBackend.get(), dataDir_, adSeed, headless_,
+                       DesktopPluginSettings{}.density);
     engine_->AddSystem(std::make_unique<rt::TweenEngine>());
     engine_->AddSystem(std::make_unique<rt::PhysicsWorld>(engine_->scene()));
     engine_->AddSystem(std::make_unique<rt::AudioSystem>(headless_ ? rt::AudioBackend::Silent
