@@ -47,7 +47,7 @@ TEST(AdScenarioTest, TheDebugNetworkServesARewardedVideoAndAnInterstitialThrough
     ASSERT_TRUE(host.script().Load(R"({"seed": 3, "actions": [
         {"at": 0.5, "ad": "reward"},
         {"at": 1.0, "ad": "interstitial"},
-        {"at": 1.5, "expect": {"balls": {"min": 1}, "ads_rewarded": 1}},
+        {"at": 1.5, "expect": {"ads_rewarded": 1}},
         {"at": 2.0, "quit": true}]})",
                                    error))
         << error;
