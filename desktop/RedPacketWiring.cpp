@@ -7,8 +7,11 @@
 #include <utility>
 
 #include "config/BrimoConfig.h"
+#include "desktop/DesktopNotifications.h"
 #include "desktop/GameHost.h"
 #include "net/TipsManager.h"
+#include "red_packet/BubblePlane.h"
+#include "red_packet/GoldPlane.h"
 #include "red_packet/RedEnvelopeManager.h"
 #include "red_packet/RedPacketADListener.h"
 #include "red_packet/RedPacketVariant.h"
@@ -17,6 +20,7 @@
 #include "runtime/core/Template.h"
 #include "runtime/log/Log.h"
 #include "runtime/ui/Text.h"
+#include "sdk/LocalNotifications.h"
 
 namespace brimo {
 namespace {
@@ -36,17 +40,45 @@ std::string TopPanel(const RedEnvelopeManager& manager) {
     return top;
 }
 
+/// Hands the run's notifications to the desktop, and waits for what is on its way at the end
+/// of the run.
+class HostNotificationSystem : public NotificationSystem {
+  public:
+    using NotificationSystem::NotificationSystem;
+    ~HostNotificationSystem() override {
+        notifications()->Flush();
+        if (sdk::LocalNotifications::Client() == notifications())
+            sdk::LocalNotifications::SetClient(nullptr);
+    }
+};
+
+void InstallNotifications(GameHost& host) {
+    DesktopNotifications::Settings settings;
+    const std::string& asked = host.options().notifications;
+    const bool desktop = asked.empty() ? !host.headless() : asked == "desktop";
+    settings.output = desktop ? DesktopNotifications::Output::DesktopService
+                              : DesktopNotifications::Output::Journal;
+    settings.journal = host.dataDir() / "notifications.jsonl";
+    auto notifications = std::make_shared<DesktopNotifications>(std::move(settings));
+    sdk::LocalNotifications::SetClient(notifications);
+    host.engine().AddSystem(std::make_unique<HostNotificationSystem>(notifications));
+}
+
 }  // namespace
 
 void AddRedPacketLayer(GameHost& host) {
     vexa::RegisterRedPacketComponents();
     RedEnvelopeManager::serverUrlOverride = host.options().serverUrl;
     rt::Scene& scene = host.engine().scene();
-    if (auto tpl = rt::Assets::LoadTemplate(RedEnvelopeManager::kTemplatePath))
-        scene.Clone(*tpl);
-    else
-        rt::Log::Error(std::string("no red-packet layer ") + RedEnvelopeManager::kTemplatePath);
+    for (const char* path : {RedEnvelopeManager::kTemplatePath, vexa::GoldPlane::kTemplatePath,
+                             vexa::BubblePlane::kTemplatePath}) {
+        if (auto tpl = rt::Assets::LoadTemplate(path))
+            scene.Clone(*tpl);
+        else
+            rt::Log::Error(std::string("no red-packet layer part ") + path);
+    }
     TipsManager::Instance();
+    InstallNotifications(host);
 
     host.AddReportField([](nlohmann::ordered_json& r) {
         const RedEnvelopeManager* manager = RedEnvelopeManager::Instance();
@@ -60,6 +92,7 @@ void AddRedPacketLayer(GameHost& host) {
         r["red_amount"] = manager && manager->currRedNum ? manager->currRedNum->text() : "";
         r["red_opened"] = RedEnvelopeManager::RedPacketOpenAllCount();
         r["red_record"] = manager && manager->lastCashRecord.has_value();
+        r["bubbles_paid"] = vexa::BubblePlane::BubblesPaid();
     });
 }
 

@@ -25,7 +25,6 @@ int GameSeams::StartMergeCountShowRed() {
 }
 
 void GameSeams::Reset() {
-    checkGold = nullptr;
     showBannerAd = nullptr;
     isCreateBrimo = nullptr;
     startMergeCountShowRed = nullptr;

@@ -12,8 +12,11 @@
 #include "platform/Format.h"
 #include "platform/GamePlugin.h"
 #include "platform/LanguageLocalizationManager.h"
+#include "platform/NotificationManager.h"
 #include "platform/PlatformInfo.h"
+#include "red_packet/BubblePlane.h"
 #include "red_packet/GoldListManager.h"
+#include "red_packet/GoldPlane.h"
 #include "red_packet/RedPacketVariant.h"
 #include "runtime/core/Random.h"
 #include "runtime/core/Scene.h"
@@ -218,7 +221,10 @@ void RedEnvelopeManager::Init(const RedPacketConfig* config,
         redPacketConfig.reset();
     if (!redPacketConfig || !redPacketConfig->isOpenRedEnvelope) return;
 
-    if (notificationInit) notificationInit(redPacketConfig->abroad_areNotificationsEnable);
+    if (notificationInit)
+        notificationInit(redPacketConfig->abroad_areNotificationsEnable);
+    else
+        NotificationManager::Instance().Init(redPacketConfig->abroad_areNotificationsEnable);
     if (auto* resources = uiframework::ResourcesMgr::GetInstance())
         resources->SetLoadExtraPath("UI/");
 
@@ -310,6 +316,8 @@ void RedEnvelopeManager::LoginHandle(const GCLogin& gcLogin) {
 
     // A bad gold list stops the handler here; what is above stays done.
     GoldListManager::Instance().Init(gcLogin);
+    for (GoldPlane* counter : GoldPlane::InstanceList()) counter->Init();
+    if (BubblePlane* bubble = BubblePlane::Instance()) bubble->Init();
 
     if (redPacketListener) redPacketListener->onInitSuccess(gcLogin);
 }

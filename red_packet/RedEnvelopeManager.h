@@ -67,8 +67,7 @@ class RedEnvelopeManager : public rt::Component {
     static inline float animEuler = 30;
     static inline float animTime = 0.05f;
 
-    /// The notification manager's Init(enabled), called by Init when set; left empty until a
-    /// notification manager exists.
+    /// Replaces the notification manager's Init(enabled) that Init calls, when set (tests).
     static inline std::function<void(bool)> notificationInit;
     /// A base address that replaces the configured ones when not empty (the host's
     /// --server-url).
@@ -238,6 +237,8 @@ class RedEnvelopeManager : public rt::Component {
     void SetCashLimit(int limit);
     std::string GetHaveOpenCashTips();
     void RefreshHaveOpenCashTip();
+    /// A merge at `pos` (world): offered to the gold list when the gold layer is on.
+    void CheckGold(rt::Vec3 pos);
 
     // Dispatch.
     void AddMessageEvent(const std::string& receiveType, CGBase::MessageHandler callBack);

@@ -4,6 +4,7 @@
 #include "red_packet/GetCashWindow.h"
 #include "red_packet/GetCashWindowCtrl.h"
 #include "platform/LanguageLocalizationManager.h"
+#include "red_packet/GoldComponents.h"
 #include "red_packet/RedEnvelopeManager.h"
 #include "runtime/core/Template.h"
 #include "runtime/ui/Text.h"
@@ -40,6 +41,7 @@ void RegisterRedPacketComponents() {
     rt::ComponentRegistry::Register<TipsManager>("TipsManager");
     rt::ComponentRegistry::Register<GetCashWindowCtrl>("GetCashWindowCtrl");
     uiframework::WindowRegistry::Register<GetCashWindow>();
+    RegisterGoldComponents();
 }
 
 }  // namespace vexa

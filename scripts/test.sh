@@ -7,6 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 presets=(default)
 [ "${1:-}" = "--asan" ] && presets+=(asan)
+bash scripts/install-deps.sh --test
 for preset in "${presets[@]}"; do
   bash scripts/build.sh "$preset"
   ctest --preset "$preset" -j "$(nproc)"

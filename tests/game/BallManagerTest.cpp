@@ -1,5 +1,6 @@
 #include <map>
 
+#include "red_packet/GoldListManager.h"
 #include "red_packet/RedEnvelopeManager.h"
 #include "runtime/log/Log.h"
 #include "tests/game/GameTestSupport.h"
@@ -82,8 +83,14 @@ TEST_F(BallManagerTest, TheHigherOrTheFasterBallMovesOntoTheOther) {
         {"same height, same speed", 0.0f, 0.0f, {1, 0}, {0, 1}, false},
     };
     MakeBoard(false);
-    std::vector<rt::Vec3> goldAt;
-    GameSeams::checkGold = [&](rt::Vec3 p) { goldAt.push_back(p); };
+    // A reward layer with gold on and no pacing: every merge takes one amount of the list,
+    // paid at once as no gold counter lives, from the merge point.
+    auto* rewards = scene().CreateObject("RedPacketLayer")->AddComponent<vexa::RedEnvelopeManager>();
+    vexa::RedPacketConfig goldOn;
+    goldOn.abroad_GoldInterval = 0;
+    rewards->redPacketConfig = goldOn;
+    rewards->isInit = true;
+    vexa::GoldListManager& gold = vexa::GoldListManager::Instance();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         BallBase* origin = PlaceBall(4, {-2.0f, c.originY});
@@ -98,7 +105,9 @@ TEST_F(BallManagerTest, TheHigherOrTheFasterBallMovesOntoTheOther) {
         const rt::Vec3 anchorAt = anchor->transform().position();
         const rt::Vec3 moverAt = mover->transform().position();
 
-        goldAt.clear();
+        gold.remainList = {5};
+        gold.useCount = 0;
+        gold.endPos = {99, 99, 0};
         origin->CanMerge = false;
         balls->CreateMergeBall(origin, dest);
         Seconds(0.05f);
@@ -114,9 +123,9 @@ TEST_F(BallManagerTest, TheHigherOrTheFasterBallMovesOntoTheOther) {
         for (auto& r : balls->allLiveBall)
             if (r && r->Level() == 5) merged = r.get();
         EXPECT_FLOAT_EQ(merged->transform().position().x, anchorAt.x) << "at the anchor";
-        ASSERT_EQ(goldAt.size(), 1u);
-        EXPECT_FLOAT_EQ(goldAt[0].x, anchorAt.x) << "gold is offered at the merge point";
-        EXPECT_FLOAT_EQ(goldAt[0].y, anchorAt.y);
+        ASSERT_EQ(gold.useCount, 1) << "one offer of gold per merge";
+        EXPECT_FLOAT_EQ(gold.endPos.x, anchorAt.x) << "gold is offered at the merge point";
+        EXPECT_FLOAT_EQ(gold.endPos.y, anchorAt.y);
         // The burst is of the merged balls' level, at the merge point; its ring stays put.
         rt::SceneObject* ring = scene().FindRoot("BallEffect034");
         ASSERT_NE(ring, nullptr);
