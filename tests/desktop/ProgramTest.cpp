@@ -221,18 +221,22 @@ TEST(ProgramTest, ASeededScriptReplaysTheSameGameOnAFreshAndAUsedDataDirectory) 
     EXPECT_EQ(fresh["config_label"], used["config_label"]);
 }
 
-// The README's example play script is one a reader can run as it stands, with no server.
-TEST(ProgramTest, TheReadmesExampleScriptPassesOffline) {
+// The README's example play scripts are ones a reader can run as they stand, with no server:
+// the first one of play scripts, and the rewarded video of the simulated ad network.
+TEST(ProgramTest, TheReadmesExampleScriptsPassOffline) {
     const std::string readme = ReadFile(fs::path(BRIMO_SOURCE_DIR) / "README.md");
-    const std::size_t section = readme.find("### Play scripts");
-    ASSERT_NE(section, std::string::npos);
-    const std::size_t start = readme.find("```json\n", section);
-    ASSERT_NE(start, std::string::npos);
-    const std::size_t end = readme.find("```", start + 8);
-    TempDir dir;
-    std::ofstream(dir / "example.json") << readme.substr(start + 8, end - start - 8);
-    Outcome r = RunProgram(dir / "data", {"--script", (dir / "example.json").string()});
-    EXPECT_EQ(r.code, 0) << r.err;
+    for (const char* heading : {"### Play scripts", "### Ads on the desktop"}) {
+        SCOPED_TRACE(heading);
+        const std::size_t section = readme.find(heading);
+        ASSERT_NE(section, std::string::npos);
+        const std::size_t start = readme.find("```json\n", section);
+        ASSERT_NE(start, std::string::npos);
+        const std::size_t end = readme.find("```", start + 8);
+        TempDir dir;
+        std::ofstream(dir / "example.json") << readme.substr(start + 8, end - start - 8);
+        Outcome r = RunProgram(dir / "data", {"--script", (dir / "example.json").string()});
+        EXPECT_EQ(r.code, 0) << r.err;
+    }
 }
 
 }  // namespace
