@@ -11,6 +11,7 @@
 #include "runtime/storage/Prefs.h"
 #include "tests/ads/AdScenarioSupport.h"
 #include "tests/config/ConfigPeer.h"
+#include "tests/support/Offline.h"
 #include "tests/support/TempDir.h"
 
 namespace brimo::test {
@@ -41,6 +42,9 @@ TEST(AdScenarioTest, TheDebugNetworkServesARewardedVideoAndAnInterstitialThrough
     options.headless = true;
     options.dataDir = dir.path();
     options.configUrl = peer.Url("/config?v={0}");
+    options.serverUrl = brimo::test::kOfflineServerUrl;
+    options.eventUrl = brimo::test::kOfflineEventUrl;
+    options.errorUrl = brimo::test::kOfflineErrorUrl;
     GameHost host(options);
     std::string error;
     ASSERT_TRUE(host.Prepare(error)) << error;

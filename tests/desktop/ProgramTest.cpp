@@ -45,8 +45,10 @@ std::string ReadFile(const fs::path& file) {
 Outcome RunProgram(const fs::path& data, std::vector<std::string> args,
                    const std::map<std::string, std::string>& env = {},
                    const std::function<void(pid_t)>& whileRunning = {}) {
-    std::vector<std::string> argv = {BRIMO_PROGRAM, "--headless",   "--data-dir",
-                                     data.string(), "--config-url", kClosedPort};
+    std::vector<std::string> argv = {
+        BRIMO_PROGRAM,  "--headless",          "--data-dir",   data.string(),
+        "--config-url", kClosedPort,           "--server-url", "http://127.0.0.1:1/api/",
+        "--event-url",  "http://127.0.0.1:1/", "--error-url",  "http://127.0.0.1:1"};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> envs;
     for (char** e = environ; *e; ++e) {
