@@ -14,6 +14,7 @@
 #include "game/MainWindow.h"
 #include "game/MergeBrimoWindow.h"
 #include "runtime/input/Input.h"
+#include "runtime/core/Scene.h"
 #include "runtime/log/Log.h"
 #include "runtime/render/Camera.h"
 #include "runtime/time/Time.h"
@@ -57,16 +58,19 @@ std::string ValidateDropAction(const nlohmann::ordered_json& argument) {
 }
 
 bool RunDropAction(const nlohmann::ordered_json& argument) {
-    // The ball manager sees a release in its next Update; until then the ball is still
-    // waiting, and a second drop in the same frame must wait for the next ball.
+    // The ball manager sees a release in its next frame; until then the ball is still
+    // waiting, and a second drop in the same frame must wait for the next ball. The board is
+    // remembered with the frame: a later run counts its frames from 0 again.
+    static rt::Ref<BallManager> lastBoard;
     static std::int64_t lastDropFrame = -1;
-    if (rt::Time::frameCount() == lastDropFrame) return false;
+    BallManager* balls = BallManager::Instance();
+    if (balls && lastBoard.get() == balls && rt::Time::frameCount() == lastDropFrame)
+        return false;
     // No ball comes while the game is over; waiting would hold the script up for good.
     if (GameCtrl::IsGameOver()) {
         rt::Log::Warning("drop skipped: the game is over");
         return true;
     }
-    BallManager* balls = BallManager::Instance();
     const rt::Camera* camera = rt::Camera::main();
     // The board takes no input under a window of higher priority.
     if (!balls || !camera || !balls->currBall || WindowAboveBoard()) return false;
@@ -76,6 +80,7 @@ bool RunDropAction(const nlohmann::ordered_json& argument) {
     const rt::Vec2 screen = camera->WorldToScreenPoint(world).xy();
     rt::Input::PointerDown(screen);
     rt::Input::PointerUp(screen);
+    lastBoard = balls;
     lastDropFrame = rt::Time::frameCount();
     return true;
 }
@@ -84,11 +89,9 @@ void AddGameReportFields(nlohmann::ordered_json& report) {
     BallManager* balls = BallManager::Instance();
     report["score"] = balls ? balls->CurrScore() : 0;
     report["merges"] = GameCtrl::MergeCount;
-    int live = 0;
-    if (balls)
-        for (const auto& b : balls->allLiveBall)
-            if (b) ++live;
-    report["balls"] = live;
+    // Active balls are the ones shown: the board's list empties when clearing starts, while
+    // the balls still go one by one; pooled balls are inactive.
+    report["balls"] = balls ? balls->object().scene().FindAll<BallBase>().size() : 0;
     report["max_level"] = balls ? balls->currMaxLevelBall : 0;
     report["game_over"] = GameCtrl::IsGameOver();
     report["open_windows"] = OpenWindowNames();

@@ -1,9 +1,11 @@
 #include "runtime/render/DrawList.h"
 
 #include <algorithm>
+#include <compare>
 #include <tuple>
 
 #include "runtime/render/Camera.h"
+#include "runtime/render/DrawGroup.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/render/SortingLayer.h"
 
@@ -12,7 +14,11 @@ namespace {
 std::uint64_t nextSequence = 1;
 }  // namespace
 
-Drawable::Drawable() : sequence_(nextSequence++) {}
+std::uint64_t NextDrawSequence() {
+    return nextSequence++;
+}
+
+Drawable::Drawable() : sequence_(NextDrawSequence()) {}
 
 Drawable::~Drawable() {
     if (registered_) DrawList::Main().Remove(*this);
@@ -48,19 +54,30 @@ bool DrawList::Contains(const Drawable& drawable) const {
 }
 
 std::vector<Drawable*> DrawList::Sorted(DrawPass pass) const {
-    struct Keyed {
+    struct Key {
         int layer, order;
         std::uint64_t seq;
+        auto operator<=>(const Key&) const = default;
+    };
+    struct Keyed {
+        Key unit, own;  // a drawable outside any group is a unit of its own
         Drawable* d;
     };
     std::vector<Keyed> keyed;
     keyed.reserve(entries_.size());
-    for (const Entry& e : entries_)
-        if (e.pass == pass)
-            keyed.push_back({SortingLayer::GetLayerValueFromID(e.drawable->DrawLayerID()),
-                             e.drawable->DrawOrder(), e.drawable->drawSequence(), e.drawable});
+    for (const Entry& e : entries_) {
+        if (e.pass != pass) continue;
+        const Drawable& d = *e.drawable;
+        const Key own{SortingLayer::GetLayerValueFromID(d.DrawLayerID()), d.DrawOrder(),
+                      d.drawSequence()};
+        const DrawGroup* group = d.drawGroup();
+        const Key unit = group ? Key{SortingLayer::GetLayerValueFromID(group->sortingLayerID()),
+                                     group->sortingOrder(), group->drawSequence()}
+                               : own;
+        keyed.push_back({unit, own, e.drawable});
+    }
     std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        return std::tie(a.layer, a.order, a.seq) < std::tie(b.layer, b.order, b.seq);
+        return std::tie(a.unit, a.own) < std::tie(b.unit, b.own);
     });
     std::vector<Drawable*> out;
     out.reserve(keyed.size());

@@ -9,6 +9,10 @@ namespace rt {
 
 class Renderer;
 class Camera;
+class DrawGroup;
+
+/// The next number of the creation count that breaks ties in the drawing order.
+std::uint64_t NextDrawSequence();
 
 /// Which pass a drawable belongs to. The world pass (sprites, particles) is drawn first,
 /// through the main camera; the overlay pass (canvases) after it, in screen space.
@@ -27,7 +31,9 @@ struct DrawContext {
 
 /// Something the draw list draws: world sprites and particle systems, and the UI's canvases.
 /// Order within a pass: sorting layer value (SortingLayer::GetLayerValueFromID), then
-/// sorting order, then the order drawables were constructed (stable across frames).
+/// sorting order, then the order drawables were constructed (stable across frames). A
+/// drawable in a DrawGroup takes the group's place in that order and sorts by its own keys
+/// among the group's members.
 ///
 /// Register in OnEnable (DrawList::Main().Add(*this, pass)) and remove in OnDisable; the
 /// destructor removes a drawable that is still registered, so nothing ever dangles.
@@ -43,6 +49,8 @@ class Drawable {
     virtual int DrawOrder() const = 0;
     /// False skips the drawable this frame while it stays registered.
     virtual bool IsDrawn() const { return true; }
+    /// The group it is drawn with, if any.
+    virtual const DrawGroup* drawGroup() const { return nullptr; }
     virtual void Draw(const DrawContext& context) = 0;
 
     /// Construction sequence number: the final tie-break of the order.

@@ -5,6 +5,7 @@
 
 #include "runtime/core/Template.h"
 #include "runtime/render/Camera.h"
+#include "runtime/render/DrawGroup.h"
 #include "runtime/render/SortingLayer.h"
 #include "runtime/render/Sprite.h"
 #include "runtime/render/SpriteRenderer.h"
@@ -28,6 +29,10 @@ const std::shared_ptr<Sprite>& DefaultSprite() {
 }
 
 }  // namespace
+
+const DrawGroup* ParticleSystem::drawGroup() const {
+    return DrawGroup::Of(object());
+}
 
 float ParticleSystem::Pick(const FloatRange& r) {
     if (r.max <= r.min) return r.min;

@@ -93,6 +93,7 @@ class ParticleSystem : public Component, public Drawable {
 
     int DrawLayerID() const override { return sortingLayerID; }
     int DrawOrder() const override { return sortingOrder; }
+    const DrawGroup* drawGroup() const override;
     bool IsDrawn() const override;
     void Draw(const DrawContext& context) override;
 

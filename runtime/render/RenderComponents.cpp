@@ -2,6 +2,7 @@
 
 #include "runtime/core/Template.h"
 #include "runtime/render/Camera.h"
+#include "runtime/render/DrawGroup.h"
 #include "runtime/render/ParticleSystem.h"
 #include "runtime/render/SpriteRenderer.h"
 
@@ -11,6 +12,7 @@ void RegisterRenderComponents() {
     ComponentRegistry::Register<Camera>("Camera");
     ComponentRegistry::Register<SpriteRenderer>("SpriteRenderer");
     ComponentRegistry::Register<ParticleSystem>("ParticleSystem");
+    ComponentRegistry::Register<DrawGroup>("DrawGroup");
 }
 
 }  // namespace rt

@@ -46,24 +46,59 @@ SdlRenderer::~SdlRenderer() {
     Texture::RemoveDestroyListener(listenerId_);
     for (auto& [id, c] : cache_) SDL_DestroyTexture(c.texture);
     cache_.clear();
+    if (target_) SDL_DestroyTexture(target_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
 }
 
 int SdlRenderer::width() const {
+    if (target_) return logicalW_;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     return w;
 }
 
 int SdlRenderer::height() const {
+    if (target_) return logicalH_;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     return h;
 }
 
+bool SdlRenderer::SetLogicalSize(int w, int h) {
+    if (w <= 0 || h <= 0 || !SDL_RenderTargetSupported(renderer_)) return false;
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!t) {
+        Log::Warning(std::string("Cannot make the screen texture: ") + SDL_GetError());
+        return false;
+    }
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    if (target_) SDL_DestroyTexture(target_);
+    target_ = t;
+    logicalW_ = w;
+    logicalH_ = h;
+    return true;
+}
+
+Rect SdlRenderer::FitLetterbox(Vec2 logical, Vec2 output) {
+    if (logical.x <= 0 || logical.y <= 0) return {0, 0, output.x, output.y};
+    const float scale = std::min(output.x / logical.x, output.y / logical.y);
+    const float w = std::round(logical.x * scale), h = std::round(logical.y * scale);
+    return {std::floor((output.x - w) / 2), std::floor((output.y - h) / 2), w, h};
+}
+
+Rect SdlRenderer::LetterboxRect() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    const Vec2 output{static_cast<float>(w), static_cast<float>(h)};
+    if (!target_) return {0, 0, output.x, output.y};
+    return FitLetterbox({static_cast<float>(logicalW_), static_cast<float>(logicalH_)}, output);
+}
+
 void SdlRenderer::Begin(Color background) {
     ResetClipStack();
     clipAll_ = false;
+    if (target_) SDL_SetRenderTarget(renderer_, target_);
     SDL_RenderSetClipRect(renderer_, nullptr);
     const SDL_Color c = ToSdl(background);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -75,6 +110,19 @@ void SdlRenderer::Begin(Color background) {
 void SdlRenderer::End() {
     // Commands are batched; flush so a surface's pixels are complete when read directly.
     SDL_RenderFlush(renderer_);
+    if (target_) {
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        const Rect box = LetterboxRect();
+        const SDL_Rect dst{static_cast<int>(box.x), static_cast<int>(box.y),
+                           static_cast<int>(box.width), static_cast<int>(box.height)};
+        SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(renderer_, target_, nullptr, &dst);
+        SDL_RenderFlush(renderer_);
+    }
     if (presents_) SDL_RenderPresent(renderer_);
 }
 

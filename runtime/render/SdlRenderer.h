@@ -37,6 +37,17 @@ class SdlRenderer : public Renderer {
 
     /// Reads the current target into a new RGBA32 surface (caller frees), or null.
     SDL_Surface* ReadPixels() const;
+
+    /// From now on every frame draws a screen of w × h pixels, which End() shows scaled to
+    /// fit the output with bars (letterbox); width() and height() are then w and h. False
+    /// (and nothing changes) when the back end cannot draw into a texture.
+    bool SetLogicalSize(int w, int h);
+    bool hasLogicalSize() const { return target_ != nullptr; }
+    /// Where the logical screen lies in the output, in output pixels from the top left;
+    /// the whole output without a logical size.
+    Rect LetterboxRect() const;
+    /// The largest rect of a `logical` screen's shape centred in `output` (top-left origin).
+    static Rect FitLetterbox(Vec2 logical, Vec2 output);
     /// Uploaded textures held right now.
     std::size_t cachedTextureCount() const { return cache_.size(); }
 
@@ -55,6 +66,8 @@ class SdlRenderer : public Renderer {
     std::vector<unsigned char> scratch_;  // SDL_Vertex buffer reused across mesh draws
     std::unordered_map<std::uint64_t, Cached> cache_;
     int listenerId_ = 0;
+    SDL_Texture* target_ = nullptr;  // the logical screen, when one is set
+    int logicalW_ = 0, logicalH_ = 0;
     bool presents_ = false;   // a window renderer presents in End()
     bool clipAll_ = false;    // an empty clip rect is pushed
     float outputHeight_ = 0;  // set in Begin: flips y for every draw of the frame

@@ -4,6 +4,7 @@
 
 #include "runtime/core/Template.h"
 #include "runtime/render/Camera.h"
+#include "runtime/render/DrawGroup.h"
 #include "runtime/render/SortingLayer.h"
 #include "runtime/render/Sprite.h"
 
@@ -35,6 +36,10 @@ void SpriteRenderer::OnEnable() {
 }
 void SpriteRenderer::OnDisable() {
     DrawList::Main().Remove(*this);
+}
+
+const DrawGroup* SpriteRenderer::drawGroup() const {
+    return DrawGroup::Of(object());
 }
 
 bool SpriteRenderer::IsDrawn() const {

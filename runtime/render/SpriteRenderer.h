@@ -51,6 +51,7 @@ class SpriteRenderer : public Component, public Drawable {
 
     int DrawLayerID() const override { return layerID_; }
     int DrawOrder() const override { return order_; }
+    const DrawGroup* drawGroup() const override;
     bool IsDrawn() const override;
     void Draw(const DrawContext& context) override;
 

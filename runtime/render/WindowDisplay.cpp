@@ -80,6 +80,10 @@ WindowDisplay::WindowDisplay(Options options) {
         return;
     }
     renderer_ = std::make_unique<SdlRenderer>(r, true);
+    // The game lays its board out once for the screen it starts on; a resized window must
+    // not change that screen, only how large it is shown.
+    if (!renderer_->SetLogicalSize(renderer_->width(), renderer_->height()))
+        Log::Warning("the window cannot keep its screen size; resizing it stretches the game");
     // Text input starts only when an input field asks for it.
     SDL_StopTextInput();
     UpdateSize();
@@ -98,6 +102,20 @@ Renderer* WindowDisplay::renderer() {
 void WindowDisplay::UpdateSize() {
     if (!renderer_) return;
     Screen::SetSize(renderer_->width(), renderer_->height());
+}
+
+Vec2 WindowDisplay::WindowToScreen(Vec2 p) const {
+    int ww = 1, wh = 1, ow = 1, oh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer_->sdl(), &ow, &oh);
+    // Window coordinates → output pixels (they differ on high-density screens) → screen.
+    const Vec2 out{p.x * static_cast<float>(ow) / static_cast<float>(std::max(ww, 1)),
+                   p.y * static_cast<float>(oh) / static_cast<float>(std::max(wh, 1))};
+    const Rect box = renderer_->LetterboxRect();
+    const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    const float x = (out.x - box.x) * w / std::max(box.width, 1.0f);
+    const float yDown = (out.y - box.y) * h / std::max(box.height, 1.0f);
+    return {x, h - yDown};
 }
 
 bool WindowDisplay::SaveScreenshot(const std::filesystem::path& file) {
@@ -123,17 +141,12 @@ void WindowDisplay::OnBeginFrame() {
 
 void WindowDisplay::HandleEvent(const void* event) {
     const SDL_Event& e = *static_cast<const SDL_Event*>(event);
-    // Window coordinates → drawable pixels (they differ on high-density screens), y up.
-    auto toScreen = [this](float wx, float wy) {
+    auto toScreen = [this](float wx, float wy) { return WindowToScreen({wx, wy}); };
+    // Touches come as shares of the window.
+    auto fromTouch = [this](float nx, float ny) {
         int ww = 1, wh = 1;
         SDL_GetWindowSize(window_, &ww, &wh);
-        const float sx = static_cast<float>(Screen::width()) / static_cast<float>(std::max(ww, 1));
-        const float sy = static_cast<float>(Screen::height()) / static_cast<float>(std::max(wh, 1));
-        return Vec2{wx * sx, static_cast<float>(Screen::height()) - wy * sy};
-    };
-    auto fromTouch = [](float nx, float ny) {
-        return Vec2{nx * static_cast<float>(Screen::width()),
-                    (1.0f - ny) * static_cast<float>(Screen::height())};
+        return WindowToScreen({nx * static_cast<float>(ww), ny * static_cast<float>(wh)});
     };
 
     switch (e.type) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "runtime/core/Math.h"
 #include "runtime/render/Display.h"
 
 struct SDL_Window;
@@ -11,11 +12,13 @@ namespace rt {
 
 class SdlRenderer;
 
-/// A resizable SDL window (portrait 540 × 960 unless told otherwise). Besides drawing it
+/// A resizable SDL window (portrait 540 × 960 unless told otherwise). The screen the game
+/// sees (rt::Screen) keeps the pixel size the window first had, as a phone's does; a
+/// resized window shows that screen scaled to fit, with bars (letterbox). Besides drawing it
 /// polls SDL events at the start of every frame and feeds rt::Input: the mouse (or the
-/// first touch) as the primary pointer with y flipped to a bottom-left origin, keys as
-/// rt::KeyCode, typed and composed text; window close asks the engine to quit; resizes set
-/// rt::Screen; focus changes raise the focus listeners.
+/// first touch) as the primary pointer, mapped back through the same scale onto the screen
+/// with y flipped to a bottom-left origin, keys as rt::KeyCode, typed and composed text;
+/// window close asks the engine to quit; focus changes raise the focus listeners.
 class WindowDisplay : public Display {
   public:
     struct Options {
@@ -39,6 +42,10 @@ class WindowDisplay : public Display {
     bool SaveScreenshot(const std::filesystem::path& file) override;
 
     void OnBeginFrame() override;
+
+    /// A point in window coordinates (top-left origin, as SDL reports the mouse) on the
+    /// screen: bottom-left origin, screen pixels; outside the screen inside a bar.
+    Vec2 WindowToScreen(Vec2 windowPoint) const;
 
   private:
     void HandleEvent(const void* sdlEvent);

@@ -20,8 +20,9 @@ class Texture;
 ///
 /// The face is found once through fontconfig: the match for "sans-serif:lang=zh-cn" when it
 /// has Chinese glyphs (so Chinese and Latin come from one font), else any sans-serif face
-/// with a logged warning. Faces are cached per size and style for the process. Main thread
-/// only.
+/// with a logged warning. A glyph that face lacks comes from the first font fontconfig
+/// offers that has it (a colour-emoji or symbol font), fitted to the line; one that no font
+/// has is left out. Faces are cached per size and style for the process. Main thread only.
 class Font {
   public:
     /// A glyph's bitmap in the atlas and where it sits, in pixels: `left` from the pen,
@@ -31,7 +32,10 @@ class Font {
         Rect source;    ///< region of the page, (x, y) = top left
         float left = 0, top = 0, width = 0, height = 0;
         float advance = 0;
-        bool provided = true;  ///< false: the font has no such glyph (drawn as its box)
+        /// false: no font has such a glyph; it is left out (no pixels, no advance)
+        bool provided = true;
+        /// a coloured picture (emoji) drawn as it is, not tinted by the text's colour
+        bool colored = false;
     };
 
     /// The face at this pixel size; null when no font file was found or it does not open.
@@ -60,10 +64,20 @@ class Font {
     const std::vector<std::shared_ptr<Texture>>& pages() const { return pages_; }
 
   private:
+    /// A fallback face at this font's size: its ascent and the scale that fits it to our line.
+    struct Face {
+        _TTF_Font* face = nullptr;
+        float ascent = 0;
+        float scale = 1;
+    };
+
     Font(_TTF_Font* face, int pixelSize);
+    const Face* FallbackFace(char32_t codePoint);
+    void Render(Glyph& glyph, _TTF_Font* face, float faceAscent, float scale, char32_t codePoint);
     void Pack(Glyph& glyph, SDL_Surface* bitmap, int x0, int y0, int w, int h);
 
     _TTF_Font* face_;
+    std::unordered_map<int, Face> fallbacks_;  // by the library's fallback index
     int pixelSize_;
     float ascent_ = 0, descent_ = 0, lineSkip_ = 0;
     std::unordered_map<char32_t, Glyph> glyphs_;

@@ -144,6 +144,7 @@ void Text::OnPopulateMesh(std::vector<UIVertex>& verts) {
             c = *runColors_[g.run];
             c.a *= base.a;
         }
+        if (g.colored) c = {1, 1, 1, c.a};
         const float w = static_cast<float>(page->width()), h = static_cast<float>(page->height());
         AddQuad(verts, origin + g.min, origin + g.max, c, {g.source.x / w, g.source.y / h},
                 {g.source.xMax() / w, g.source.yMax() / h}, tex);

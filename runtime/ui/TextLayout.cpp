@@ -176,6 +176,7 @@ TextLayout LayoutText(const std::vector<RichTextRun>& runs, const TextSettings& 
                 lg.page = g.page;
                 lg.source = g.source;
                 lg.run = it.run;
+                lg.colored = g.colored;
                 out.glyphs.push_back(lg);
             }
             x += it.advance;

@@ -33,6 +33,7 @@ struct LaidGlyph {
     int page = 0;  ///< atlas page of that font
     Rect source;   ///< in page pixels, (x, y) = top left
     int run = 0;   ///< the rich-text run it belongs to
+    bool colored = false;  ///< drawn in its own colours (see Font::Glyph::colored)
 };
 
 /// The laid-out text.

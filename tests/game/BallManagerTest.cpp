@@ -71,15 +71,20 @@ TEST_F(BallManagerTest, TheHigherOrTheFasterBallMovesOntoTheOther) {
         rt::Vec2 originV, destV;
         bool originMoves;
     };
+    // Within 0.1 of height the speed decides even against the height; past it the height.
     const Case cases[] = {
         {"origin higher", 1.0f, 0.0f, {0, 0}, {0, 5}, true},
         {"dest higher", 0.0f, 0.5f, {0, 5}, {0, 0}, false},
-        {"same height, origin faster", 0.05f, 0.0f, {3, 0}, {1, 0}, true},
-        {"same height, dest faster", 0.0f, 0.09f, {0, 1}, {0, -2}, false},
+        {"just outside the band, dest faster", 0.11f, 0.0f, {0, 0}, {0, 5}, true},
+        {"same height, lower origin faster", 0.0f, 0.05f, {3, 0}, {1, 0}, true},
+        {"same height, lower dest faster", 0.09f, 0.0f, {0, 1}, {0, -2}, false},
         {"same height, same speed", 0.0f, 0.0f, {1, 0}, {0, 1}, false},
     };
     MakeBoard(false);
+    std::vector<rt::Vec3> goldAt;
+    GameSeams::checkGold = [&](rt::Vec3 p) { goldAt.push_back(p); };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         BallBase* origin = PlaceBall(4, {-2.0f, c.originY});
         BallBase* dest = PlaceBall(4, {2.0f, c.destY});
         origin->SetGravity(0);
@@ -92,19 +97,53 @@ TEST_F(BallManagerTest, TheHigherOrTheFasterBallMovesOntoTheOther) {
         const rt::Vec3 anchorAt = anchor->transform().position();
         const rt::Vec3 moverAt = mover->transform().position();
 
+        goldAt.clear();
         origin->CanMerge = false;
         balls->CreateMergeBall(origin, dest);
         Seconds(0.05f);
-        EXPECT_EQ(anchor->transform().position(), anchorAt) << c.what << ": the anchor stays";
-        EXPECT_NE(mover->transform().position(), moverAt) << c.what << ": the mover moves";
+        EXPECT_EQ(anchor->transform().position(), anchorAt) << "the anchor stays";
+        EXPECT_NE(mover->transform().position(), moverAt) << "the mover moves";
         Seconds(0.1f);
-        ASSERT_EQ(LiveBalls(5), 1) << c.what;
+        ASSERT_EQ(LiveBalls(5), 1);
+        // The pooled mover keeps where its move ended: three quarters of the way.
+        const rt::Vec3 moved = mover->transform().position();
+        EXPECT_NEAR(moved.x, moverAt.x + 0.75f * (anchorAt.x - moverAt.x), 1e-4);
+        EXPECT_NEAR(moved.y, moverAt.y + 0.75f * (anchorAt.y - moverAt.y), 1e-4);
         BallBase* merged = nullptr;
         for (auto& r : balls->allLiveBall)
             if (r && r->Level() == 5) merged = r.get();
-        EXPECT_FLOAT_EQ(merged->transform().position().x, anchorAt.x)
-            << c.what << ": at the anchor";
+        EXPECT_FLOAT_EQ(merged->transform().position().x, anchorAt.x) << "at the anchor";
+        ASSERT_EQ(goldAt.size(), 1u);
+        EXPECT_FLOAT_EQ(goldAt[0].x, anchorAt.x) << "gold is offered at the merge point";
+        EXPECT_FLOAT_EQ(goldAt[0].y, anchorAt.y);
+        // The burst is of the merged balls' level, at the merge point; its ring stays put.
+        rt::SceneObject* ring = scene().FindRoot("BallEffect034");
+        ASSERT_NE(ring, nullptr);
+        EXPECT_FLOAT_EQ(ring->transform().position().x, anchorAt.x);
+        EXPECT_FLOAT_EQ(ring->transform().position().y, anchorAt.y);
+        EXPECT_EQ(scene().FindRoot("BallEffect035"), nullptr);
         merged->DestroyBall();
+        Seconds(0.7f);  // the burst is gone before the next case
+    }
+}
+
+TEST_F(BallManagerTest, ARedPacketIsAskedForFromTheConfiguredMergeCountOn) {
+    struct Case {
+        int threshold, mergesBefore;
+        bool asked;
+    };
+    MakeBoard();
+    for (const Case& c : {Case{1, 0, true}, Case{3, 1, false}, Case{3, 2, true}, Case{0, 5, true}}) {
+        SCOPED_TRACE(testing::Message() << "from " << c.threshold << " after " << c.mergesBefore);
+        GameCtrl::MergeCount = c.mergesBefore;
+        GameSeams::startMergeCountShowRed = [&] { return c.threshold; };
+        int asked = 0;
+        GameSeams::checkRedPacket = [&] { ++asked; };
+        PlaceBall(2, {-0.45f, kFloorY + 0.48f});
+        PlaceBall(2, {0.45f, kFloorY + 0.48f});
+        ASSERT_TRUE(RunUntil([&] { return GameCtrl::MergeCount == c.mergesBefore + 1; }, 1.0f));
+        EXPECT_EQ(asked, c.asked ? 1 : 0);
+        balls->Init();
     }
 }
 

@@ -1,6 +1,11 @@
+#include <algorithm>
+#include <functional>
+#include <cmath>
+
 #include "game/SoundManager.h"
 #include "runtime/physics/BoxCollider.h"
 #include "runtime/physics/CircleCollider.h"
+#include "runtime/render/DrawGroup.h"
 #include "runtime/render/SpriteRenderer.h"
 #include "tests/game/GameTestSupport.h"
 
@@ -32,6 +37,16 @@ TEST_F(BallTest, TemplatesGrowWithTheLevelAndCarryTheirLevel) {
         ASSERT_NE(b->sprite()->sprite(), nullptr);
         EXPECT_NEAR(b->sprite()->sprite()->worldSize().x, 2 * b->radius(), 0.03f)
             << "the picture fits the collider";
+        // The body and what lies on it draw as one unit, so another ball covers them all.
+        const rt::DrawGroup* unit = rt::DrawGroup::Of(b->object());
+        ASSERT_NE(unit, nullptr) << "Ball/" << level;
+        std::function<void(const rt::SceneObject&)> check = [&](const rt::SceneObject& o) {
+            for (auto* r : o.GetComponents<rt::SpriteRenderer>())
+                if (r->sortingOrder() >= b->sprite()->sortingOrder())
+                    EXPECT_EQ(r->drawGroup(), unit) << "Ball/" << level << " " << o.name();
+            for (const rt::SceneObject* child : o.children()) check(*child);
+        };
+        check(b->object());
         previous = b->radius();
     }
     EXPECT_LT(previous, kHalfWidth) << "the top level fits the board";
@@ -92,18 +107,41 @@ TEST_F(BallTest, ADropAtTheBallsOwnXFallsAtOnce) {
     EXPECT_TRUE(ball->body()->simulated());
 }
 
-TEST_F(BallTest, MovesAreClampedToTheWallsAndScaledByDistance) {
+TEST_F(BallTest, MovesAndDropsSlideToTheClampedXInATimeScaledByDistance) {
+    struct Case {
+        const char* what;
+        bool drop;
+        float from, to;  // world x; far targets stop at the wall
+        float base;      // the time of a slide of the half-width or more
+    };
+    const Case cases[] = {
+        {"move across", false, -100, 100, 0.1f},
+        {"move half-way", false, 0, kHalfWidth / 2, 0.1f},
+        {"drop across", true, 100, -100, 0.25f},
+        {"drop a quarter of the way", true, 0, kHalfWidth / 4, 0.25f},
+    };
     MakeBoard();
-    BallBase* ball = balls->GetLevelBall(4);
-    ball->transform().SetPosition({0, kDropY, 0});
-    ball->Move({-100, 0, 0});
-    Seconds(0.05f);
-    const float halfway = ball->transform().position().x;
-    EXPECT_LT(halfway, 0);
-    Seconds(0.1f);
-    EXPECT_NEAR(ball->transform().position().x, -kHalfWidth + ball->radius(), 1e-4);
-    EXPECT_EQ(ball->shootState(), ShootState::Ready) << "moving never drops";
-    EXPECT_FALSE(ball->body()->simulated());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BallBase* ball = balls->GetLevelBall(4);
+        const float limit = kHalfWidth - ball->radius();
+        const float from = std::clamp(c.from, -limit, limit);
+        const float to = std::clamp(c.to, -limit, limit);
+        ball->transform().SetPosition({from, kDropY, 0});
+        const float start = rt::Time::time();
+        if (c.drop)
+            ball->Shoot({c.to, 0, 0});
+        else
+            ball->Move({c.to, 0, 0});
+        ASSERT_TRUE(RunUntil(
+            [&] { return std::fabs(ball->transform().position().x - to) < 1e-4f; }, 1));
+        EXPECT_NEAR(rt::Time::time() - start,
+                    c.base * std::min(1.0f, std::fabs(to - from) / kHalfWidth), 1.5f / 60);
+        EXPECT_EQ(ball->shootState(), c.drop ? ShootState::Shooting : ShootState::Ready)
+            << "only a drop falls, once it has slid";
+        EXPECT_EQ(ball->body()->simulated(), c.drop);
+        ball->DestroyBall();
+    }
 }
 
 // A static shelf whose top face is at `top`, to hold a ball in a zone.

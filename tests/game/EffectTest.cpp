@@ -2,6 +2,8 @@
 
 #include "game/BallEffectBase.h"
 #include "game/SoundManager.h"
+#include "runtime/audio/AudioClip.h"
+#include "runtime/audio/AudioSource.h"
 #include "runtime/render/Sprite.h"
 #include "runtime/render/SpriteRenderer.h"
 #include "tests/game/GameTestSupport.h"
@@ -85,8 +87,19 @@ TEST_F(EffectTest, TheMergeEffectPlaysBothMergeSounds) {
     MakeBoard(false);
     BallBase* ball = balls->GetLevelBall(2);
     effects->ShowMergeEffect({0, 0, 0}, ball);
-    EXPECT_EQ(SoundManager::Instance().PlayedCount(SoundManager::merge01), 1);
-    EXPECT_EQ(SoundManager::Instance().PlayedCount(SoundManager::merge02), 1);
+    SoundManager& sound = SoundManager::Instance();
+    EXPECT_EQ(sound.PlayedCount(SoundManager::merge01), 1);
+    EXPECT_EQ(sound.PlayedCount(SoundManager::merge02), 1);
+    // Both play at once, so each has a source of its own.
+    auto sources = sound.SoundManagerObj()->GetComponents<rt::AudioSource>();
+    ASSERT_EQ(sources.size(), 2u);
+    const std::pair<const char*, float> expected[] = {{"Sounds/merge01", 0.2f},
+                                                      {"Sounds/merge02", 1.0f}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        ASSERT_TRUE(sources[i]->clip());
+        EXPECT_EQ(sources[i]->clip()->name(), expected[i].first);
+        EXPECT_FLOAT_EQ(sources[i]->volume(), expected[i].second) << expected[i].first;
+    }
 }
 
 TEST_F(EffectTest, GrowInStartsFromNothingAlsoForAPooledBall) {

@@ -9,12 +9,14 @@
 #include "runtime/physics/BoxCollider.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Text.h"
+#include "runtime/ui/Utf8.h"
 #include "tests/game/GameTestSupport.h"
 
 namespace game_test {
 namespace {
 
 using vexa::uiframework::GameUIManager;
+using vexa::uiframework::WindowBase;
 
 /// The whole game scene, as the program builds it: the controller opens the main window in
 /// the first frame, which measures the board and starts a game.
@@ -55,7 +57,10 @@ class GameFlowTest : public GameTest {
 TEST_F(GameFlowTest, TheMainWindowMeasuresTheBoardBuildsTheWallsAndStartsAGame) {
     GlobalSetting::Ground_Bottom = GlobalSetting::Ground_Top = 0;
     GlobalSetting::BallShootPos = {};
+    int bannerRequests = 0;
+    GameSeams::showBannerAd = [&] { ++bannerRequests; };
     StartGame();
+    EXPECT_EQ(bannerRequests, 1) << "the controller asks for the banner once, at creation";
     EXPECT_NEAR(GlobalSetting::Ground_Bottom, kFloorY, 0.02f);
     EXPECT_NEAR(GlobalSetting::Ground_Top, kEndLineY, 0.02f);
     EXPECT_NEAR(GlobalSetting::BallShootPos.x, 0, 1e-3);
@@ -121,10 +126,12 @@ TEST_F(GameFlowTest, ALossFlashesClearsFromTheTopAndOpensTheGameOverWindowAfterT
     Seconds(1.5f);
     EXPECT_TRUE(high->object().activeSelf()) << "still flashing";
     EXPECT_EQ(LiveBalls(), 3);
+    EXPECT_EQ(Report()["balls"], 3);
     // The waiting ball (top), then `high`, then `low`, 0.25 s apart; the window after the
     // last wait.
     ASSERT_TRUE(RunUntil([&] { return !high->object().activeSelf(); }, 0.5f));
     EXPECT_TRUE(low->object().activeSelf());
+    EXPECT_EQ(Report()["balls"], 1) << "the report counts the balls still shown";
     ASSERT_TRUE(RunUntil([&] { return !low->object().activeSelf(); }, 0.3f));
     const float lastGone = rt::Time::time();
     EXPECT_EQ(windows->GetUI<GameLoseWindow>(), nullptr);
@@ -188,6 +195,36 @@ TEST_F(GameFlowTest, TheBestScoreIsKeptAndOnlyRaised) {
     }
     EXPECT_NE(GameLoseWindow::BeatPlayerText(0).find("0.00"), std::string::npos);
     EXPECT_NE(GameLoseWindow::BeatPlayerText(750).find("52.00"), std::string::npos);
+}
+
+TEST_F(GameFlowTest, EveryLabelOfTheGameWindowsReadsInTheLanguageOfTheLocalTable) {
+    // No device language here: the table's EN column is in force, so a label in Chinese is
+    // one the table did not give.
+    StartGame();
+    windows->OpenUI<GameLoseWindow>();
+    windows->GetUI<GameLoseWindow>()->Ctrl()->step2Plane->SetActive(true);
+    windows->OpenUI<MergeBrimoWindow>();
+    Seconds(1.6f);  // the celebration shows once the ball has arrived
+    for (WindowBase* window : std::vector<WindowBase*>{
+             Main(), windows->GetUI<GameLoseWindow>(), windows->GetUI<MergeBrimoWindow>()}) {
+        ASSERT_NE(window, nullptr);
+        int labels = 0;
+        std::function<void(rt::SceneObject&)> visit = [&](rt::SceneObject& node) {
+            if (!node.activeSelf()) return;
+            if (auto* text = node.GetComponent<rt::Text>()) {
+                ++labels;
+                const std::string& shown = text->text();
+                SCOPED_TRACE(window->ClassName() + " " + node.name() + ": " + shown);
+                EXPECT_FALSE(shown.empty());
+                EXPECT_EQ(shown.find("String not found!"), std::string::npos);
+                for (std::size_t pos = 0; pos < shown.size();)
+                    EXPECT_LT(rt::utf8::Next(shown, pos), 0x2E80u) << "a Chinese character";
+            }
+            for (rt::SceneObject* child : node.children()) visit(*child);
+        };
+        visit(*window->PanelRoot());
+        EXPECT_GT(labels, 0) << window->ClassName();
+    }
 }
 
 TEST_F(GameFlowTest, InputIsIgnoredWhileAWindowAboveTheBoardIsOpen) {

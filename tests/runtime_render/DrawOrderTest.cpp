@@ -7,6 +7,7 @@
 #include "runtime/app/Engine.h"
 #include "runtime/app/Screen.h"
 #include "runtime/render/Camera.h"
+#include "runtime/render/DrawGroup.h"
 #include "runtime/render/DrawList.h"
 #include "runtime/render/SortingLayer.h"
 #include "runtime/render/Sprite.h"
@@ -107,6 +108,33 @@ TEST_F(DrawOrderTest, WorldSortsByLayerThenOrderThenCreation) {
                                                  "ball", "effect"}));
     EXPECT_TRUE(renderer.began && renderer.ended);
     EXPECT_EQ(renderer.clear, camera->backgroundColor());
+}
+
+TEST_F(DrawOrderTest, AGroupDrawsAsOneUnitWithItsMembersInTheirOwnOrder) {
+    // Two balls of a body (order 10) and a decoration (order 11) each: without groups both
+    // bodies would come before both decorations.
+    auto ball = [&](const std::string& name) {
+        rt::SpriteRenderer* body = MakeSprite(name + ".body", "Default", 10);
+        rt::SpriteRenderer* mark = MakeSprite(name + ".mark", "Default", 11);
+        rt::SceneObject* deeper = scene.CreateObject(name + ".inner", &body->object());
+        mark->object().SetParent(deeper);
+        auto* group = body->object().AddComponent<rt::DrawGroup>();
+        group->SetSortingOrder(10);
+        return group;
+    };
+    rt::DrawGroup* first = ball("a");
+    ball("b");
+    MakeSprite("loose9", "Default", 9);
+    MakeSprite("loose10", "Default", 10);
+    EXPECT_EQ(Order(), (std::vector<std::string>{"loose9", "a.body", "a.mark", "b.body", "b.mark",
+                                                 "loose10"}));
+    first->SetSortingOrder(20);
+    EXPECT_EQ(Order(), (std::vector<std::string>{"loose9", "b.body", "b.mark", "loose10", "a.body",
+                                                 "a.mark"}));
+    first->SetEnabled(false);
+    EXPECT_EQ(Order(), (std::vector<std::string>{"loose9", "a.body", "b.body", "b.mark",
+                                                 "loose10", "a.mark"}))
+        << "a disabled group draws its members on their own";
 }
 
 TEST_F(DrawOrderTest, OrderFollowsChangesAndSkipsHiddenOrDoomedSprites) {

@@ -8,6 +8,7 @@
 #include "runtime/app/Screen.h"
 #include "runtime/input/Input.h"
 #include "runtime/render/Renderer.h"
+#include "runtime/render/SdlRenderer.h"
 #include "runtime/render/WindowDisplay.h"
 #include "tests/support/TempDir.h"
 
@@ -79,6 +80,57 @@ TEST_F(WindowDisplayTest, EventsFeedInputWithBottomLeftOrigin) {
     EXPECT_EQ(rt::Input::compositionString(), "ni");
     rt::Display::StopTextInput();
     EXPECT_FALSE(rt::Display::IsTextInputActive());
+}
+
+TEST_F(WindowDisplayTest, AResizedWindowKeepsItsScreenAndMapsThePointerThroughTheBars) {
+    SDL_SetWindowSize(display->window(), 600, 1000);
+    engine.Frame();
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(SDL_GetRenderer(display->window()), &ow, &oh);
+    if (ow != 600 || oh != 1000) GTEST_SKIP() << "this video driver does not resize";
+    EXPECT_EQ(rt::Screen::width(), 300) << "the game's screen stays";
+    EXPECT_EQ(rt::Screen::height(), 500);
+
+    SDL_SetWindowSize(display->window(), 1000, 500);  // wide: bars left and right
+    engine.Frame();
+    struct Case {
+        rt::Vec2 window, screen;
+    };
+    for (const Case& c : {Case{{350, 0}, {0, 500}}, Case{{650, 500}, {300, 0}},
+                          Case{{500, 250}, {150, 250}}, Case{{100, 250}, {-250, 250}}}) {
+        SDL_Event move = Event(SDL_MOUSEMOTION);
+        move.motion.x = static_cast<Sint32>(c.window.x);
+        move.motion.y = static_cast<Sint32>(c.window.y);
+        Push(move);
+        engine.Frame();
+        EXPECT_EQ(rt::Input::mousePosition(), c.screen) << c.window.x << "," << c.window.y;
+    }
+    SDL_Event touch = Event(SDL_FINGERDOWN);
+    touch.tfinger.x = 0.5f;
+    touch.tfinger.y = 0.1f;
+    Push(touch);
+    engine.Frame();
+    EXPECT_EQ(rt::Input::mousePosition(), (rt::Vec2{150, 450}));
+
+    brimo::test::TempDir dir;
+    ASSERT_TRUE(display->SaveScreenshot(dir / "resized.png"));
+    SDL_Surface* shot = IMG_Load((dir / "resized.png").string().c_str());
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->w, 300) << "a screenshot is the game's screen, without bars";
+    EXPECT_EQ(shot->h, 500);
+    SDL_FreeSurface(shot);
+}
+
+TEST(LetterboxTest, TheScreenFillsOneSideAndIsCentredOnTheOther) {
+    struct Case {
+        rt::Vec2 output;
+        rt::Rect box;
+    };
+    for (const Case& c : {Case{{540, 960}, {0, 0, 540, 960}}, Case{{800, 960}, {130, 0, 540, 960}},
+                          Case{{1280, 720}, {437, 0, 405, 720}},
+                          Case{{1080, 3000}, {0, 540, 1080, 1920}}})
+        EXPECT_EQ(rt::SdlRenderer::FitLetterbox({540, 960}, c.output), c.box)
+            << c.output.x << " x " << c.output.y;
 }
 
 TEST_F(WindowDisplayTest, FocusCallbacksAndQuit) {

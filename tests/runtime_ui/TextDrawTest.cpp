@@ -77,15 +77,37 @@ TEST_F(TextDrawTest, ChineseDrawsRealGlyphs) {
     EXPECT_GT(money.Ink(), 1000);
     EXPECT_NE(money, other) << "different characters, different pixels";
 
-    // Characters the font lacks all draw as the same box: the comparison above would catch
-    // a font without Chinese.
-    const Image tofu1 = Draw("\U0010FFFD\U0010FFFC\U0010FFFB");
-    const Image tofu2 = Draw("\U0010FFFA\U0010FFF9\U0010FFF8");
-    EXPECT_EQ(tofu1, tofu2);
-    EXPECT_NE(money, tofu1);
+    // Characters no font has are left out, with no box and no room: the comparison above
+    // would catch Chinese missing from every font.
+    const Image none = Draw("\U0010FFFD\U0010FFFC\U0010FFFB");
+    EXPECT_EQ(none.Ink(), 0);
+    EXPECT_EQ(font->GetGlyph(0x10FFFD).advance, 0);
+    EXPECT_EQ(Draw("多\U0010FFFD少钱"), money);
 
     // Latin from the same font, in the same run.
     EXPECT_GT(Draw("多少钱 How much?").Ink(), money.Ink());
+}
+
+TEST_F(TextDrawTest, AnEmojiComesFromAColourFontInItsOwnColoursAboutALineHigh) {
+    auto font = rt::Font::Get(60);
+    ASSERT_NE(font, nullptr);
+    ASSERT_FALSE(rt::Font::FontFile().empty());
+    const rt::Font::Glyph& smile = font->GetGlyph(0x1F600);
+    ASSERT_TRUE(smile.provided) << "fonts-noto-color-emoji is a dependency";
+    EXPECT_TRUE(smile.colored);
+    EXPECT_FALSE(font->GetGlyph(U'多').colored);
+    EXPECT_GT(smile.height, 0.6f * font->lineSkip());
+    EXPECT_LE(smile.height, font->lineSkip() + 1);
+
+    // A blue label would turn a tinted picture blue; the face stays yellow.
+    label->SetColor({0, 0, 1, 1});
+    const Image img = Draw("\U0001F600");
+    int yellow = 0;
+    for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x)
+            yellow += img.channel(x, y, 0) > 180 && img.channel(x, y, 1) > 120 &&
+                      img.channel(x, y, 2) < 100;
+    EXPECT_GT(yellow, 500);
 }
 
 TEST_F(TextDrawTest, RunsTakeTheirColoursAndAlignmentPlacesTheText) {

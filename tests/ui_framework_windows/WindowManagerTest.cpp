@@ -30,7 +30,9 @@ struct LowWindow : WindowBase {
     }
     void RefreshData() override { journal.push_back("refresh"); }
 };
-struct SecondLowWindow : WindowBase {};
+struct SecondLowWindow : WindowBase {
+    void RefreshData() override { journal.push_back("refresh second"); }
+};
 struct HighWindow : WindowBase {};
 struct TopWindow : WindowBase {};
 struct MissingWindow : WindowBase {
@@ -239,9 +241,10 @@ TEST_F(WindowManagerTest, OpenHandlersHearNewWindowsAndCloseHandlersOnlyCloseUI)
 TEST_F(WindowManagerTest, RefreshAllDataRefreshesEveryOpenWindow) {
     Open<LowWindow>();
     Open<HighWindow>();
+    Open<SecondLowWindow>();
     journal.clear();
     manager()->RefreshAllData();
-    EXPECT_EQ(journal, (std::vector<std::string>{"refresh"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"refresh", "refresh second"}));
 }
 
 TEST_F(WindowManagerTest, TheFirstPrefixThatHoldsTheViewWins) {

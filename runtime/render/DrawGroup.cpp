@@ -1,0 +1,28 @@
+#include "runtime/render/DrawGroup.h"
+
+#include "runtime/core/SceneObject.h"
+#include "runtime/core/Template.h"
+#include "runtime/render/DrawList.h"
+#include "runtime/render/SortingLayer.h"
+
+namespace rt {
+
+DrawGroup::DrawGroup() : sequence_(NextDrawSequence()) {}
+
+void DrawGroup::SetSortingLayerName(std::string_view name) {
+    layerID_ = SortingLayer::Add(name);
+}
+
+const DrawGroup* DrawGroup::Of(const SceneObject& object) {
+    for (const SceneObject* o = &object; o; o = o->parent())
+        if (const auto* group = o->GetComponent<DrawGroup>(); group && group->enabled())
+            return group;
+    return nullptr;
+}
+
+void DrawGroup::Deserialize(const TemplateProps& props) {
+    if (props.Has("sortingLayerName")) SetSortingLayerName(props.String("sortingLayerName"));
+    order_ = props.Int("sortingOrder", order_);
+}
+
+}  // namespace rt
