@@ -105,13 +105,15 @@ void WindowDisplay::UpdateSize() {
 }
 
 Vec2 WindowDisplay::WindowToScreen(Vec2 p) const {
-    int ww = 1, wh = 1, ow = 1, oh = 1;
+    int ww = 1, wh = 1;
     SDL_GetWindowSize(window_, &ww, &wh);
-    SDL_GetRendererOutputSize(renderer_->sdl(), &ow, &oh);
+    int ow = ww, oh = wh;
+    if (renderer_) SDL_GetRendererOutputSize(renderer_->sdl(), &ow, &oh);
     // Window coordinates → output pixels (they differ on high-density screens) → screen.
     const Vec2 out{p.x * static_cast<float>(ow) / static_cast<float>(std::max(ww, 1)),
                    p.y * static_cast<float>(oh) / static_cast<float>(std::max(wh, 1))};
-    const Rect box = renderer_->LetterboxRect();
+    const Rect box = renderer_ ? renderer_->LetterboxRect()
+                               : Rect{0, 0, static_cast<float>(ow), static_cast<float>(oh)};
     const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
     const float x = (out.x - box.x) * w / std::max(box.width, 1.0f);
     const float yDown = (out.y - box.y) * h / std::max(box.height, 1.0f);
