@@ -15,9 +15,10 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// The windows that open during play; the main window opens before the first frame anyway.
-constexpr std::array<const char*, 3> kWindows = {"UI/MainWindow", "UI/GameLoseWindow",
-                                                 "UI/MergeBrimoWindow"};
+// The windows, and the gold ball and its burst, which first appear in the frame the win
+// window opens in.
+constexpr std::array<const char*, 5> kTemplates = {
+    "UI/MainWindow", "UI/GameLoseWindow", "UI/MergeBrimoWindow", "Ball/11", "Effect/Ball/11"};
 // Scores, the best score and the percentage of players beaten.
 constexpr char kNumberGlyphs[] = "0123456789.,%";
 
@@ -47,6 +48,6 @@ void PrepareGameWindows() {
     rt::TemplatePreparation how;
     how.extraGlyphs = kNumberGlyphs;
     how.textOf = LabelText;
-    for (const char* path : kWindows)
+    for (const char* path : kTemplates)
         if (auto tpl = rt::Assets::LoadTemplate(path)) rt::PrepareTemplate(*tpl, how);
 }

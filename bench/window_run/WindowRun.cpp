@@ -2,12 +2,13 @@
 // window and the restart: prints one JSON line with the process's peak resident memory and
 // the cost of every frame in which a window opened. A program of its own, so the peak is
 // this run's alone. Run: build/default/bench/brimo_window_run [--lang cn|en] [--script FILE]
+// [--frames-out FILE]; bench/README.md says what the fields mean.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -96,7 +97,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--frames-out") {
             framesOut = argv[i + 1];
         } else {
-            std::fprintf(stderr, "usage: %s [--lang cn|en] [--script FILE] [--frames-out FILE]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--lang cn|en] [--script FILE] [--frames-out FILE]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -139,26 +141,35 @@ int main(int argc, char** argv) {
             }
         }
         Json openings = Json::array();
-        double worst = 0, total = 0, worstOpening = 0;
+        double worst = 0, total = 0, worstOpening = -1e9;
         for (std::size_t i = 0; i < frames.size(); ++i) {
             worst = std::max(worst, frames[i].ms);
             total += frames[i].ms;
             for (const std::string& name : frames[i].windows) {
-                const bool wasOpen = i > 0 && std::find(frames[i - 1].windows.begin(),
-                                                        frames[i - 1].windows.end(),
-                                                        name) != frames[i - 1].windows.end();
+                const bool wasOpen =
+                    i > 0 && std::find(frames[i - 1].windows.begin(), frames[i - 1].windows.end(),
+                                       name) != frames[i - 1].windows.end();
                 if (wasOpen || i == 0) continue;
                 // A window's texts may be laid out in the frame after the one it opened in.
                 const double ms =
                     std::max(frames[i].ms, i + 1 < frames.size() ? frames[i + 1].ms : 0.0);
-                worstOpening = std::max(worstOpening, ms);
-                openings.push_back({{"window", name},
-                                    {"frame", i},
-                                    {"ms", Round(ms)},
-                                    {"rss_before_mb", Round(frames[i - 1].rss)},
-                                    {"rss_after_mb", Round(i + 1 < frames.size()
-                                                               ? frames[i + 1].rss
-                                                               : frames[i].rss)}});
+                // The frames that follow draw the window too: what the opening frames cost
+                // beyond them is the opening's own.
+                std::vector<double> after;
+                for (std::size_t k = i + 2; k < std::min(frames.size(), i + 12); ++k)
+                    after.push_back(frames[k].ms);
+                std::sort(after.begin(), after.end());
+                const double shown = after.empty() ? 0 : after[after.size() / 2];
+                worstOpening = std::max(worstOpening, ms - shown);
+                openings.push_back(
+                    {{"window", name},
+                     {"frame", i},
+                     {"ms", Round(ms)},
+                     {"shown_ms", Round(shown)},
+                     {"own_ms", Round(std::max(0.0, ms - shown))},
+                     {"rss_before_mb", Round(frames[i - 1].rss)},
+                     {"rss_after_mb",
+                      Round(i + 1 < frames.size() ? frames[i + 1].rss : frames[i].rss)}});
             }
         }
         const long slow = std::count_if(frames.begin(), frames.end(),
@@ -169,7 +180,7 @@ int main(int argc, char** argv) {
                   {"mean_frame_ms", Round(frames.empty() ? 0 : total / frames.size())},
                   {"worst_frame_ms", Round(worst)},
                   {"frames_over_16ms", slow},
-                  {"worst_window_opening_ms", Round(worstOpening)},
+                  {"worst_opening_own_ms", Round(std::max(0.0, worstOpening))},
                   {"window_openings", openings},
                   {"report", host.Report()}};
     }

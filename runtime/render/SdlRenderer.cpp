@@ -177,7 +177,8 @@ SDL_Texture* SdlRenderer::Upload(const Texture& texture) {
         if (c.width == texture.width() && c.height == texture.height()) {
             if (auto changes = texture.ChangesSince(c.version)) {
                 bool ok = true;
-                for (const Rect& region : *changes) ok = ok && UpdateRegion(c.texture, texture, region);
+                for (const Rect& region : *changes)
+                    ok = ok && UpdateRegion(c.texture, texture, region);
                 if (ok) {
                     c.version = texture.version();
                     return c.texture;
@@ -191,8 +192,9 @@ SDL_Texture* SdlRenderer::Upload(const Texture& texture) {
     if (texture.format() == PixelFormat::Alpha8) {
         t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                               texture.width(), texture.height());
-        if (t && !UpdateRegion(t, texture, Rect(0, 0, static_cast<float>(texture.width()),
-                                        static_cast<float>(texture.height())))) {
+        if (t && !UpdateRegion(t, texture,
+                               Rect(0, 0, static_cast<float>(texture.width()),
+                                    static_cast<float>(texture.height())))) {
             SDL_DestroyTexture(t);
             t = nullptr;
         }

@@ -44,8 +44,7 @@ SDL_Surface* MakeSurface(int width, int height, PixelFormat format) {
     if (!s) return nullptr;
     if (alpha) {
         SDL_Color ramp[256];
-        for (int i = 0; i < 256; ++i)
-            ramp[i] = {255, 255, 255, static_cast<Uint8>(i)};
+        for (int i = 0; i < 256; ++i) ramp[i] = {255, 255, 255, static_cast<Uint8>(i)};
         SDL_SetPaletteColors(s->format->palette, ramp, 0, 256);
     }
     std::memset(s->pixels, 0, static_cast<std::size_t>(s->pitch) * height);

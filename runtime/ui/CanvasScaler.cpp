@@ -40,8 +40,8 @@ float CanvasScaler::ScaleFactorFor(const nlohmann::ordered_json& props) {
     float match = 0, constant = 1;
     if (auto it = props.find("matchWidthOrHeight"); it != props.end() && it->is_number())
         match = std::clamp(it->get<float>(), 0.0f, 1.0f);
-    if (auto it = props.find("scaleFactor"); it != props.end() && it->is_number() &&
-                                             it->get<float>() > 0)
+    if (auto it = props.find("scaleFactor");
+        it != props.end() && it->is_number() && it->get<float>() > 0)
         constant = it->get<float>();
     return Factor(mode, reference, match, constant, static_cast<float>(Screen::width()),
                   static_cast<float>(Screen::height()));

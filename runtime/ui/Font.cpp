@@ -398,7 +398,6 @@ void Font::Render(Glyph& g, _TTF_Font* face, float faceAscent, float scale, char
 
 void Font::Pack(Glyph& g, SDL_Surface* bitmap, int x0, int y0, int w, int h) {
     // `bitmap` is ARGB8888: coverage is its alpha; a coloured picture goes as it is.
-    GlyphAtlas::Place place;
     SDL_LockSurface(bitmap);
     const auto* first = static_cast<const Uint8*>(bitmap->pixels) + y0 * bitmap->pitch + x0 * 4;
     std::vector<Uint8> pixels(static_cast<std::size_t>(w) * h * (g.colored ? 4 : 1));
@@ -412,8 +411,8 @@ void Font::Pack(Glyph& g, SDL_Surface* bitmap, int x0, int y0, int w, int h) {
         }
     }
     SDL_UnlockSurface(bitmap);
-    place = g.colored ? atlas_->AddColor(pixels.data(), w * 4, w, h)
-                      : atlas_->AddCoverage(pixels.data(), w, w, h);
+    const GlyphAtlas::Place place = g.colored ? atlas_->AddColor(pixels.data(), w * 4, w, h)
+                                              : atlas_->AddCoverage(pixels.data(), w, w, h);
     if (place.page < 0) return;
     g.page = place.page;
     g.source = place.source;

@@ -55,8 +55,8 @@ bool GlyphAtlas::Fit(Page& page, int w, int h, int& x, int& y) {
     return true;
 }
 
-GlyphAtlas::Place GlyphAtlas::Add(PixelFormat format, const std::uint8_t* pixels, int pitch,
-                                  int w, int h) {
+GlyphAtlas::Place GlyphAtlas::Add(PixelFormat format, const std::uint8_t* pixels, int pitch, int w,
+                                  int h) {
     if (w <= 0 || h <= 0 || w > kMaxSize || h > kMaxSize) return {};
     // A clear pixel to the right and below keeps neighbours out of a filtered glyph.
     const int pw = std::min(w + 1, kMaxSize), ph = std::min(h + 1, kMaxSize);

@@ -55,10 +55,11 @@ void PrepareText(const Json& node, const Json& props, float scale, const Templat
             std::max(1, static_cast<int>(std::lround(static_cast<float>(runSize) * scale)));
         return Font::Get(px, runBold, runItalic || italic);
     };
-    if (auto font = face(fontSize, bold, italic)) font->Prepare(shown + how.extraGlyphs);
-    for (const RichTextRun& run : richText ? ParseRichText(shown, fontSize, bold)
-                                           : PlainTextRuns(shown, fontSize, bold))
-        if (auto font = face(run.size, run.bold, run.italic)) font->Prepare(run.text + how.extraGlyphs);
+    if (auto font = face(fontSize, bold, italic)) font->Prepare(how.extraGlyphs);
+    for (const RichTextRun& run :
+         richText ? ParseRichText(shown, fontSize, bold) : PlainTextRuns(shown, fontSize, bold))
+        if (auto font = face(run.size, run.bold, run.italic))
+            font->Prepare(run.text + how.extraGlyphs);
 }
 
 }  // namespace

@@ -135,8 +135,8 @@ const Texture* Text::TextureAt(int index) const {
 
 bool Text::MeshOutdated() const {
     for (std::size_t i = 0; i < meshTextureSizes_.size() && i < textures_.size(); ++i)
-        if (textures_[i] && meshTextureSizes_[i] != std::pair{textures_[i]->width(),
-                                                               textures_[i]->height()})
+        if (textures_[i] &&
+            meshTextureSizes_[i] != std::pair{textures_[i]->width(), textures_[i]->height()})
             return true;
     return false;
 }

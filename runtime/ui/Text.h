@@ -87,8 +87,8 @@ class Text : public Graphic {
     bool layoutValid_ = false;
     Vec2 layoutSize_{};
     float layoutScale_ = 0;
-    std::vector<const Texture*> textures_;  // atlas pages, held alive by layout_.fonts
-    std::vector<int> glyphTextures_;        // index into textures_ of each laid glyph
+    std::vector<const Texture*> textures_;               // atlas pages, held alive by layout_.fonts
+    std::vector<int> glyphTextures_;                     // index into textures_ of each laid glyph
     std::vector<std::pair<int, int>> meshTextureSizes_;  // textures_' sizes the mesh is for
     std::vector<std::optional<Color>> runColors_;
 };
