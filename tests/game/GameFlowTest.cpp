@@ -237,8 +237,8 @@ TEST_F(GameFlowTest, EveryLabelOfTheGameWindowsReadsInTheLanguageOfTheLocalTable
     windows->GetUI<GameLoseWindow>()->Ctrl()->step2Plane->SetActive(true);
     windows->OpenUI<MergeBrimoWindow>();
     Seconds(1.6f);  // the celebration shows once the ball has arrived
-    for (WindowBase* window : std::vector<WindowBase*>{
-             Main(), windows->GetUI<GameLoseWindow>(), windows->GetUI<MergeBrimoWindow>()}) {
+    for (WindowBase* window : std::vector<WindowBase*>{Main(), windows->GetUI<GameLoseWindow>(),
+                                                       windows->GetUI<MergeBrimoWindow>()}) {
         ASSERT_NE(window, nullptr);
         int labels = 0;
         std::function<void(rt::SceneObject&)> visit = [&](rt::SceneObject& node) {

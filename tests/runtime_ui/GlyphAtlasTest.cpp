@@ -33,8 +33,8 @@ std::vector<std::uint32_t> Pixels(const rt::SoftwareDisplay& display) {
     SDL_Surface* s = display.surface();
     std::vector<std::uint32_t> px;
     for (int y = 0; y < s->h; ++y) {
-        auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) +
-                                                           y * s->pitch);
+        auto* row = reinterpret_cast<const std::uint32_t*>(
+            static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch);
         px.insert(px.end(), row, row + s->w);
     }
     return px;
@@ -92,7 +92,8 @@ TEST_F(UiTest, FacesOfEverySizeShareOneSmallCoveragePageAndEmojiHaveTheirOwn) {
     // The sizes and styles the game-over window opens, Latin and Chinese alike.
     for (int size : {38, 24, 75, 23, 30, 32, 20, 60})
         for (bool bold : {false, true})
-            if (auto font = rt::Font::Get(size, bold)) font->Prepare("0123456789 Game Over Best 中奖名单元");
+            if (auto font = rt::Font::Get(size, bold))
+                font->Prepare("0123456789 Game Over Best 中奖名单元");
     auto atlas = rt::Font::SharedAtlas();
     ASSERT_NE(atlas, nullptr);
     EXPECT_EQ(atlas->pageCount(), 1);
