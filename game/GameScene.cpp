@@ -14,6 +14,7 @@
 #include "game/GameCtrl.h"
 #include "game/GameLoseWindow.h"
 #include "game/GameLoseWindowCtrl.h"
+#include "game/GameWindowPreparation.h"
 #include "game/Ground.h"
 #include "game/GroundManager.h"
 #include "game/ImageAnim.h"
@@ -134,4 +135,5 @@ void BuildGameScene(rt::Scene& scene) {
     scene.CreateObject("GroundManager")->AddComponent<GroundManager>();
     scene.CreateObject("BallManager")->AddComponent<BallManager>();
     scene.CreateObject("GameCtrl")->AddComponent<GameCtrl>();
+    PrepareGameWindows();
 }
