@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
-# Installs, builds and runs every test (unit, scenario, end-to-end) on the default preset, then
-# runs every test program once more with each test twice in a shuffled order, so that nothing a
+# Installs, builds and runs every test (unit, scenario, end-to-end) on the check preset (the
+# code optimised lightly, without debug info or benchmarks, so CI builds fast), then runs every test program once more with each test twice in a shuffled order, so that nothing a
 # test leaves behind changes another's outcome, and then the whole suite again under the
 # address, undefined-behaviour and float-to-integer sanitizers (asan preset). CI runs all of
-# it; --quick stops after the default preset.
+# it; --quick stops after the check preset.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --test
-bash scripts/build.sh default
-ctest --preset default -j "$(nproc)"
-find build/default/tests -type f -perm -u+x -name '*_tests' -print0 |
+bash scripts/build.sh check
+ctest --preset check -j "$(nproc)"
+find build/check/tests -type f -perm -u+x -name '*_tests' -print0 |
   xargs -0 -P "$(nproc)" -I{} sh -c '
     cd "$(dirname "$1")"
     log="$1.repeat.log"
