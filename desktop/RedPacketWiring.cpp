@@ -4,7 +4,6 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "config/BrimoConfig.h"
 #include "desktop/GameHost.h"
 #include "net/TipsManager.h"
 #include "red_packet/RedEnvelopeManager.h"
@@ -54,11 +53,8 @@ void AddRedPacketLayer(GameHost& host) {
     });
 }
 
-void StartRedPacketLayer(const BrimoConfig& config) {
-    RedEnvelopeManager* manager = RedEnvelopeManager::Instance();
-    if (!manager) return;
-    manager->Init(config.redPacketConfig, std::make_shared<LoggingRedPacketListener>());
-    manager->Show();
+std::shared_ptr<vexa::RedPacketListener> MakeRedPacketListener() {
+    return std::make_shared<LoggingRedPacketListener>();
 }
 
 }  // namespace brimo

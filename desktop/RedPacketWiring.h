@@ -1,6 +1,8 @@
 #pragma once
 
-struct BrimoConfig;
+#include <memory>
+
+#include "red_packet/RedPacketListener.h"
 
 namespace brimo {
 
@@ -11,8 +13,8 @@ class GameHost;
 /// "toast" (the last toast shown).
 void AddRedPacketLayer(GameHost& host);
 
-/// Once the first configuration is in force: initialises the red-packet manager with the
-/// configuration's red-packet record and a listener, and shows the layer.
-void StartRedPacketLayer(const BrimoConfig& config);
+/// The red-packet layer's listener that the start-up wiring hands to the layer: for now a
+/// stand-in that logs what the layer reports and opens nothing.
+std::shared_ptr<vexa::RedPacketListener> MakeRedPacketListener();
 
 }  // namespace brimo
