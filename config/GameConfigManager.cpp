@@ -27,8 +27,8 @@ void GameConfigManager::OnStart() {
         rt::Log::Error("no remote configuration address; playing on the built-in configuration");
 
     ConfigLoader().Init(this, url, Loader::ConfigHandler(this, &GameConfigManager::OnConfigLoaded),
-                        Loader::FailHandler(this, &GameConfigManager::OnConfigLoadedFaild),
-                        nullptr, Loader::ConfigHandler(this, &GameConfigManager::OnConfigThirdLoad));
+                        Loader::FailHandler(this, &GameConfigManager::OnConfigLoadedFaild), nullptr,
+                        Loader::ConfigHandler(this, &GameConfigManager::OnConfigThirdLoad));
 }
 
 void GameConfigManager::OnConfigLoaded(const BrimoConfig& config) {

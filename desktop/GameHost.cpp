@@ -147,7 +147,8 @@ void GameHost::StartConfiguration() {
     manager->redPacketListenerFactory = MakeRedPacketListener;
     AddReportField(AddAdReportFields);
     AddReportField([](Json& r) {
-        const BrimoConfig& config = VexaGames::Config::ConfigManager<BrimoConfig>::Instance().GetConfig();
+        const BrimoConfig& config =
+            VexaGames::Config::ConfigManager<BrimoConfig>::Instance().GetConfig();
         r["config_label"] = config.getUserLabel();
         r["remote_config"] = VexaGames::Config::GameConfigHelper::IsRemoteConfigLoaded();
     });
