@@ -8,6 +8,7 @@
 #include "config/AppConfig.h"
 #include "platform/GamePlugin.h"
 #include "red_packet/RedEnvelopeManager.h"
+#include "red_packet/RedPacketADListener.h"
 #include "runtime/core/Ref.h"
 #include "runtime/core/Scene.h"
 #include "runtime/log/Log.h"
@@ -44,7 +45,8 @@ void GameConfigManager::OnConfigThirdLoad(const BrimoConfig&) {}
 void GameConfigManager::OnConfigLoadedFaild() {}
 
 std::shared_ptr<vexa::RedPacketListener> GameConfigManager::MakeRedPacketListener() const {
-    return redPacketListenerFactory ? redPacketListenerFactory() : nullptr;
+    if (redPacketListenerFactory) return redPacketListenerFactory();
+    return std::make_shared<RedPacketADListener>();
 }
 
 void GameConfigManager::InitRedEnvelope() {

@@ -25,7 +25,7 @@ class GameConfigManager : public vexa::SingletonComponent<GameConfigManager> {
     static constexpr const char* kShowCommentKey = "isShowComment";
 
     // Wiring, set by the host before the first frame.
-    /// Makes the red-packet layer's listener; unset, the layer gets none.
+    /// Makes the red-packet layer's listener instead of the game's RedPacketADListener.
     ListenerFactory redPacketListenerFactory;
     /// Address template replacing the build configuration's one for the app's language.
     std::string configUrlOverride;
@@ -46,11 +46,9 @@ class GameConfigManager : public vexa::SingletonComponent<GameConfigManager> {
     static bool isHaveShowComment();
     static void setIsHaveShowComment(bool shown);
 
-    /// The listener the factory makes, or null.
-    std::shared_ptr<vexa::RedPacketListener> MakeRedPacketListener() const;
-
     void OnStart() override;
 
   private:
+    std::shared_ptr<vexa::RedPacketListener> MakeRedPacketListener() const;
     Loader& ConfigLoader() const { return loader ? *loader : Loader::Instance(); }
 };

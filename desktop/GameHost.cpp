@@ -144,7 +144,6 @@ void GameHost::StartConfiguration() {
     rt::SceneObject* wiring = engine_->scene().CreateObject("GameConfigManager");
     auto* manager = wiring->AddComponent<GameConfigManager>();
     manager->configUrlOverride = options_.configUrl;
-    manager->redPacketListenerFactory = MakeRedPacketListener;
     AddReportField(AddAdReportFields);
     AddReportField([](Json& r) {
         const BrimoConfig& config =

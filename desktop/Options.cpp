@@ -36,6 +36,10 @@ Options (a value may not be empty):
                         "report/login" below it) instead of the built-in one
   --error-url URL       base address of the error-report endpoint (+ "/MusicError")
                         instead of the built-in one
+  --notifications desktop|journal
+                        where due notifications go: the desktop's notification service
+                        (the default in a window) or notifications.jsonl in the data
+                        directory and the log (the default headless)
   -h, --help            show this text
 
 Environment:
@@ -152,6 +156,13 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--error-url") {
             if (!value(v)) break;
             o.errorUrl = v;
+        } else if (a == "--notifications") {
+            if (!value(v)) break;
+            if (v != "desktop" && v != "journal") {
+                r.error = "--notifications must be desktop or journal";
+                break;
+            }
+            o.notifications = v;
         } else {
             r.error = "unknown option " + a;
             break;

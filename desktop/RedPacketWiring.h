@@ -1,20 +1,17 @@
 #pragma once
 
-#include <memory>
-
-#include "red_packet/RedPacketListener.h"
-
 namespace brimo {
 
 class GameHost;
 
-/// Puts the reward layer into the game scene: the red-packet layer and the toast, the reward
-/// server address of --server-url, and the report fields "player_id", "money", "gold" and
-/// "toast" (the last toast shown).
+/// Puts the reward layer into the game scene: the red-packet layer, the gold counter, the
+/// bubble and the toast, the reward server address of --server-url, the desktop's local
+/// notifications (--notifications), and the report fields "player_id", "money", "gold",
+/// "toast" (the last toast shown), "red_panel" (the uppermost panel on screen: "waitOpen",
+/// "haveOpen", "cashTips", "fillInfo", "SubInfo", "cashRecord" or ""), "red_held" (a packet
+/// waits to be opened), "red_amount" (the amount the opened panel shows, "" before any),
+/// "red_opened" (packets opened on this device), "red_record" (a last withdrawal is known)
+/// and "bubbles_paid" (bubbles the server paid gold for).
 void AddRedPacketLayer(GameHost& host);
-
-/// The red-packet layer's listener that the start-up wiring hands to the layer: for now a
-/// stand-in that logs what the layer reports and opens nothing.
-std::shared_ptr<vexa::RedPacketListener> MakeRedPacketListener();
 
 }  // namespace brimo

@@ -4,10 +4,8 @@
 
 #include "config/BrimoConfig.h"
 #include "config/ConfigManager.h"
-#include "config/GameConfigManager.h"
 #include "red_packet/RedEnvelopeManager.h"
-#include "runtime/core/Scene.h"
-#include "runtime/core/SceneObject.h"
+#include "red_packet/RedPacketADListener.h"
 #include "runtime/input/Input.h"
 #include "runtime/log/Log.h"
 #include "runtime/storage/Prefs.h"
@@ -23,13 +21,6 @@ std::vector<std::string> UrlList(const char* key, const std::string& fallback) {
             if (url.is_string() && !url.get<std::string>().empty()) urls.push_back(url);
     if (urls.empty() && !text.empty()) rt::Log::Warning(std::string("example: no URLs in ") + key);
     return urls;
-}
-
-void Run(const std::function<void()>& action, const char* what) {
-    if (action)
-        action();
-    else
-        rt::Log::Warning(std::string("example: this build cannot ") + what + " yet");
 }
 
 }  // namespace
@@ -66,20 +57,13 @@ void example::OnStart() {
 void example::OnFrame() {
     using rt::Input;
     using rt::KeyCode;
+    vexa::RedEnvelopeManager* manager = vexa::RedEnvelopeManager::Instance();
+    if (!manager) return;
     if (Input::GetKeyDown(KeyCode::S)) {
-        if (auto* manager = vexa::RedEnvelopeManager::Instance()) {
-            rt::Log::Info("example: red packets on the debug configuration");
-            // Found, not made: a start-up wiring made here would start a loader of its own.
-            const auto* wiring = object().scene().FindFirst<GameConfigManager>();
-            manager->Init(DebugConfig(), wiring ? wiring->MakeRedPacketListener() : nullptr);
-        }
+        rt::Log::Info("example: red packets on the debug configuration");
+        manager->Init(DebugConfig(), std::make_shared<RedPacketADListener>());
     }
-    if (Input::GetKeyDown(KeyCode::C)) Run(checkRedPacket, "check for a red packet");
-    if (Input::GetKeyDown(KeyCode::O)) Run(openRedPacket, "open a red packet");
-    if (Input::GetKeyDown(KeyCode::G)) {
-        if (checkGold)
-            checkGold({0, 0, 0});
-        else
-            Run(nullptr, "check gold");
-    }
+    if (Input::GetKeyDown(KeyCode::C)) manager->CheckRedPacket();
+    if (Input::GetKeyDown(KeyCode::O)) manager->OpenRedPacket();
+    if (Input::GetKeyDown(KeyCode::G)) manager->CheckGold({0, 0, 0});
 }

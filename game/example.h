@@ -1,12 +1,10 @@
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "red_packet/RedPacketConfig.h"
 #include "runtime/core/Component.h"
-#include "runtime/core/Math.h"
 
 /// Debug keys for the reward layer, in builds configured with BRIMO_WITH_EXAMPLE: before its
 /// first frame it shows the red-packet layer; S starts the layer on a debug configuration, C
@@ -21,11 +19,6 @@ class example : public rt::Component {
     /// 1 (the default): the local list; 0: the reward server's.
     static constexpr const char* kUseLocalServerKey = "exampleUseLocalServer";
     static constexpr const char* kDefaultLocalServerUrls = R"(["http://127.0.0.1:8730/api/"])";
-
-    /// What C, O and G do, filled by the reward layer's wiring; unset, the key only logs.
-    static inline std::function<void()> checkRedPacket;
-    static inline std::function<void()> openRedPacket;
-    static inline std::function<void(rt::Vec3)> checkGold;
 
     /// The chosen list of the settings; malformed text counts as an empty list.
     static std::vector<std::string> ServerUrls();

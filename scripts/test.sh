@@ -1,16 +1,14 @@
 #!/usr/bin/env bash
 # Installs, builds and runs every test (unit, scenario, end-to-end) on the default preset, then
 # runs every test program once more with each test twice in a shuffled order, so that nothing a
-# test leaves behind changes another's outcome. With --asan it runs the suite under the
-# address and undefined-behaviour sanitizers too.
+# test leaves behind changes another's outcome, and then the whole suite again under the
+# address, undefined-behaviour and float-to-integer sanitizers (asan preset). CI runs all of
+# it; --quick stops after the default preset.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-presets=(default)
-[ "${1:-}" = "--asan" ] && presets+=(asan)
-for preset in "${presets[@]}"; do
-  bash scripts/build.sh "$preset"
-  ctest --preset "$preset" -j "$(nproc)"
-done
+bash scripts/install-deps.sh --test
+bash scripts/build.sh default
+ctest --preset default -j "$(nproc)"
 find build/default/tests -type f -perm -u+x -name '*_tests' -print0 |
   xargs -0 -P "$(nproc)" -I{} sh -c '
     cd "$(dirname "$1")"
@@ -19,3 +17,6 @@ find build/default/tests -type f -perm -u+x -name '*_tests' -print0 |
       cat "$log"; echo "FAILED: $1 --gtest_repeat=2 --gtest_shuffle (seed in the log above)"; exit 255
     fi' _ "$(pwd)/{}"
 echo "every test program passed twice in a shuffled order"
+[ "${1:-}" = "--quick" ] && exit 0
+bash scripts/build.sh asan
+ctest --preset asan -j "$(nproc)"

@@ -259,7 +259,7 @@ void Font::ClearCache() {
 }
 
 std::shared_ptr<Font> Font::Get(int pixelSize, bool bold, bool italic) {
-    pixelSize = std::clamp(pixelSize, 1, 512);
+    pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);
     const int key = pixelSize * 4 + (bold ? 2 : 0) + (italic ? 1 : 0);
     Library& lib = Lib();
     if (auto it = lib.faces.find(key); it != lib.faces.end()) return it->second;

@@ -38,6 +38,9 @@ class Font {
         bool colored = false;
     };
 
+    /// Sizes are clamped to 1..kMaxPixelSize: a larger glyph would not fit an atlas page.
+    static constexpr int kMaxPixelSize = 512;
+
     /// The face at this pixel size; null when no font file was found or it does not open.
     static std::shared_ptr<Font> Get(int pixelSize, bool bold = false, bool italic = false);
     /// The font file in use (empty when none) and its face index in a collection.

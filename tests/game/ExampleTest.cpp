@@ -8,14 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "config/GameConfigManager.h"
 #include "red_packet/RedEnvelopeManager.h"
+#include "red_packet/RedPacketADListener.h"
 #include "runtime/core/Scene.h"
 #include "runtime/input/Input.h"
 #include "runtime/storage/Prefs.h"
 #include "tests/red_packet/RewardLayerFixture.h"
 #include "tests/support/InputFeed.h"
-#include "tests/support/Offline.h"
 
 namespace {
 
@@ -32,19 +31,7 @@ class ExampleTest : public brimo::test::RewardLayerFixture {
         rt::Prefs::Instance().SetString(example::kServerUrlsKey,
                                         nlohmann::json::array({BaseUrl("/reward")}).dump());
         layer = MakeLayer();
-        // The start-up wiring's listener is the one the debug start uses too.
-        auto* wiring =
-            engine_->scene().CreateObject("GameConfigManager")->AddComponent<GameConfigManager>();
-        wiring->loader = &loader;
-        wiring->configUrlOverride = brimo::test::kOfflineConfigUrl;
-        wiring->redPacketListenerFactory = [this] { return listener; };
         engine_->scene().CreateObject("example")->AddComponent<example>();
-    }
-    void TearDown() override {
-        example::checkRedPacket = nullptr;
-        example::openRedPacket = nullptr;
-        example::checkGold = nullptr;
-        RewardLayerFixture::TearDown();
     }
 
     void Press(rt::KeyCode key) {
@@ -55,10 +42,7 @@ class ExampleTest : public brimo::test::RewardLayerFixture {
     }
 
     brimo::test::InputFeed* feed = nullptr;
-    GameConfigManager::Loader loader;
     RedEnvelopeManager* layer = nullptr;
-    std::shared_ptr<brimo::test::RecordingListener> listener =
-        std::make_shared<brimo::test::RecordingListener>();
 };
 
 TEST_F(ExampleTest, ShowsTheLayerAndSStartsItOnTheDebugConfiguration) {
@@ -77,7 +61,7 @@ TEST_F(ExampleTest, ShowsTheLayerAndSStartsItOnTheDebugConfiguration) {
     EXPECT_EQ(c.redPacketServerUrl, std::vector<std::string>{BaseUrl("/local")});
     EXPECT_EQ(SeenAt("/api/local/login/v2").size(), 1u);
     EXPECT_EQ(layer->playerId, 7);
-    EXPECT_EQ(layer->redPacketListener, listener);
+    EXPECT_TRUE(std::dynamic_pointer_cast<RedPacketADListener>(layer->redPacketListener));
 
     // The switch setting picks the reward server's list instead.
     rt::Prefs::Instance().SetInt(example::kUseLocalServerKey, 0);
@@ -85,22 +69,18 @@ TEST_F(ExampleTest, ShowsTheLayerAndSStartsItOnTheDebugConfiguration) {
     EXPECT_EQ(layer->url, BaseUrl("/reward"));
 }
 
-TEST_F(ExampleTest, COAndGReachTheRewardLayerOrSayTheyCannot) {
+TEST_F(ExampleTest, COAndGDriveTheRewardLayer) {
+    Answer("local/look/ad/v2", {200, R"({"hasRedPacket": false})"});
     Frame();
-    Press(rt::KeyCode::C);
-    EXPECT_TRUE(
-        LoggedLine(rt::LogType::Warning, "example: this build cannot check for a red packet yet"));
+    Press(rt::KeyCode::S);
+    ASSERT_EQ(layer->playerId, 7);
 
-    std::vector<std::string> done;
-    example::checkRedPacket = [&] { done.push_back("check"); };
-    example::openRedPacket = [&] { done.push_back("open"); };
-    example::checkGold = [&](rt::Vec3 at) {
-        done.push_back("gold " + std::to_string(at.x) + "," + std::to_string(at.y));
-    };
     Press(rt::KeyCode::C);
+    EXPECT_EQ(SeenAt("/api/local/look/ad/v2").size(), 1u) << "C checks for a red packet";
     Press(rt::KeyCode::O);
+    EXPECT_EQ(SeenAt("/api/local/cash/v2").size(), 1u) << "O opens one";
     Press(rt::KeyCode::G);
-    EXPECT_EQ(done, (std::vector<std::string>{"check", "open", "gold 0.000000,0.000000"}));
+    EXPECT_TRUE(LoggedLine(rt::LogType::Log, "ShowGoldReward")) << "G pays the gold list's next";
 }
 
 }  // namespace
