@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "devserver/DevServer.h"
+#include "tests/e2e/ProgramRun.h"
 #include "tests/support/TempDir.h"
 
 extern char** environ;
@@ -84,6 +85,16 @@ std::map<std::string, std::string> Settings(const fs::path& db) {
     return values;
 }
 
+/// Stores one integer setting, as the program would, while no run is going on.
+void StoreSetting(const fs::path& db, const std::string& key, int value) {
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
+    const std::string sql = "INSERT OR REPLACE INTO prefs (key, value) VALUES ('" + key + "', " +
+                            std::to_string(value) + ")";
+    EXPECT_EQ(sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(handle);
+}
+
 /// The program, running in the background with its standard output in a file.
 class Program {
   public:
@@ -135,7 +146,8 @@ class Program {
 class StartupScenarioTest : public ::testing::Test {
   protected:
     /// The development server on `port` (0: any), serving `configDir`; it notes every path asked.
-    void StartServer(int port, const fs::path& configDir) {
+    void StartServer(int port, const fs::path& configDir,
+                     const std::function<void(DevServerOptions&)>& tune = {}) {
         DevServerOptions o;
         o.port = port;
         o.dbPath = dir / "devserver.db";
@@ -145,6 +157,7 @@ class StartupScenarioTest : public ::testing::Test {
             std::lock_guard lock(mutex);
             requests.push_back(line);
         };
+        if (tune) tune(o);
         server = std::make_unique<DevServer>(o);
         server->start();
     }
@@ -302,29 +315,64 @@ TEST_F(StartupScenarioTest, NothingIsSavedAtExit) {
 }
 
 TEST_F(StartupScenarioTest, AFirstSessionInBothLanguages) {
-    StartServer(0, fs::path(std::getenv("BRIMO_ASSETS")) / "Configs/GameConfig");
+    // The served copies bring one packet, at the third merge in either test group, which the
+    // server grants; the next would come only after the session.
+    const fs::path source = fs::path(std::getenv("BRIMO_ASSETS")) / "Configs/GameConfig";
+    fs::create_directories(dir / "config");
+    for (const char* name : {"GameConfig_cn.json", "GameConfig_en.json"}) {
+        Json doc = Json::parse(Read(source / name));
+        for (Json& c : doc["configs"]) {
+            c["startMergeCountShowRed"] = 3;
+            c["redPacketConfig"]["firstRedPacketInterval"] = 600;
+            c["redPacketConfig"]["getRedPacketSuccessInterval"] = 600;
+        }
+        std::ofstream(dir / "config" / name) << doc.dump();
+    }
+    StartServer(0, dir / "config", [](DevServerOptions& o) {
+        o.economy.grantProbability = 1.0;
+        o.economy.minGrantIntervalMs = 0;
+    });
     // BRIMO_SCREENS_DIR keeps the screens for a look.
     const char* keep = std::getenv("BRIMO_SCREENS_DIR");
+    const char* screens[] = {"1-start.png", "2-red-packet.png", "3-opened.png", "4-paid.png",
+                             "5-game-over.png"};
     for (const std::string lang : {"cn", "en"}) {
         SCOPED_TRACE(lang);
         const fs::path shots = dir / ("screens-" + lang);
         fs::create_directories(shots);
-        // A merge, then balls of different levels on one spot until the stack ends the game.
         Json actions = Json::array();
-        actions.push_back({{"at", 0.2}, {"wait", {{"player_id", {{"min", 1}}}}}});
-        actions.push_back({{"at", 0.4}, {"screenshot", (shots / "1-start.png").string()}});
-        actions.push_back({{"at", 0.6}, {"drop", {{"x", 2.0}, {"level", 2}}}});
-        actions.push_back({{"at", 1.5}, {"drop", {{"x", 2.0}, {"level", 2}}}});
-        actions.push_back({{"at", 2.4}, {"wait", {{"merges", 1}}}});
-        actions.push_back({{"at", 2.5}, {"sleep", 1}});  // the new ball grows, the score counts
-        actions.push_back({{"at", 2.6}, {"screenshot", (shots / "2-merged.png").string()}});
-        double at = 2.7;
-        for (int i = 0; i < 40; ++i, at += 0.9)
-            actions.push_back({{"at", at}, {"drop", {{"x", -1.0}, {"level", 1 + i % 6}}}});
-        actions.push_back({{"at", at}, {"wait", {{"game_over", true}}}});
-        actions.push_back({{"at", at + 0.1}, {"sleep", 6}});
-        actions.push_back({{"at", at + 0.2}, {"screenshot", (shots / "3-game-over.png").string()}});
-        actions.push_back({{"at", at + 0.3}, {"quit", true}});
+        auto step = [&actions](double at, Json action) {
+            action["at"] = at;
+            actions.push_back(std::move(action));
+        };
+        auto shot = [&](double at, const char* name) {
+            step(at, {{"screenshot", (shots / name).string()}});
+        };
+        step(0.2, {{"wait", {{"player_id", {{"min", 1}}}}}});
+        shot(0.4, screens[0]);
+        // Three merges bring the new player's packet, which opens without an ad.
+        for (int i = 0; i < 3; ++i) {
+            step(0.6 + i, {{"drop", {{"x", -2.5 + 2.5 * i}, {"level", 1}}}});
+            step(1.1 + i, {{"drop", {{"x", -2.45 + 2.5 * i}, {"level", 1}}}});
+        }
+        step(4, {{"wait", {{"red_panel", "waitOpen"}}}});
+        step(4, {{"sleep", 2.5}});  // its close button shows after 2 s
+        shot(4, screens[1]);
+        step(4, {{"click", "RedEnvelope/waitOpen/waitOpenClickButton"}});
+        step(4, {{"wait", {{"red_panel", "haveOpen"}, {"red_opened", 1}}}});
+        step(4, {{"sleep", 0.8}});
+        shot(4, screens[2]);
+        step(4, {{"click", "RedEnvelope/haveOpen/haveOpenClose"}});
+        step(4, {{"wait", {{"red_panel", ""}}}});
+        step(4, {{"sleep", 3}});  // the money flies to the balance
+        shot(4, screens[3]);
+        // Balls of changing levels on one spot until the stack reaches the end line.
+        for (int i = 0; i < 40; ++i)
+            step(5 + 0.9 * i, {{"drop", {{"x", -1.0}, {"level", 1 + i % 6}}}});
+        step(41, {{"wait", {{"game_over", true}}}});
+        step(41, {{"sleep", 6}});
+        shot(41, screens[4]);
+        step(41, {{"quit", true}});
         std::ofstream(shots / "script.json") << Json{{"seed", 4}, {"actions", actions}}.dump();
 
         std::vector<std::string> options{"--lang",     lang,
@@ -332,23 +380,133 @@ TEST_F(StartupScenarioTest, AFirstSessionInBothLanguages) {
                                          "--script",   (shots / "script.json").string()};
         for (auto& a : Addresses(server->port(), lang)) options.push_back(a);
         Program game(options, dir / ("out-" + lang + ".txt"));
-        ASSERT_EQ(game.Wait(), 0);
+        ASSERT_EQ(game.Wait(), 0) << Read(dir / lang / "brimo.log");
         const Json report = game.Report();
         EXPECT_GE(report["player_id"].get<int>(), 100001) << "a new player logged in";
         EXPECT_EQ(report["toast"], "");
         EXPECT_EQ(report["remote_config"], true);
-        EXPECT_GE(report["merges"].get<int>(), 1);
+        EXPECT_EQ(report["ads_shown"]["reward"], 0) << "a new player's packet needs no ad";
+        EXPECT_GT(report["money"].get<double>(), 0);
         EXPECT_EQ(report["game_over"], true);
         EXPECT_EQ(report["open_windows"], Json::array({"MainWindow", "GameLoseWindow"}));
-        for (const char* shot : {"1-start.png", "2-merged.png", "3-game-over.png"}) {
-            EXPECT_GT(fs::file_size(shots / shot), 10000u) << shot;
+        for (const char* name : screens) {
+            EXPECT_GT(fs::file_size(shots / name), 10000u) << name;
             if (keep) {
                 fs::create_directories(keep);
-                fs::copy_file(shots / shot, fs::path(keep) / (lang + "-" + shot),
+                fs::copy_file(shots / name, fs::path(keep) / (lang + "-" + name),
                               fs::copy_options::overwrite_existing);
             }
         }
     }
+}
+
+// The Overview's typical event: merges fly gold in and bring a red packet, a rewarded video
+// opens it, the server's amount is shown and stored for the player, the balance notification
+// follows, and closing the panel offers the rate prompt at the configured count.
+TEST_F(StartupScenarioTest, ATypicalEventFromMergesToAPaidPacketAndTheRatePrompt) {
+    const fs::path source = fs::path(std::getenv("BRIMO_ASSETS")) / "Configs/GameConfig";
+    fs::create_directories(dir / "config");
+    Json doc = Json::parse(Read(source / "GameConfig_cn.json"));
+    for (Json& c : doc["configs"]) {
+        c["redPacketConfig"]["abroad_GoldInterval"] = 0;
+        c["startMergeCountShowRed"] = 3;  // whatever the device's test group
+    }
+    std::ofstream(dir / "config/GameConfig.json") << doc.dump();
+    DevServerOptions o;
+    o.port = 0;
+    o.dbPath = dir / "devserver.db";
+    o.configDir = dir / "config";
+    o.seed = 9;
+    o.economy.grantProbability = 1.0;
+    o.economy.minGrantIntervalMs = 0;
+    o.economy.goldIntervalMs = 0;
+    o.log = [](const std::string&) {};
+    server = std::make_unique<DevServer>(o);
+    server->start();
+    const std::string base = server->baseUrl();
+    const std::string addresses = "--seed 5 --lang cn --config-url '" + base +
+                                  "/config/cn/GameConfig.json?v={0}&t={1}' --server-url '" + base +
+                                  "/api' --event-url '" + base + "/' --error-url '" + base + "'";
+    const fs::path data = dir / "data";
+
+    // A first run makes the player; the server then holds half a yuan for it, so its packets
+    // open through a video, and the device has opened two packets before.
+    auto first = brimo::test::RunProgram(data, addresses + " --frames 60");
+    ASSERT_EQ(first.exitCode, 0) << first.log;
+    const int player = first.report["player_id"];
+    httplib::Client client("127.0.0.1", server->port());
+    const Json players = Json::parse(client.Get("/admin/players")->body);
+    ASSERT_EQ(players.size(), 1u);
+    const httplib::Headers headers{{"gamePackage", "cn.vexa.brimomerge"},
+                                   {"deviceudid", players[0]["device"].get<std::string>()}};
+    for (double balance = 0; balance < 0.5;) {
+        client.Post("/api/look/ad/v2", headers, Json{{"userID", player}}.dump(),
+                    "application/json");
+        balance = Json::parse(
+            client
+                .Post("/api/cash/v2", headers, Json{{"userID", player}}.dump(), "application/json")
+                ->body)["sumCash"];
+    }
+    StoreSetting(data / "prefs.db", "RedPacketOpenAllCount", 2);
+
+    Json actions = Json::array();
+    auto step = [&actions](double at, Json action) {
+        action["at"] = at;
+        actions.push_back(std::move(action));
+    };
+    step(0.2, {{"wait", {{"player_id", player}}}});
+    for (int i = 0; i < 3; ++i) {
+        const double x = -2.5 + 2.5 * i;
+        step(1.0 + i, {{"drop", {{"x", x}, {"level", 1}}}});
+        step(1.5 + i, {{"drop", {{"x", x + 0.05}, {"level", 1}}}});
+    }
+    step(4, {{"wait", {{"red_panel", "waitOpen"}, {"merges", 3}}}});
+    step(4, {{"expect", {{"gold", {{"min", 1}}}}}});
+    step(4, {{"click", "RedEnvelope/waitOpen/waitOpenClickButton"}});
+    step(4, {{"wait", {{"red_panel", "haveOpen"}, {"red_opened", 3}}}});
+    step(4, {{"expect", {{"open_windows", Json::array({"MainWindow"})}}}});
+    step(4, {{"sleep", 0.8}});
+    step(4, {{"click", "RedEnvelope/haveOpen/haveOpenClose"}});
+    // The close ran the comment check: the third packet brings the prompt.
+    step(4, {{"click", "RatePrompt(Clone)/Panel/Later"}});
+    step(4, {{"wait", {{"red_panel", ""}}}});
+    step(4, {{"sleep", 3}});  // the money flight stores the balance at its end
+    step(4, {{"quit", true}});
+    std::ofstream(dir / "event.json") << Json{{"actions", actions}}.dump();
+
+    auto run = brimo::test::RunProgram(
+        data, addresses + " --script '" + (dir / "event.json").string() + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.report.dump() << run.log;
+    const Json& r = run.report;
+    EXPECT_EQ(r["ads_shown"]["reward"], 1) << "opened through a rewarded video";
+    EXPECT_EQ(r["red_opened"], 3);
+    EXPECT_GT(r["gold"].get<int>(), 0) << "the merges flew gold in";
+    const Json after = Json::parse(client.Get("/admin/players")->body)[0];
+    EXPECT_EQ(r["money"], after["sumCash"]) << "the server's new total";
+    const std::string look = "向服务器发送look/ad/v2", cash = "向服务器发送cash/v2";
+    ASSERT_NE(run.log.find(look), std::string::npos);
+    ASSERT_NE(run.log.find(cash), std::string::npos);
+    EXPECT_LT(run.log.find(look), run.log.find(cash));
+    EXPECT_TRUE(r["red_amount"].get<std::string>().ends_with("元")) << "the amount was shown";
+
+    const auto settings = Settings(data / "prefs.db");
+    // A float in the store; the report rounds it to cents.
+    EXPECT_NEAR(std::stod(settings.at(std::to_string(player) + "PlayerMoney")),
+                r["money"].get<double>(), 0.005)
+        << "stored under the player's key";
+    EXPECT_EQ(settings.at("isShowComment"), "1");
+
+    // The balance notification was posted again with the new total.
+    std::string lastCash;
+    std::istringstream journal(Read(data / "notifications.jsonl"));
+    for (std::string line; std::getline(journal, line);) {
+        const Json n = Json::parse(line, nullptr, false);
+        if (n.is_object() && n["channel"] == "channel_cashNumPush" && n["operation"] == "show")
+            lastCash = n["text"];
+    }
+    std::ostringstream money;
+    money << r["money"].get<double>();
+    EXPECT_NE(lastCash.find(money.str()), std::string::npos) << lastCash;
 }
 
 }  // namespace
