@@ -15,9 +15,7 @@
 #include "config/GameConfigHelper.h"
 #include "net/NetworkManager.h"
 #include "platform/GamePlugin.h"
-#include "platform/PlatformInfo.h"
 #include "red_packet/RedEnvelopeManager.h"
-#include "runtime/assets/Assets.h"
 #include "runtime/core/Scene.h"
 #include "runtime/java/DesktopJavaBackend.h"
 #include "runtime/net/HttpSystem.h"
@@ -36,10 +34,6 @@ using VexaGames::Config::GameConfigHelper;
 class GameConfigManagerTest : public brimo::test::RewardLayerFixture {
   protected:
     void SetUp() override {
-        // The fixture points the assets and the platform at its own device; other tests of
-        // this program need them back.
-        assetsRoot = rt::Assets::Root();
-        facts = VexaGames::Utils::PlatformInfo::Get();
         RewardLayerFixture::SetUp();
         GameConfigHelper::Reset();
         // Two documents told apart by label, fail interval and ad unit.
@@ -51,8 +45,6 @@ class GameConfigManagerTest : public brimo::test::RewardLayerFixture {
     void TearDown() override {
         RewardLayerFixture::TearDown();
         GameConfigHelper::Reset();
-        rt::Assets::SetRoot(assetsRoot);
-        VexaGames::Utils::PlatformInfo::Set(facts);
         rt::Log::SetOutputEnabled(true);  // a configuration switches it
     }
 
@@ -121,8 +113,6 @@ class GameConfigManagerTest : public brimo::test::RewardLayerFixture {
                                 [plugin](const rt::java::JavaArgs&) { return plugin; });
     }
 
-    std::filesystem::path assetsRoot;
-    VexaGames::Utils::PlatformFacts facts;
     brimo::test::ConfigPeer configPeer;
     std::unique_ptr<GameConfigManager::Loader> loader;
     std::shared_ptr<brimo::test::RecordingListener> listener =

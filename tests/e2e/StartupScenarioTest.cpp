@@ -180,9 +180,10 @@ class StartupScenarioTest : public ::testing::Test {
     }
 
     brimo::test::TempDir dir;
-    std::unique_ptr<DevServer> server;
+    // Before the server, which may still log a request while it stops.
     std::mutex mutex;
     std::vector<std::string> requests;
+    std::unique_ptr<DevServer> server;
 };
 
 // A port of our own where nothing answers until the server takes it: bound, never listening.
