@@ -6,6 +6,7 @@
 #include "config/GameConfigHelper.h"
 #include "config/GameConfigManager.h"
 #include "config/StaticStarts.h"
+#include "desktop/AdSimulator.h"
 #include "desktop/AnalyticsHost.h"
 #include "desktop/AssetCheck.h"
 #include "desktop/ClickCounter.h"
@@ -26,6 +27,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <thread>
@@ -84,8 +86,11 @@ bool GameHost::Prepare(std::string& error) {
     }
     logFile_ = std::make_shared<std::ofstream>(dataDir_ / "brimo.log", std::ios::app);
     logListener_ = rt::Log::AddListener(
-        [file = logFile_](const std::string& msg, const std::string& trace, rt::LogType type) {
+        [file = logFile_, lock = std::make_shared<std::mutex>()](
+            const std::string& msg, const std::string& trace, rt::LogType type) {
             static const char* names[] = {"log", "warning", "error", "exception"};
+            // SDK and Java callbacks log from their own threads.
+            std::lock_guard guard(*lock);
             *file << names[static_cast<int>(type)] << ": " << msg << '\n';
             if (!trace.empty()) *file << trace << '\n';
             file->flush();
@@ -166,6 +171,12 @@ void GameHost::InstallRuntime() {
     if (headless_) engine_->AddSystem(std::make_unique<PlayScriptSystem>(script_));
     engine_->AddSystem(std::make_unique<rt::HttpSystem>());
     engine_->AddSystem(std::make_unique<rt::java::JavaMessageSystem>());
+    // Ad fill draws follow the run's seed, or a fixed one: never the wall clock.
+    const std::uint64_t adSeed = options_.seed.value_or(script_.seed().value_or(0x5EEDAD5ull));
+    auto desktopBackend =
+        std::dynamic_pointer_cast<rt::java::DesktopJavaBackend>(rt::java::JavaBridge::Backend());
+    InstallAdSimulator(*engine_, desktopBackend.get(), dataDir_, adSeed, headless_,
+                       DesktopPluginSettings{}.density);
     engine_->AddSystem(std::make_unique<rt::TweenEngine>());
     engine_->AddSystem(std::make_unique<rt::PhysicsWorld>(engine_->scene()));
     engine_->AddSystem(std::make_unique<rt::AudioSystem>(headless_ ? rt::AudioBackend::Silent

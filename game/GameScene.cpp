@@ -14,6 +14,7 @@
 #include "game/GameCtrl.h"
 #include "game/GameLoseWindow.h"
 #include "game/GameLoseWindowCtrl.h"
+#include "game/GameWindowPreparation.h"
 #include "game/Ground.h"
 #include "game/GroundManager.h"
 #include "game/ImageAnim.h"
@@ -144,4 +145,5 @@ void BuildGameScene(rt::Scene& scene) {
 #if BRIMO_WITH_EXAMPLE
     scene.CreateObject("example")->AddComponent<example>();
 #endif
+    PrepareGameWindows();
 }

@@ -14,8 +14,9 @@ struct SDL_Surface;
 namespace rt {
 
 /// rt::Renderer on an SDL_Renderer (a window's, or the software renderer of a surface).
-/// Keeps its own uploaded SDL_Texture per rt::Texture, re-uploaded when the texture's
-/// version changes and dropped when the texture dies.
+/// Keeps its own uploaded SDL_Texture per rt::Texture, updated when the texture's version
+/// changes (only the changed regions when the texture knows them) and dropped when the
+/// texture dies. Coverage textures go up as white whose alpha is the coverage.
 class SdlRenderer : public Renderer {
   public:
     /// Takes ownership of `renderer`; `presents` for a window's renderer (End() presents).
@@ -58,12 +59,16 @@ class SdlRenderer : public Renderer {
     struct Cached {
         SDL_Texture* texture = nullptr;
         std::uint32_t version = 0;
+        int width = 0, height = 0;
     };
     SDL_Texture* Upload(const Texture& texture);
+    /// Writes a region of the texture's pixels into its uploaded copy.
+    bool UpdateRegion(SDL_Texture* target, const Texture& texture, const Rect& region);
     void Forget(std::uint64_t textureId);
 
     SDL_Renderer* renderer_;
     std::vector<unsigned char> scratch_;  // SDL_Vertex buffer reused across mesh draws
+    std::vector<unsigned char> upload_;   // pixels on their way up, reused
     std::unordered_map<std::uint64_t, Cached> cache_;
     int listenerId_ = 0;
     SDL_Texture* target_ = nullptr;  // the logical screen, when one is set

@@ -16,6 +16,9 @@ class NativeOverlayTest : public ::testing::Test {
         o.headless = true;
         o.dataDir = dir.path();
         o.configUrl = brimo::test::kOfflineConfigUrl;
+        o.serverUrl = brimo::test::kOfflineServerUrl;
+        o.eventUrl = brimo::test::kOfflineEventUrl;
+        o.errorUrl = brimo::test::kOfflineErrorUrl;
         host = std::make_unique<brimo::GameHost>(o);
         std::string error;
         EXPECT_TRUE(host->Prepare(error)) << error;

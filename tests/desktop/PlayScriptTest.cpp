@@ -7,9 +7,9 @@
 #include "desktop/GameHost.h"
 #include "runtime/input/Input.h"
 #include "runtime/log/Log.h"
-#include "tests/support/Offline.h"
 #include "runtime/ui/Graphic.h"
 #include "runtime/ui/InputField.h"
+#include "tests/support/Offline.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -33,6 +33,9 @@ brimo::Options Headless(const brimo::test::TempDir& dir) {
     o.headless = true;
     o.dataDir = dir.path();
     o.configUrl = brimo::test::kOfflineConfigUrl;
+    o.serverUrl = brimo::test::kOfflineServerUrl;
+    o.eventUrl = brimo::test::kOfflineEventUrl;
+    o.errorUrl = brimo::test::kOfflineErrorUrl;
     return o;
 }
 

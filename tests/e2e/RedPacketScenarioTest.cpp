@@ -27,7 +27,8 @@ constexpr const char* kAccount = "zhangsan@example.com";
 constexpr const char* kPhone = "13800138000";
 
 /// The program against a development server on an ephemeral port: merges bring a red packet,
-/// a rewarded video of the debug network opens it, and a withdrawal is accepted.
+/// a rewarded video of the simulated mediation network opens it (its countdown pays, its close
+/// button takes it away), and a withdrawal is accepted.
 class RedPacketScenarioTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -119,7 +120,11 @@ TEST_F(RedPacketScenarioTest, MergesBringAPacketARewardedVideoOpensItAndMoneyIsW
     steps.push_back({{"at", t}, {"wait", {{"red_panel", "waitOpen"}}}});
     steps.push_back({{"at", t}, {"sleep", 2.5}});  // the close button comes after 2 s
     steps.push_back({{"at", t}, {"screenshot", Shot("wait_open.png")}});
+    steps.push_back({{"at", t}, {"wait", {{"ad_reward_ready", true}}}});
     steps.push_back({{"at", t}, {"click", "RedEnvelope/waitOpen/waitOpenClickButton"}});
+    steps.push_back({{"at", t}, {"wait", {{"ads_rewarded", 1}}}});
+    steps.push_back({{"at", t}, {"screenshot", Shot("rewarded_video.png")}});
+    steps.push_back({{"at", t}, {"click", "AdOverlay/close"}});
     steps.push_back({{"at", t}, {"wait", {{"red_panel", "haveOpen"}, {"red_opened", 1}}}});
     steps.push_back({{"at", t}, {"sleep", 0.8}});
     steps.push_back({{"at", t}, {"screenshot", Shot("opened.png")}});
@@ -134,7 +139,8 @@ TEST_F(RedPacketScenarioTest, MergesBringAPacketARewardedVideoOpensItAndMoneyIsW
     Outcome opened = Play(0, open);
     ASSERT_EQ(opened.exitCode, 0) << opened.log;
     const json& r = opened.report;
-    EXPECT_EQ(r["ads_shown"]["reward"], 1) << "opened through the debug network's video";
+    EXPECT_EQ(r["ads_shown"]["reward"], 1) << "opened through the simulated network's video";
+    EXPECT_EQ(r["ads_rewarded"], 1);
     EXPECT_EQ(r["red_opened"], 1);
     EXPECT_EQ(r["red_held"], false);
     EXPECT_EQ(r["red_panel"], "");
@@ -152,6 +158,7 @@ TEST_F(RedPacketScenarioTest, MergesBringAPacketARewardedVideoOpensItAndMoneyIsW
     EXPECT_GT(std::stod(redMoney), 0);
     EXPECT_TRUE(fs::exists(Shot("wait_open.png")));
     EXPECT_TRUE(fs::exists(Shot("opened.png")));
+    EXPECT_TRUE(fs::exists(Shot("rewarded_video.png")));
 
     // Above the limit: a surplus of 0 would leave the device's balance as it was.
     const double balance = RaiseBalance(1.05);

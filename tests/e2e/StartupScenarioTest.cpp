@@ -463,7 +463,11 @@ TEST_F(StartupScenarioTest, ATypicalEventFromMergesToAPaidPacketAndTheRatePrompt
     }
     step(4, {{"wait", {{"red_panel", "waitOpen"}, {"merges", 3}}}});
     step(4, {{"expect", {{"gold", {{"min", 1}}}}}});
+    step(4, {{"wait", {{"ad_reward_ready", true}}}});
     step(4, {{"click", "RedEnvelope/waitOpen/waitOpenClickButton"}});
+    // The video's countdown pays; its close button takes it away.
+    step(4, {{"wait", {{"ads_rewarded", 1}}}});
+    step(4, {{"click", "AdOverlay/close"}});
     step(4, {{"wait", {{"red_panel", "haveOpen"}, {"red_opened", 3}}}});
     step(4, {{"expect", {{"open_windows", Json::array({"MainWindow"})}}}});
     step(4, {{"sleep", 0.8}});

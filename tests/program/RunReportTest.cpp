@@ -36,12 +36,12 @@ class ConfigServer {
         for (auto& config : doc["configs"])
             config["redPacketConfig"]["redPacketServerUrl"] = {Url("/api/")};
         document_ = doc.dump();
-        server_.Get("/config/cn/GameConfig.json", [this](const httplib::Request&,
-                                                         httplib::Response& res) {
-            const int n = requests_++;
-            std::this_thread::sleep_for(std::chrono::milliseconds(60 + 37 * (n % 5)));
-            res.set_content(document_, "application/json");
-        });
+        server_.Get("/config/cn/GameConfig.json",
+                    [this](const httplib::Request&, httplib::Response& res) {
+                        const int n = requests_++;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(60 + 37 * (n % 5)));
+                        res.set_content(document_, "application/json");
+                    });
         server_.set_keep_alive_max_count(1);  // lets stop() return at once
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -66,7 +66,12 @@ class ConfigServer {
 
 // Runs the program headless and returns its report (the last line it prints).
 Json RunHeadless(const std::vector<std::string>& args, const brimo::test::TempDir& scratch) {
-    std::string command = "'" BRIMO_PROGRAM "' --headless";
+    // Only the configuration may come from a server: the reward, event and error addresses
+    // point where nothing answers.
+    std::string command = std::string("'" BRIMO_PROGRAM "' --headless --server-url ") +
+                          brimo::test::kOfflineServerUrl + " --event-url " +
+                          brimo::test::kOfflineEventUrl + " --error-url " +
+                          brimo::test::kOfflineErrorUrl;
     for (const std::string& a : args) command += " '" + a + "'";
     command += " 2>>'" + (scratch / "stderr.txt").string() + "'";
     FILE* out = popen(command.c_str(), "r");
@@ -116,10 +121,10 @@ TEST(RunReportTest, StartsAlternatingOfflineAndOnlineKeepTheDevicesGroup) {
         const bool online = start % 2 == 1;
         SCOPED_TRACE("start " + std::to_string(start));
         // A new seed each start: a device drawn into a group again would land anywhere.
-        Json r = RunHeadless({"--frames", "5", "--seed", std::to_string(start + 1), "--data-dir",
-                              data.string(), "--config-url",
-                              online ? server.ConfigUrl() : brimo::test::kOfflineConfigUrl},
-                             scratch);
+        Json r = RunHeadless(
+            {"--frames", "5", "--seed", std::to_string(start + 1), "--data-dir", data.string(),
+             "--config-url", online ? server.ConfigUrl() : brimo::test::kOfflineConfigUrl},
+            scratch);
         EXPECT_EQ(r["remote_config"], online);
         labels.push_back(r.value("config_label", ""));
     }
