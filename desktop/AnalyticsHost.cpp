@@ -15,10 +15,8 @@
 #include "runtime/log/Log.h"
 #include "runtime/net/Http.h"
 #include "runtime/render/Display.h"
-#include "tracking/AdjustDataTracker.h"
 #include "tracking/DataTrackingManager.h"
 #include "tracking/EventReport.h"
-#include "tracking/ThinkingDataTracker.h"
 #include "tracking/VexaDataTracker.h"
 
 namespace brimo {
@@ -73,12 +71,6 @@ void StartAnalytics(GameHost& host) {
 
     // Every run decides afresh whether it reports to the maker's server.
     VexaDataTracker::ResetStatics();
-    VexaGames::Net::ErrorReport::StaticStart();
-    DataTrackingManager::StaticStart();
-    VexaDataTracker::StaticStart();
-    AdjustDataTracker::StaticStart();
-    // Last, so that every other tracker sees its one-time activation event.
-    VexaGames::Tracking::ThinkingDataTracker::StaticStart();
 
     if (auto* display = host.engine().GetSystem<rt::Display>()) {
         display->AddFocusGainedListener([] { FocusChanged(true); });

@@ -10,11 +10,10 @@ class PlayScript;
 /// the run in real time (up to 10 s) until every HTTP exchange in flight has finished.
 void RegisterAnalyticsVerbs(PlayScript& script);
 
-/// Starts the analytics layer of a run, after the platform and the runtime's systems and
-/// before the scene: the journal and the vendors' desktop clients, the maker's analytics
-/// plug-ins, the run's event-server and error-endpoint addresses, the static starts of the
-/// error report, the tracking manager and the trackers, the window's focus notifications and
-/// the report fields of the event posts.
+/// Readies the analytics layer of a run, after the platform and the runtime's systems and
+/// before the app's static starts: the journal and the vendors' desktop clients, the maker's
+/// analytics plug-ins, the run's event-server and error-endpoint addresses, the window's focus
+/// notifications and the report fields of the event posts.
 void StartAnalytics(GameHost& host);
 
 }  // namespace brimo

@@ -1,12 +1,11 @@
 #include "desktop/GameHost.h"
 
-#include "ads/AdManager.h"
 #include "ads/AdScriptSupport.h"
-#include "ads/RewardAdCloseHandler.h"
-#include "config/AppConfig.h"
 #include "config/BrimoConfig.h"
 #include "config/ConfigManager.h"
 #include "config/GameConfigHelper.h"
+#include "config/GameConfigManager.h"
+#include "config/StaticStarts.h"
 #include "desktop/AdSimulator.h"
 #include "desktop/AnalyticsHost.h"
 #include "desktop/AssetCheck.h"
@@ -55,13 +54,6 @@ namespace {
 
 // The headless default when neither a frame count nor a script bounds the run: ten seconds.
 constexpr long kDefaultHeadlessFrames = 600;
-
-// Until the start-up wiring exists: ads, then the red-packet layer, start with the first
-// configuration in force.
-void StartLayers(const BrimoConfig& config) {
-    if (auto* ads = VexaGames::ad::AdManager::Instance()) ads->InitAd(config.adConfigs, &config);
-    StartRedPacketLayer(config);
-}
 
 }  // namespace
 
@@ -125,6 +117,7 @@ bool GameHost::Prepare(std::string& error) {
     }
     InstallRuntime();
     StartAnalytics(*this);
+    VexaGames::Config::RunStaticStarts();
     if (!BuildScene(error)) return false;
     StartConfiguration();
     const Json report = Report();
@@ -152,24 +145,14 @@ void GameHost::InstallPlatform() {
 }
 
 void GameHost::StartConfiguration() {
-    using Manager = VexaGames::Config::ConfigManager<BrimoConfig>;
-    std::string url = options_.configUrl;
-    if (url.empty())
-        if (auto* app = VexaGames::BuildTools::Config::AppConfig::Instance())
-            if (const auto* localized = app->GetLocalizedConfig()) url = localized->configURL;
-    if (url.empty()) {
-        rt::Log::Error("no remote configuration address; playing on the built-in configuration");
-    }
-    // The loader's routines need a host that lives for the whole run.
-    rt::SceneObject* hostObject = engine_->scene().CreateObject("GameConfigLoader");
-    engine_->scene().KeepAcrossScenes(hostObject);
-    configHost_ = hostObject->AddComponent<rt::Component>();
-    VexaGames::ad::RewardAdCloseHandler::Start();
-    Manager::Instance().Init(configHost_, url, Manager::ConfigHandler(&StartLayers), std::nullopt,
-                             nullptr);
+    // The start-up wiring loads the configuration and starts ads and red packets from it.
+    rt::SceneObject* wiring = engine_->scene().CreateObject("GameConfigManager");
+    auto* manager = wiring->AddComponent<GameConfigManager>();
+    manager->configUrlOverride = options_.configUrl;
     AddReportField(AddAdReportFields);
     AddReportField([](Json& r) {
-        const BrimoConfig& config = Manager::Instance().GetConfig();
+        const BrimoConfig& config =
+            VexaGames::Config::ConfigManager<BrimoConfig>::Instance().GetConfig();
         r["config_label"] = config.getUserLabel();
         r["remote_config"] = VexaGames::Config::GameConfigHelper::IsRemoteConfigLoaded();
     });

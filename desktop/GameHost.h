@@ -75,7 +75,6 @@ class GameHost {
     std::vector<std::string> reportFieldNames_;
     inline static std::atomic<int> stopSignal_{0};
     rt::Display* display_ = nullptr;
-    rt::Component* configHost_ = nullptr;
     std::optional<double> clickWaitSince_;
     std::optional<double> waitSince_;
     std::optional<double> sleepUntil_;

@@ -6,14 +6,12 @@
 #include <string>
 #include <utility>
 
-#include "config/BrimoConfig.h"
 #include "desktop/DesktopNotifications.h"
 #include "desktop/GameHost.h"
 #include "net/TipsManager.h"
 #include "red_packet/BubblePlane.h"
 #include "red_packet/GoldPlane.h"
 #include "red_packet/RedEnvelopeManager.h"
-#include "red_packet/RedPacketADListener.h"
 #include "red_packet/RedPacketVariant.h"
 #include "runtime/assets/Assets.h"
 #include "runtime/core/SceneObject.h"
@@ -94,13 +92,6 @@ void AddRedPacketLayer(GameHost& host) {
         r["red_record"] = manager && manager->lastCashRecord.has_value();
         r["bubbles_paid"] = vexa::BubblePlane::BubblesPaid();
     });
-}
-
-void StartRedPacketLayer(const BrimoConfig& config) {
-    RedEnvelopeManager* manager = RedEnvelopeManager::Instance();
-    if (!manager) return;
-    manager->Init(config.redPacketConfig, std::make_shared<RedPacketADListener>());
-    manager->Show();
 }
 
 }  // namespace brimo

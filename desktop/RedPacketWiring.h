@@ -1,7 +1,5 @@
 #pragma once
 
-struct BrimoConfig;
-
 namespace brimo {
 
 class GameHost;
@@ -15,9 +13,5 @@ class GameHost;
 /// "red_opened" (packets opened on this device), "red_record" (a last withdrawal is known)
 /// and "bubbles_paid" (bubbles the server paid gold for).
 void AddRedPacketLayer(GameHost& host);
-
-/// Once the first configuration is in force: initialises the red-packet manager with the
-/// configuration's red-packet record and the game's ad listener, and shows the layer.
-void StartRedPacketLayer(const BrimoConfig& config);
 
 }  // namespace brimo

@@ -38,6 +38,10 @@
 #include "ui_framework/UIFrameworkRegistration.h"
 #include "ui_framework/WindowRegistry.h"
 
+#if BRIMO_WITH_EXAMPLE
+#include "game/example.h"
+#endif
+
 namespace {
 
 // Half the view height: a portrait phone sees a board about 10.8 units wide.
@@ -116,6 +120,9 @@ void RegisterGameComponents() {
     ComponentRegistry::Register<MainWindowCtrl>("MainWindowCtrl");
     ComponentRegistry::Register<GameLoseWindowCtrl>("GameLoseWindowCtrl");
     ComponentRegistry::Register<MergeBrimoWindowCtrl>("MergeBrimoWindowCtrl");
+#if BRIMO_WITH_EXAMPLE
+    ComponentRegistry::Register<example>("example");
+#endif
     using vexa::uiframework::WindowRegistry;
     WindowRegistry::Register<MainWindow>();
     WindowRegistry::Register<GameLoseWindow>();
@@ -135,5 +142,8 @@ void BuildGameScene(rt::Scene& scene) {
     scene.CreateObject("GroundManager")->AddComponent<GroundManager>();
     scene.CreateObject("BallManager")->AddComponent<BallManager>();
     scene.CreateObject("GameCtrl")->AddComponent<GameCtrl>();
+#if BRIMO_WITH_EXAMPLE
+    scene.CreateObject("example")->AddComponent<example>();
+#endif
     PrepareGameWindows();
 }
