@@ -1,109 +1,125 @@
+// The full-board game (bench/FullBoardGame.h), every frame timed; with draw:1 every frame is
+// also drawn to the 540 × 960 software surface. Five runs each; read the min and median rows
+// (for sim_s_per_wall_s, a rate, the median and the max).
+//
+// BRIMO_BENCH_SHOTS=DIR writes the drawn frames listed in kShotFrames of the first run to
+// DIR/frame-NNNNN.png (outside the timing), to compare the pictures of two builds with
+// brimo_shot_diff.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
-#include <chrono>
-#include <memory>
-#include <nlohmann/json.hpp>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
 
-#include "game/BallManager.h"
-#include "game/GameCtrl.h"
-#include "game/GameLoseWindow.h"
-#include "game/GameScene.h"
-#include "game/GameScriptSupport.h"
+#include "bench/BoardPhysics.h"
+#include "bench/FullBoardGame.h"
 #include "runtime/app/Engine.h"
-#include "runtime/app/Screen.h"
-#include "runtime/audio/AudioSystem.h"
-#include "runtime/core/Random.h"
 #include "runtime/log/Log.h"
-#include "runtime/physics/PhysicsWorld.h"
 #include "runtime/render/SoftwareDisplay.h"
-#include "runtime/time/Time.h"
-#include "runtime/tween/TweenEngine.h"
-#include "runtime/ui/EventSystem.h"
-#include "ui_framework/GameUIManager.h"
 
 namespace {
 
-// Levels of the dropped balls, in turn: mostly small, with the odd big one, so the board fills
-// with merges going on until a game is lost (and the next one starts).
-constexpr std::array<int, 16> kLevels = {1, 2, 1, 3, 2, 4, 1, 5, 3, 2, 6, 1, 4, 2, 7, 3};
-constexpr std::array<float, 7> kXs = {-3.5f, 2.0f, -1.0f, 3.6f, 0.5f, -2.5f, 1.2f};
 constexpr double kFrame = 1.0 / 60.0;
-constexpr double kDropEvery = 0.6;
-constexpr double kPlaySeconds = 240.0;
+// Early board, busy boards, merges of big levels, lost games and the next ones.
+constexpr std::array<int, 14> kShotFrames = {90,    300,   600,   1200,  1800,  3000,  4500,
+                                             6000,  9000,  12000, 15000, 18000, 21000, 24000};
 
-/// Drops a ball at the start of a frame, as the play script's drop verb does.
-class Dropper : public rt::EngineSystem {
-  public:
-    void OnBeginFrame() override {
-        const double now = rt::Time::state().realtime;
-        if (now < nextDrop) return;
-        nlohmann::ordered_json drop = {{"x", kXs[count % kXs.size()]},
-                                       {"level", kLevels[count % kLevels.size()]}};
-        if (RunDropAction(drop)) {
-            ++count;
-            nextDrop = now + kDropEvery;
-        }
-    }
-    double nextDrop = 1.0;
-    int count = 0;
-};
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    const auto k = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1));
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
+    return v[k];
+}
 
-// A full board, headless: tweens, physics, silent audio, the event system; with argument 1
-// every frame is also drawn to the 540 x 960 software surface.
-void BM_FullBoardHeadless(benchmark::State& state) {
+void BM_FullBoardGame(benchmark::State& state) {
     const bool draw = state.range(0) != 0;
     rt::Log::SetOutputEnabled(false);
-    RegisterGameComponents();
+    std::filesystem::path shots;
+    if (const char* dir = std::getenv("BRIMO_BENCH_SHOTS"); draw && dir && *dir) {
+        shots = dir;
+        std::filesystem::create_directories(shots);
+    }
     for (auto _ : state) {
-        rt::Random::Seed(42);
-        GameCtrl::MergeCount = 0;
-        rt::Engine engine(std::make_unique<rt::SimulatedClock>(kFrame));
-        Dropper& dropper = engine.AddSystem(std::make_unique<Dropper>());
-        engine.AddSystem(std::make_unique<rt::TweenEngine>());
-        engine.AddSystem(std::make_unique<rt::PhysicsWorld>(engine.scene()));
-        engine.AddSystem(std::make_unique<rt::AudioSystem>(rt::AudioBackend::Silent));
-        engine.AddSystem(std::make_unique<rt::EventSystem>());
-        if (draw) engine.AddSystem(std::make_unique<rt::SoftwareDisplay>(540, 960));
-        BuildGameScene(engine.scene());
-
-        const int frames = static_cast<int>(kPlaySeconds / kFrame);
+        bench::FrameHook hook;
+        if (!shots.empty())
+            hook = [&shots](rt::Engine& engine, int frame) {
+                if (std::find(kShotFrames.begin(), kShotFrames.end(), frame) == kShotFrames.end())
+                    return;
+                char name[32];
+                std::snprintf(name, sizeof name, "frame-%05d.png", frame);
+                if (auto* display = engine.GetSystem<rt::SoftwareDisplay>())
+                    display->SaveScreenshot(shots / name);
+            };
+        const bench::FullBoardPlay play = bench::PlayFullBoard(draw, hook);
+        shots.clear();  // the first run's pictures are enough
         double total = 0, worst = 0;
-        int games = 1, mostBalls = 0;
-        for (int f = 0; f < frames; ++f) {
-            const auto start = std::chrono::steady_clock::now();
-            engine.Frame();
-            const double ms =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                    .count();
+        int over2 = 0, over8 = 0;
+        for (double ms : play.frameMs) {
             total += ms;
             worst = std::max(worst, ms);
-            if (BallManager* balls = BallManager::Instance())
-                mostBalls = std::max(mostBalls, static_cast<int>(balls->allLiveBall.size()));
-            auto* windows = vexa::uiframework::GameUIManager::GetInstance();
-            if (auto* lose = windows ? windows->GetUI<GameLoseWindow>() : nullptr) {
-                lose->OnNextBtnClick();
-                ++games;
-            }
+            over2 += ms > 2.0;
+            over8 += ms > 8.0;
         }
-        state.counters["sim_s_per_wall_s"] = kPlaySeconds / (total / 1000.0);
+        const double frames = static_cast<double>(play.frameMs.size());
+        state.counters["sim_s_per_wall_s"] = frames * kFrame / (total / 1000.0);
         state.counters["mean_frame_ms"] = total / frames;
+        state.counters["median_frame_ms"] = Percentile(play.frameMs, 0.5);
+        state.counters["p99_frame_ms"] = Percentile(play.frameMs, 0.99);
         state.counters["worst_frame_ms"] = worst;
-        state.counters["drops"] = dropper.count;
-        state.counters["merges"] = GameCtrl::MergeCount;
-        state.counters["games"] = games;
-        state.counters["most_balls"] = mostBalls;
-        if (auto* windows = engine.scene().FindFirst<vexa::uiframework::GameUIManager>(true))
-            windows->CloseAllUI();
+        state.counters["frames_over_2ms"] = over2;
+        state.counters["frames_over_8ms"] = over8;
+        state.counters["frames"] = frames;
+        state.counters["drops"] = play.drops;
+        state.counters["merges"] = play.merges;
+        state.counters["games"] = play.games;
+        state.counters["most_balls"] = play.mostBalls;
     }
     rt::Log::SetOutputEnabled(true);
 }
-BENCHMARK(BM_FullBoardHeadless)
+
+void AddMinMax(benchmark::internal::Benchmark* b) {
+    b->ComputeStatistics("min", [](const std::vector<double>& v) {
+        return *std::min_element(v.begin(), v.end());
+    });
+    b->ComputeStatistics("max", [](const std::vector<double>& v) {
+        return *std::max_element(v.begin(), v.end());
+    });
+}
+
+BENCHMARK(BM_FullBoardGame)
     ->ArgName("draw")
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kSecond)
-    ->Iterations(1);
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Apply(AddMinMax);
+
+// Our physics layer against bare Box2D on the same board (bench/BoardPhysics.h), both
+// stepped alike from the same start; per fixed step. "awake_at_end": bodies awake at the end,
+// the same in both when sleeping works the same.
+void BM_BoardPhysics(benchmark::State& state) {
+    const bool raw = state.range(0) != 0;
+    rt::Log::SetOutputEnabled(false);
+    const std::vector<bench::BodySpec> board = bench::FullBoardSnapshot();
+    for (auto _ : state) {
+        const bench::StepTimes t = raw ? bench::StepRawBox2D(board) : bench::StepOurLayer(board);
+        state.counters["us_per_step"] = t.microsecondsPerStep;
+        state.counters["awake_at_end"] = t.awakeAtEnd;
+        state.counters["bodies"] = static_cast<double>(board.size());
+    }
+    rt::Log::SetOutputEnabled(true);
+}
+BENCHMARK(BM_BoardPhysics)
+    ->ArgName("raw_box2d")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Apply(AddMinMax);
 
 }  // namespace

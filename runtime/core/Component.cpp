@@ -24,6 +24,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
+    owner_->scene().NoteHierarchyChange();
     if (!owner_->activeInHierarchy()) return;
     if (on)
         owner_->scene().ActivateComponent(*this);
@@ -32,6 +33,10 @@ void Component::SetEnabled(bool on) {
 }
 
 void Component::Deserialize(const TemplateProps&) {}
+
+void Component::NoteLayoutChange() const {
+    if (owner_) owner_->scene().NoteLayoutChange();
+}
 
 // Routines run on the scheduler of the engine that owns the host's scene.
 RoutineHandle Component::StartRoutine(Routine routine) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <type_traits>
 
+#include "runtime/core/ComponentType.h"
 #include "runtime/core/Object.h"
 
 namespace rt {
@@ -34,6 +37,15 @@ class Component : public Object {
     template <class T>
     T* GetComponent() const;
 
+    /// Whether this component is a T (its class or one of its bases), answered from a table
+    /// per T instead of a cast chain; As<T>() is then the T.
+    template <class T>
+    bool Is() const;
+    template <class T>
+    T* As();
+    template <class T>
+    const T* As() const;
+
     /// Runs the routine at once up to its first wait; it ends with this component, or when
     /// the component's object is deactivated. Logs an error and starts nothing on an
     /// inactive object.
@@ -60,11 +72,16 @@ class Component : public Object {
     virtual void OnOverlapStay(Collider&) {}
     virtual void OnOverlapEnd(Collider&) {}
 
+  protected:
+    /// For settings the layout or the pointer's ray-casts read (see Scene::layoutRevision).
+    void NoteLayoutChange() const;
+
   private:
     friend class SceneObject;
     friend class Scene;
 
     SceneObject* owner_ = nullptr;
+    std::uint32_t typeNumber_ = detail::kTypeTableSize;  // set when attached
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
@@ -80,5 +97,36 @@ namespace rt {
 template <class T>
 T* Component::GetComponent() const {
     return owner_->GetComponent<T>();
+}
+
+template <class T>
+bool Component::Is() const {
+    using U = std::remove_cv_t<T>;
+    if (typeNumber_ >= detail::kTypeTableSize) return dynamic_cast<const U*>(this) != nullptr;
+    std::atomic<std::uint8_t>& answer = detail::TypeTable<U>::answers[typeNumber_];
+    std::uint8_t a = answer.load(std::memory_order_relaxed);
+    if (a == 0) {
+        a = dynamic_cast<const U*>(this) ? 2 : 1;
+        answer.store(a, std::memory_order_relaxed);
+    }
+    return a == 2;
+}
+
+template <class T>
+T* Component::As() {
+    // A base of Component's line is reached by a fixed offset; other interfaces (cross casts)
+    // need the cast, which then runs only for components known to have them.
+    if constexpr (std::is_base_of_v<Component, T>)
+        return static_cast<T*>(this);
+    else
+        return dynamic_cast<T*>(this);
+}
+
+template <class T>
+const T* Component::As() const {
+    if constexpr (std::is_base_of_v<Component, T>)
+        return static_cast<const T*>(this);
+    else
+        return dynamic_cast<const T*>(this);
 }
 }  // namespace rt

@@ -48,6 +48,7 @@ SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
     objects_.push_back(std::make_unique<SceneObject>(*this, std::move(name)));
     SceneObject* obj = objects_.back().get();
     roots_.push_back(obj);
+    NoteHierarchyChange();
     if (parent) obj->SetParent(parent, false);
     return obj;
 }
@@ -87,6 +88,7 @@ void Scene::NotifyDeactivated(SceneObject& obj) {
 void Scene::Destroy(SceneObject* obj) {
     if (!obj || obj->destroyPending_ || !obj->IsAlive()) return;
     MarkPending(*obj);
+    NoteHierarchyChange();
     pendingObjects_.push_back(obj);
 }
 
@@ -99,6 +101,7 @@ void Scene::MarkPending(SceneObject& obj) {
 void Scene::Destroy(Component* c) {
     if (!c || c->destroyPending_ || !c->IsAlive()) return;
     c->destroyPending_ = true;
+    NoteHierarchyChange();
     pendingComponents_.push_back(c);
 }
 
@@ -111,6 +114,7 @@ void Scene::DestroyImmediate(SceneObject* obj) {
 }
 
 void Scene::ReleaseComponent(Component& c) {
+    NoteHierarchyChange();
     for (std::size_t i = 0; i < observers_.size(); ++i) observers_[i]->OnComponentDestroyed(c);
     auto it = std::find(components_.begin(), components_.end(), &c);
     if (it != components_.end()) *it = nullptr;
@@ -136,6 +140,7 @@ void Scene::DestroyNow(SceneObject& obj) {
     auto& siblings = obj.parent_ ? obj.parent_->children_ : roots_;
     std::erase(siblings, &obj);
     obj.parent_ = nullptr;
+    NoteHierarchyChange();
 }
 
 void Scene::FlushDestroyed() {

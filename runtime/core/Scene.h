@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,16 +51,16 @@ class Scene {
     template <class T>
     T* FindFirst(bool includeInactive = false) const {
         for (Component* c : components_)
-            if (c && Visible(*c, includeInactive))
-                if (T* t = dynamic_cast<T*>(c)) return t;
+            if (c && c->template Is<T>() && Visible(*c, includeInactive))
+                return c->template As<T>();
         return nullptr;
     }
     template <class T>
     std::vector<T*> FindAll(bool includeInactive = false) const {
         std::vector<T*> out;
         for (Component* c : components_)
-            if (c && Visible(*c, includeInactive))
-                if (T* t = dynamic_cast<T*>(c)) out.push_back(t);
+            if (c && c->template Is<T>() && Visible(*c, includeInactive))
+                out.push_back(c->template As<T>());
         return out;
     }
     /// An active root object with this name, or a path from such a root ("UIRoot/Camera").
@@ -76,6 +77,21 @@ class Scene {
     void RunLateUpdate();
     /// Performs the deferred destruction; the engine calls it last in every frame.
     void FlushDestroyed();
+
+    /// Counters for caches of derived values (canvas and rect lookups, the layout, the
+    /// pointer's ray-cast), which stay valid while the counter they read has not moved.
+    /// The hierarchy revision moves with every change of parenting, sibling order, tags,
+    /// activation, and of the components an object has, has enabled or is destroying. The
+    /// layout revision moves with all of those and with every change of what the layout and
+    /// ray-casts read: watched transforms (Transform::Watch), rect, canvas, group and graphic
+    /// settings, camera sizes.
+    std::uint64_t hierarchyRevision() const { return hierarchyRevision_; }
+    std::uint64_t layoutRevision() const { return layoutRevision_; }
+    void NoteHierarchyChange() {
+        ++hierarchyRevision_;
+        ++layoutRevision_;
+    }
+    void NoteLayoutChange() { ++layoutRevision_; }
 
     /// Called by the physics and routine facilities so they forget what a component owned.
     struct Observer {
@@ -107,6 +123,8 @@ class Scene {
     std::vector<SceneObject*> pendingObjects_;
     std::vector<Component*> pendingComponents_;
     std::vector<Observer*> observers_;
+    std::uint64_t hierarchyRevision_ = 1;
+    std::uint64_t layoutRevision_ = 1;
     int building_ = 0;  // > 0 while a clone is assembled: lifecycle waits until it is whole
     bool compactNeeded_ = false;
     Engine& engine_;

@@ -13,6 +13,11 @@ SceneObject::SceneObject(Scene& scene, std::string name)
 
 SceneObject::~SceneObject() = default;
 
+void SceneObject::SetTag(std::string tag) {
+    tag_ = std::move(tag);
+    scene_.NoteHierarchyChange();  // the main camera is found by its tag
+}
+
 bool SceneObject::IsPending(const Component& c) {
     return c.destroyPending_;
 }
@@ -20,7 +25,9 @@ bool SceneObject::IsPending(const Component& c) {
 void SceneObject::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->owner_ = this;
+    raw->typeNumber_ = detail::ComponentTypeNumber(typeid(*raw));
     components_.push_back(std::move(c));
+    scene_.NoteHierarchyChange();
     scene_.Register(raw);
     if (activeInHierarchy_) scene_.ActivateComponent(*raw);
 }
@@ -35,6 +42,7 @@ void SceneObject::UpdateActiveInHierarchy(bool parentActive) {
     bool now = parentActive && activeSelf_;
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
+    scene_.NoteHierarchyChange();
     // Indexes, not iterators: hooks may add components or children.
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component& c = *components_[i];
@@ -59,6 +67,8 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
     std::erase(from, this);
     parent_ = parent;
     (parent_ ? parent_->children_ : scene_.roots_).push_back(this);
+    scene_.NoteHierarchyChange();
+    if (transform_.watched_) transform_.Watch();
 
     if (worldPositionStays) {
         transform_.SetPosition(pos);
@@ -81,6 +91,7 @@ void SceneObject::SetSiblingIndex(int index) {
     std::erase(list, this);
     index = std::clamp(index, 0, static_cast<int>(list.size()));
     list.insert(list.begin() + index, this);
+    scene_.NoteHierarchyChange();
 }
 
 void SceneObject::SetAsLastSibling() {

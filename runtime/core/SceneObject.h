@@ -24,7 +24,7 @@ class SceneObject : public Object {
     const std::string& name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
     const std::string& tag() const { return tag_; }
-    void SetTag(std::string tag) { tag_ = std::move(tag); }
+    void SetTag(std::string tag);
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
 
     bool activeSelf() const { return activeSelf_; }
@@ -58,18 +58,9 @@ class SceneObject : public Object {
     }
     /// First component of type T that is not pending destruction, or null.
     template <class T>
-    T* GetComponent() const {
-        for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsPending(*c)) return t;
-        return nullptr;
-    }
+    T* GetComponent() const;
     template <class T>
-    std::vector<T*> GetComponents() const {
-        std::vector<T*> out;
-        for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsPending(*c)) out.push_back(t);
-        return out;
-    }
+    std::vector<T*> GetComponents() const;
     /// Depth first, this object included.
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const {
@@ -109,5 +100,26 @@ class SceneObject : public Object {
     std::vector<SceneObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
 };
+
+}  // namespace rt
+
+#include "runtime/core/Component.h"
+
+namespace rt {
+
+template <class T>
+T* SceneObject::GetComponent() const {
+    for (auto& c : components_)
+        if (c->template Is<T>() && !IsPending(*c)) return c->template As<T>();
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> SceneObject::GetComponents() const {
+    std::vector<T*> out;
+    for (auto& c : components_)
+        if (c->template Is<T>() && !IsPending(*c)) out.push_back(c->template As<T>());
+    return out;
+}
 
 }  // namespace rt

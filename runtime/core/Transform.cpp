@@ -1,8 +1,20 @@
 #include "runtime/core/Transform.h"
 
+#include "runtime/core/Scene.h"
 #include "runtime/core/SceneObject.h"
 
 namespace rt {
+
+void Transform::Watch() {
+    // Parents of a watched transform are watched: stop at the first one that is.
+    watched_ = true;
+    for (SceneObject* o = owner_.parent(); o && !o->transform().watched_; o = o->parent())
+        o->transform().watched_ = true;
+}
+
+void Transform::NoteChange() {
+    owner_.scene().NoteLayoutChange();
+}
 
 Transform* Transform::parent() const {
     SceneObject* p = owner_.parent();
@@ -35,7 +47,7 @@ Vec3 Transform::position() const {
 
 void Transform::SetPosition(Vec3 world) {
     Transform* p = parent();
-    localPosition_ = p ? p->InverseTransformPoint(world) : world;
+    SetLocalPosition(p ? p->InverseTransformPoint(world) : world);
 }
 
 float Transform::rotation() const {
@@ -45,7 +57,7 @@ float Transform::rotation() const {
 
 void Transform::SetRotation(float worldDegrees) {
     Transform* p = parent();
-    localRotation_ = p ? worldDegrees - p->rotation() : worldDegrees;
+    SetLocalRotation(p ? worldDegrees - p->rotation() : worldDegrees);
 }
 
 Vec3 Transform::lossyScale() const {

@@ -15,11 +15,20 @@ class Transform {
     SceneObject& object() const { return owner_; }
 
     Vec3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+    void SetLocalPosition(Vec3 p) {
+        if (watched_ && p != localPosition_) NoteChange();
+        localPosition_ = p;
+    }
     float localRotation() const { return localRotation_; }
-    void SetLocalRotation(float degrees) { localRotation_ = degrees; }
+    void SetLocalRotation(float degrees) {
+        if (watched_ && degrees != localRotation_) NoteChange();
+        localRotation_ = degrees;
+    }
     Vec3 localScale() const { return localScale_; }
-    void SetLocalScale(Vec3 s) { localScale_ = s; }
+    void SetLocalScale(Vec3 s) {
+        if (watched_ && s != localScale_) NoteChange();
+        localScale_ = s;
+    }
 
     Vec3 position() const;
     void SetPosition(Vec3 world);
@@ -34,11 +43,21 @@ class Transform {
 
     Transform* parent() const;
 
+    /// Makes every change of this transform, and of its parents' (now and after a
+    /// re-parenting), move the scene's layout revision: the user interface and the cameras
+    /// place what the layout and the pointer's ray-casts read.
+    void Watch();
+    bool watched() const { return watched_; }
+
   private:
+    friend class SceneObject;
+    void NoteChange();
+
     SceneObject& owner_;
     Vec3 localPosition_{};
     float localRotation_ = 0;
     Vec3 localScale_{1, 1, 1};
+    bool watched_ = false;
 };
 
 }  // namespace rt

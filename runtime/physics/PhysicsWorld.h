@@ -54,6 +54,8 @@ class PhysicsWorld : public EngineSystem, public Scene::Observer {
     Collider* OverlapPoint(Vec2 point) const;
     /// Box2D bodies alive, enabled or not (for tests and diagnostics).
     int BodyCount() const;
+    /// The Box2D world underneath, for benchmarks that measure the layer against it.
+    const b2World& box2d() const { return *world_; }
 
     void OnComponentDestroyed(Component& c) override;
     void OnObjectDeactivated(SceneObject& obj) override;

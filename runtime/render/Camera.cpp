@@ -29,6 +29,18 @@ Camera::~Camera() {
     std::erase(object().scene().engine().cameras(), this);
 }
 
+// Camera-mode canvases are placed by the camera: its moves and zoom are layout changes.
+void Camera::OnCreate() {
+    transform().Watch();
+    NoteLayoutChange();
+}
+
+void Camera::SetOrthographicSize(float size) {
+    if (size <= 0 || size == orthographicSize_) return;
+    orthographicSize_ = size;
+    NoteLayoutChange();
+}
+
 void Camera::OnEnable() {
     auto& c = object().scene().engine().cameras();
     if (std::find(c.begin(), c.end(), this) == c.end()) c.push_back(this);

@@ -22,9 +22,7 @@ class Camera : public Component {
 
     /// Half the view height in world units.
     float orthographicSize() const { return orthographicSize_; }
-    void SetOrthographicSize(float size) {
-        orthographicSize_ = size > 0 ? size : orthographicSize_;
-    }
+    void SetOrthographicSize(float size);
     Color backgroundColor() const { return background_; }
     void SetBackgroundColor(Color c) { background_ = c; }
 
@@ -44,6 +42,7 @@ class Camera : public Component {
 
     /// Template properties: "orthographicSize" (float, 5), "backgroundColor" (colour).
     void Deserialize(const TemplateProps& props) override;
+    void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;
 

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "runtime/log/Log.h"
+#include "runtime/render/SoftwareTriangles.h"
 #include "runtime/render/Texture.h"
 
 namespace rt {
@@ -37,10 +39,42 @@ bool AxisAligned(const Quad& q) {
     return q.bl.x == q.tl.x && q.br.x == q.tr.x && q.bl.y == q.br.y && q.tl.y == q.tr.y;
 }
 
+std::uint32_t Pack(Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
+    return static_cast<std::uint32_t>(r) | static_cast<std::uint32_t>(g) << 8 |
+           static_cast<std::uint32_t>(b) << 16 | static_cast<std::uint32_t>(a) << 24;
+}
+
+// Whether SDL's software path takes the two triangles (0 1 2) (0 2 3) for a rect and copies
+// or fills it instead: the same test SDL makes, on the same float corners.
+bool SdlSeesRect(const float (&p)[4][2]) {
+    const int tri[3] = {0, 2, 3}, prev[3] = {0, 1, 2};
+    auto x = [&](int k) { return p[k][0]; };
+    auto y = [&](int k) { return p[k][1]; };
+    const int k0 = tri[0], k1 = tri[1], k2 = tri[2];
+    int a, b;  // top left, bottom right
+    if (x(k0) <= x(k1) && y(k0) <= y(k1))
+        a = x(k0) <= x(k2) && y(k0) <= y(k2) ? k0 : k2;
+    else
+        a = x(k1) <= x(k2) && y(k1) <= y(k2) ? k1 : k2;
+    if (x(k0) >= x(k1) && y(k0) >= y(k1))
+        b = x(k0) >= x(k2) && y(k0) >= y(k2) ? k0 : k2;
+    else
+        b = x(k1) >= x(k2) && y(k1) >= y(k2) ? k1 : k2;
+    const int c = k0 != a && k0 != b ? k0 : k1 != a && k1 != b ? k1 : k2;
+    const int c2 = prev[0] != a && prev[0] != b   ? prev[0]
+                   : prev[1] != a && prev[1] != b ? prev[1]
+                                                  : prev[2];
+    auto rightAngle = [&](int k) {
+        return (x(a) == x(k) && y(b) == y(k)) || (y(a) == y(k) && x(b) == x(k));
+    };
+    return rightAngle(c) && rightAngle(c2);
+}
+
 }  // namespace
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool presents)
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool presents, SDL_Surface* surface)
     : renderer_(renderer), presents_(presents) {
+    if (surface && surface->format->format == SDL_PIXELFORMAT_RGBA32) surface_ = surface;
     listenerId_ = Texture::AddDestroyListener([this](std::uint64_t id) { Forget(id); });
     outputHeight_ = static_cast<float>(height());
 }
@@ -108,6 +142,8 @@ void SdlRenderer::Begin(Color background) {
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     SDL_RenderClear(renderer_);
     outputHeight_ = static_cast<float>(height());
+    clearColor_ = Pack(c.r, c.g, c.b, c.a);
+    drawnSinceClear_ = false;
 }
 
 void SdlRenderer::End() {
@@ -181,6 +217,7 @@ SDL_Texture* SdlRenderer::Upload(const Texture& texture) {
                     ok = ok && UpdateRegion(c.texture, texture, region);
                 if (ok) {
                     c.version = texture.version();
+                    c.uniformKnown = false;
                     return c.texture;
                 }
             }
@@ -217,11 +254,12 @@ void SdlRenderer::DrawTexture(const Texture& texture, const Quad& quad, const Dr
     if (alpha <= 0 && o.blend != BlendMode::Opaque) return;
     SDL_Texture* t = Upload(texture);
     if (!t) return;
+    if (Direct() && FillIfUniform(texture, quad, o, cache_[texture.id()])) return;
+    drawnSinceClear_ = true;
     const Rect src = o.source ? *o.source
                               : Rect{0, 0, static_cast<float>(texture.width()),
                                      static_cast<float>(texture.height())};
     const SDL_Color col = ToSdl({o.tint.r, o.tint.g, o.tint.b, alpha});
-    SDL_SetTextureBlendMode(t, ToSdl(o.blend));
     const float H = outputHeight_;
 
     // Only unscaled copies take the blit path: a scaled blit with blending makes the software
@@ -229,6 +267,7 @@ void SdlRenderer::DrawTexture(const Texture& texture, const Quad& quad, const Dr
     const bool unscaled = std::abs(std::abs(quad.br.x - quad.bl.x) - src.width) < 0.5f &&
                           std::abs(std::abs(quad.tl.y - quad.bl.y) - src.height) < 0.5f;
     if (AxisAligned(quad) && unscaled) {
+        SDL_SetTextureBlendMode(t, ToSdl(o.blend));
         SDL_SetTextureColorMod(t, col.r, col.g, col.b);
         SDL_SetTextureAlphaMod(t, col.a);
         const SDL_Rect s{static_cast<int>(src.x), static_cast<int>(src.y),
@@ -243,21 +282,83 @@ void SdlRenderer::DrawTexture(const Texture& texture, const Quad& quad, const Dr
         return;
     }
 
-    SDL_SetTextureColorMod(t, 255, 255, 255);
-    SDL_SetTextureAlphaMod(t, 255);
     const float iw = 1.0f / texture.width(), ih = 1.0f / texture.height();
     const float u0 = src.x * iw, u1 = src.xMax() * iw;
     const float v0 = src.y * ih, v1 = src.yMax() * ih;  // v0 = top row of the region
-    auto vtx = [&](Vec2 p, float u, float v) { return SDL_Vertex{{p.x, H - p.y}, col, {u, v}}; };
-    const SDL_Vertex v[4] = {vtx(quad.bl, u0, v1), vtx(quad.br, u1, v1), vtx(quad.tr, u1, v0),
-                             vtx(quad.tl, u0, v0)};
+    const float xy[4][2] = {{quad.bl.x, H - quad.bl.y},
+                            {quad.br.x, H - quad.br.y},
+                            {quad.tr.x, H - quad.tr.y},
+                            {quad.tl.x, H - quad.tl.y}};
+    const float uv[4][2] = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
+    const std::uint8_t tint[4] = {col.r, col.g, col.b, col.a};
+    if (Direct() && DrawQuadDirect(texture, xy, uv, tint, o.blend)) return;
+    SDL_SetTextureBlendMode(t, ToSdl(o.blend));
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, 255);
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{{xy[i][0], xy[i][1]}, col, {uv[i][0], uv[i][1]}};
     static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(renderer_, t, v, 4, kIndices, 6);
+}
+
+bool SdlRenderer::DrawQuadDirect(const Texture& texture, const float (&xy)[4][2],
+                                 const float (&uv)[4][2], const std::uint8_t (&tint)[4],
+                                 BlendMode blend) {
+    if (SdlSeesRect(xy)) return false;
+    // Our triangles read straight RGBA pixels; coverage textures go through SDL.
+    if (texture.format() != PixelFormat::Rgba32 || !texture.surface()) return false;
+    // What SDL still holds must reach the pixels first.
+    SDL_RenderFlush(renderer_);
+    using Corner = SoftwareTriangles::Corner;
+    Corner k[4];
+    for (int i = 0; i < 4; ++i) k[i] = {xy[i][0], xy[i][1], uv[i][0], uv[i][1]};
+    const SoftwareTriangles::Clip clip{clipX_, clipY_, clipW_, clipH_};
+    SoftwareTriangles::Draw(surface_, clip, texture, k[0], k[1], k[2], tint, blend);
+    SoftwareTriangles::Draw(surface_, clip, texture, k[0], k[2], k[3], tint, blend);
+    return true;
+}
+
+bool SdlRenderer::FillIfUniform(const Texture& texture, const Quad& quad, const DrawOptions& o,
+                                Cached& cached) {
+    if (o.blend == BlendMode::Additive || o.tint != Color::White() || o.opacity != 1.0f ||
+        (o.source && (o.source->x != 0 || o.source->y != 0 ||
+                      o.source->width != static_cast<float>(texture.width()) ||
+                      o.source->height != static_cast<float>(texture.height()))))
+        return false;
+    const Rect b = quad.Bounds();
+    if (b.x > 0 || b.y > 0 || b.xMax() < static_cast<float>(width()) ||
+        b.yMax() < static_cast<float>(height()) || !AxisAligned(quad) || clipW_ < width() ||
+        clipH_ < height())
+        return false;
+    if (texture.format() != PixelFormat::Rgba32 || !texture.surface()) return false;
+    if (!cached.uniformKnown) {
+        cached.uniformKnown = true;
+        const SDL_Surface* s = texture.surface();
+        std::uint32_t first = 0;
+        std::memcpy(&first, s->pixels, 4);
+        cached.uniform = (first >> 24) == 255;
+        for (int y = 0; y < s->h && cached.uniform; ++y) {
+            const auto* row = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch;
+            for (int x = 0; x < s->w && cached.uniform; ++x)
+                cached.uniform = std::memcmp(row + x * 4, &first, 4) == 0;
+        }
+        cached.color = first;
+    }
+    if (!cached.uniform) return false;
+    // Every pixel becomes that colour: nothing to do over a clear of the same colour.
+    if (!drawnSinceClear_ && cached.color == clearColor_) return true;
+    const std::uint32_t c = cached.color;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF, c >> 24);
+    SDL_RenderFillRect(renderer_, nullptr);
+    drawnSinceClear_ = true;
+    return true;
 }
 
 void SdlRenderer::FillQuad(const Quad& quad, Color color, BlendMode blend) {
     if (clipAll_) return;
     if (color.a <= 0 && blend != BlendMode::Opaque) return;
+    drawnSinceClear_ = true;
     const SDL_Color col = ToSdl(color);
     SDL_SetRenderDrawBlendMode(renderer_, ToSdl(blend));
     const float H = outputHeight_;
@@ -278,6 +379,7 @@ void SdlRenderer::FillQuad(const Quad& quad, Color color, BlendMode blend) {
 void SdlRenderer::DrawTriangles(const Texture* texture, std::span<const Vertex> vertices,
                                 std::span<const int> indices, BlendMode blend) {
     if (clipAll_ || vertices.empty()) return;
+    drawnSinceClear_ = true;
     SDL_Texture* t = texture ? Upload(*texture) : nullptr;
     if (texture && !t) return;
     if (t) {
@@ -301,6 +403,8 @@ void SdlRenderer::DrawTriangles(const Texture* texture, std::span<const Vertex> 
 
 void SdlRenderer::ApplyClipRect(const std::optional<Rect>& rect) {
     clipAll_ = false;
+    clipX_ = clipY_ = 0;
+    clipW_ = clipH_ = 1 << 30;
     if (!rect) {
         SDL_RenderSetClipRect(renderer_, nullptr);
         return;
@@ -317,6 +421,10 @@ void SdlRenderer::ApplyClipRect(const std::optional<Rect>& rect) {
               bottom = static_cast<int>(std::ceil(H - rect->y));
     const SDL_Rect r{x0, top, x1 - x0, bottom - top};
     SDL_RenderSetClipRect(renderer_, &r);
+    clipX_ = r.x;
+    clipY_ = r.y;
+    clipW_ = r.w;
+    clipH_ = r.h;
 }
 
 SDL_Surface* SdlRenderer::ReadPixels() const {

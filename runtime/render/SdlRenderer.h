@@ -17,10 +17,17 @@ namespace rt {
 /// Keeps its own uploaded SDL_Texture per rt::Texture, updated when the texture's version
 /// changes (only the changed regions when the texture knows them) and dropped when the
 /// texture dies. Coverage textures go up as white whose alpha is the coverage.
+///
+/// On the software renderer of a known RGBA32 surface it draws some things itself, with the
+/// same pixels as SDL would give, only cheaper: turned or skewed textured quads (the triangles
+/// SDL would fill, see SoftwareTriangles), and a picture of one opaque colour over the whole
+/// target (a fill, or nothing when the clear already painted that colour).
 class SdlRenderer : public Renderer {
   public:
     /// Takes ownership of `renderer`; `presents` for a window's renderer (End() presents).
-    explicit SdlRenderer(SDL_Renderer* renderer, bool presents = false);
+    /// `surface`: the RGBA32 surface a software renderer draws into, for the direct draws.
+    explicit SdlRenderer(SDL_Renderer* renderer, bool presents = false,
+                         SDL_Surface* surface = nullptr);
     ~SdlRenderer() override;
 
     SDL_Renderer* sdl() const { return renderer_; }
@@ -60,13 +67,30 @@ class SdlRenderer : public Renderer {
         SDL_Texture* texture = nullptr;
         std::uint32_t version = 0;
         int width = 0, height = 0;
+        // The texture's one colour when every pixel is the same and opaque, found on demand.
+        bool uniformKnown = false;
+        bool uniform = false;
+        std::uint32_t color = 0;
     };
     SDL_Texture* Upload(const Texture& texture);
     /// Writes a region of the texture's pixels into its uploaded copy.
     bool UpdateRegion(SDL_Texture* target, const Texture& texture, const Rect& region);
     void Forget(std::uint64_t textureId);
+    /// Whether the direct draws apply: a software target we can write.
+    bool Direct() const { return surface_ && !target_; }
+    /// Draws a turned quad as SDL's two triangles, itself; false when SDL must (it draws
+    /// rects its own way).
+    bool DrawQuadDirect(const Texture& texture, const float (&xy)[4][2], const float (&uv)[4][2],
+                        const std::uint8_t (&tint)[4], BlendMode blend);
+    /// Handles a whole-target quad of one opaque colour; false when it is not one.
+    bool FillIfUniform(const Texture& texture, const Quad& quad, const DrawOptions& options,
+                       Cached& cached);
 
     SDL_Renderer* renderer_;
+    SDL_Surface* surface_ = nullptr;  // what the software renderer draws into, when known
+    int clipX_ = 0, clipY_ = 0, clipW_ = 1 << 30, clipH_ = 1 << 30;  // as SDL clips
+    std::uint32_t clearColor_ = 0;  // RGBA bytes of the frame's clear
+    bool drawnSinceClear_ = false;
     std::vector<unsigned char> scratch_;  // SDL_Vertex buffer reused across mesh draws
     std::vector<unsigned char> upload_;   // pixels on their way up, reused
     std::unordered_map<std::uint64_t, Cached> cache_;

@@ -28,7 +28,7 @@ void SoftwareDisplay::Resize(int width, int height) {
         Log::Error(std::string("Cannot make the off-screen surface: ") + SDL_GetError());
         return;
     }
-    renderer_ = std::make_unique<SdlRenderer>(r);
+    renderer_ = std::make_unique<SdlRenderer>(r, false, surface_);
     Screen::SetSize(surface_->w, surface_->h);
 }
 

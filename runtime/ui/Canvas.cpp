@@ -18,11 +18,14 @@
 namespace rt {
 namespace {
 
-void LayoutNode(SceneObject& o) {
+void LayoutNode(SceneObject& o, std::vector<LayoutGroup*>& groups) {
     if (auto* r = o.GetComponent<UiRect>()) r->Refresh();
     if (o.activeInHierarchy())
-        if (auto* g = o.GetComponent<LayoutGroup>(); g && g->enabled()) g->SetLayout();
-    for (SceneObject* c : o.children()) LayoutNode(*c);
+        if (auto* g = o.GetComponent<LayoutGroup>(); g && g->enabled()) {
+            g->SetLayout();
+            groups.push_back(g);
+        }
+    for (SceneObject* c : o.children()) LayoutNode(*c, groups);
 }
 
 void Collect(const SceneObject& o, CanvasGroup::State state, bool isSlotRoot,
@@ -52,16 +55,19 @@ const std::vector<Canvas*>& Canvas::AllEnabled() {
 
 void Canvas::SetRenderMode(RenderMode mode) {
     renderMode_ = mode;
+    NoteLayoutChange();
     UpdateLayout();
 }
 
 void Canvas::SetWorldCamera(Camera* camera) {
     worldCamera_ = camera;
+    NoteLayoutChange();
     UpdateLayout();
 }
 
 void Canvas::SetPlaneDistance(float d) {
     planeDistance_ = d;
+    NoteLayoutChange();
     UpdateLayout();
 }
 
@@ -71,14 +77,29 @@ const std::string& Canvas::sortingLayerName() const {
 
 void Canvas::SetSortingLayerName(const std::string& name) {
     sortingLayerID_ = SortingLayer::Add(name);
+    NoteLayoutChange();  // ray-casts go through canvases in drawing order
 }
 
 void Canvas::SetSortingLayerID(int id) {
     sortingLayerID_ = SortingLayer::IsValid(id) ? id : SortingLayer::kDefaultID;
+    NoteLayoutChange();
+}
+
+void Canvas::SetSortingOrder(int order) {
+    if (order == sortingOrder_) return;
+    sortingOrder_ = order;
+    NoteLayoutChange();
+}
+
+void Canvas::SetOverrideSorting(bool on) {
+    if (on == overrideSorting_) return;
+    overrideSorting_ = on;
+    NoteLayoutChange();
 }
 
 void Canvas::SetScaleFactor(float f) {
     if (f > 0) scaleFactor_ = f;
+    NoteLayoutChange();
     UpdateLayout();
 }
 
@@ -92,17 +113,26 @@ float Canvas::scaleFactor() const {
     return scaleFactor_;
 }
 
-bool Canvas::isRootCanvas() const {
+const Canvas::Links& Canvas::links() const {
+    const std::uint64_t revision = object().scene().hierarchyRevision();
+    if (links_.revision == revision) return links_;
+    links_.root = this;
+    links_.parentsEnabled = true;
     for (SceneObject* p = object().parent(); p; p = p->parent())
-        if (p->GetComponent<Canvas>()) return false;
-    return true;
+        if (auto* c = p->GetComponent<Canvas>()) {
+            links_.root = c;
+            links_.parentsEnabled = links_.parentsEnabled && c->enabled();
+        }
+    links_.revision = revision;
+    return links_;
+}
+
+bool Canvas::isRootCanvas() const {
+    return links().root == this;
 }
 
 const Canvas* Canvas::rootCanvas() const {
-    const Canvas* root = this;
-    for (SceneObject* p = object().parent(); p; p = p->parent())
-        if (auto* c = p->GetComponent<Canvas>()) root = c;
-    return root;
+    return links().root;
 }
 
 Canvas* Canvas::rootCanvas() {
@@ -146,9 +176,13 @@ void Canvas::UpdateRootPlacement() {
     UiRect& rt = uiRect();
     const float s = scaleFactor();
     const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    const Vec2 size{w / s, h / s};
+    if (rt.pivot_ != Vec2{0.5f, 0.5f} || rt.anchorMin_ != Vec2{} || rt.anchorMax_ != Vec2{} ||
+        rt.sizeDelta_ != size)
+        NoteLayoutChange();
     rt.pivot_ = {0.5f, 0.5f};
     rt.anchorMin_ = rt.anchorMax_ = {0, 0};
-    rt.sizeDelta_ = {w / s, h / s};
+    rt.sizeDelta_ = size;
 
     Vec3 position{w * 0.5f, h * 0.5f, 0};
     float worldScale = s;
@@ -166,20 +200,35 @@ void Canvas::UpdateRootPlacement() {
 }
 
 void Canvas::UpdateLayout() {
+    rootCanvas()->LayOut();
+}
+
+void Canvas::LayOut() {
+    laidOut_.groups.clear();
+    UpdateRootPlacement();
+    LayoutNode(object(), laidOut_.groups);
+    // Recorded after: the pass's own writes are part of what it laid out.
+    laidOut_.revision = object().scene().layoutRevision();
+    laidOut_.screenWidth = Screen::width();
+    laidOut_.screenHeight = Screen::height();
+}
+
+void Canvas::UpdateLayoutIfChanged() {
     Canvas* root = rootCanvas();
-    root->UpdateRootPlacement();
-    LayoutNode(root->object());
+    const LaidOut& done = root->laidOut_;
+    const bool current = done.revision == object().scene().layoutRevision() &&
+                         done.screenWidth == Screen::width() &&
+                         done.screenHeight == Screen::height() &&
+                         std::none_of(done.groups.begin(), done.groups.end(),
+                                      [](const LayoutGroup* g) { return g->SettingsChanged(); });
+    if (!current) root->LayOut();
 }
 
 bool Canvas::IsSortingSlot() const {
     if (!isActiveAndEnabled()) return false;
-    bool root = true;
-    for (SceneObject* p = object().parent(); p; p = p->parent())
-        if (auto* c = p->GetComponent<Canvas>()) {
-            if (!c->enabled()) return false;
-            root = false;
-        }
-    return root || overrideSorting_;
+    const Links& l = links();
+    if (!l.parentsEnabled) return false;
+    return l.root == this || overrideSorting_;
 }
 
 void Canvas::CollectGraphics(std::vector<CanvasGraphic>& out) const {
@@ -188,7 +237,7 @@ void Canvas::CollectGraphics(std::vector<CanvasGraphic>& out) const {
 }
 
 void Canvas::Draw(const DrawContext& context) {
-    UpdateLayout();
+    UpdateLayoutIfChanged();
     std::vector<CanvasGraphic> graphics;
     CollectGraphics(graphics);
     const Canvas& root = *rootCanvas();
@@ -206,6 +255,7 @@ void Canvas::Deserialize(const TemplateProps& p) {
     overrideSorting_ = p.Bool("overrideSorting", overrideSorting_);
     pixelPerfect_ = p.Bool("pixelPerfect", pixelPerfect_);
     if (float f = p.Float("scaleFactor", scaleFactor_); f > 0) scaleFactor_ = f;
+    NoteLayoutChange();
 }
 
 void Canvas::OnCreate() {
@@ -229,7 +279,7 @@ void Canvas::OnDestroy() {
 }
 
 void Canvas::OnLateFrame() {
-    if (isRootCanvas()) UpdateLayout();
+    if (isRootCanvas()) UpdateLayoutIfChanged();
 }
 
 }  // namespace rt

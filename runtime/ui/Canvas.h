@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@ namespace rt {
 
 class Camera;
 class Graphic;
+class LayoutGroup;
 class UiRect;
 
 /// How a root canvas is placed.
@@ -57,9 +59,9 @@ class Canvas : public Component, public Drawable {
     void SetSortingLayerName(const std::string& name);
     void SetSortingLayerID(int id);
     int sortingOrder() const { return sortingOrder_; }
-    void SetSortingOrder(int order) { sortingOrder_ = order; }
+    void SetSortingOrder(int order);
     bool overrideSorting() const { return overrideSorting_; }
-    void SetOverrideSorting(bool on) { overrideSorting_ = on; }
+    void SetOverrideSorting(bool on);
     bool pixelPerfect() const { return pixelPerfect_; }
     void SetPixelPerfect(bool on) { pixelPerfect_ = on; }
     /// Canvas units to screen pixels: the scaler's factor when the canvas has an enabled
@@ -87,6 +89,10 @@ class Canvas : public Component, public Drawable {
 
     /// Places the root canvas and refreshes every rect and layout group below it.
     void UpdateLayout();
+    /// UpdateLayout, unless nothing it reads has changed since the root canvas was last laid
+    /// out: the scene's layout revision, the screen size and the settings of the layout
+    /// groups it met. What the frame loop, drawing and ray-casts call.
+    void UpdateLayoutIfChanged();
     /// Sizes and places the root canvas alone (nothing for a nested canvas).
     void UpdateRootPlacement();
     /// Drawn and hit: active, enabled, no disabled canvas above it, and root or overriding.
@@ -112,6 +118,21 @@ class Canvas : public Component, public Drawable {
     void OnLateFrame() override;
 
   private:
+    // What the hierarchy decides, kept until the scene's hierarchy revision moves.
+    struct Links {
+        std::uint64_t revision = 0;
+        const Canvas* root = nullptr;
+        bool parentsEnabled = true;  // every canvas above is enabled
+    };
+    const Links& links() const;
+    // When the root canvas was last laid out, and the groups it met then.
+    struct LaidOut {
+        std::uint64_t revision = 0;
+        int screenWidth = 0, screenHeight = 0;
+        std::vector<LayoutGroup*> groups;
+    };
+    void LayOut();
+
     RenderMode renderMode_ = RenderMode::ScreenSpaceOverlay;
     Ref<Camera> worldCamera_;
     float planeDistance_ = 100;
@@ -120,6 +141,8 @@ class Canvas : public Component, public Drawable {
     bool overrideSorting_ = false;
     bool pixelPerfect_ = false;
     float scaleFactor_ = 1;
+    mutable Links links_;
+    LaidOut laidOut_;
 };
 
 }  // namespace rt

@@ -11,6 +11,18 @@ void CanvasGroup::SetAlpha(float a) {
     alpha_ = std::clamp(a, 0.0f, 1.0f);
 }
 
+void CanvasGroup::SetBlocksRaycasts(bool on) {
+    if (on == blocksRaycasts_) return;
+    blocksRaycasts_ = on;
+    NoteLayoutChange();
+}
+
+void CanvasGroup::SetIgnoreParentGroups(bool on) {
+    if (on == ignoreParentGroups_) return;
+    ignoreParentGroups_ = on;
+    NoteLayoutChange();
+}
+
 CanvasGroup::State CanvasGroup::Inherited(const SceneObject& object) {
     State s;
     for (const SceneObject* o = &object; o; o = o->parent()) {
@@ -32,6 +44,7 @@ void CanvasGroup::Deserialize(const TemplateProps& p) {
     interactable_ = p.Bool("interactable", interactable_);
     blocksRaycasts_ = p.Bool("blocksRaycasts", blocksRaycasts_);
     ignoreParentGroups_ = p.Bool("ignoreParentGroups", ignoreParentGroups_);
+    NoteLayoutChange();
 }
 
 }  // namespace rt

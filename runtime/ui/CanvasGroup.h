@@ -16,9 +16,10 @@ class CanvasGroup : public Component {
     bool interactable() const { return interactable_; }
     void SetInteractable(bool on) { interactable_ = on; }
     bool blocksRaycasts() const { return blocksRaycasts_; }
-    void SetBlocksRaycasts(bool on) { blocksRaycasts_ = on; }
+    /// Ray-casts read this and the next: changes move the scene's layout revision.
+    void SetBlocksRaycasts(bool on);
     bool ignoreParentGroups() const { return ignoreParentGroups_; }
-    void SetIgnoreParentGroups(bool on) { ignoreParentGroups_ = on; }
+    void SetIgnoreParentGroups(bool on);
 
     /// What the enabled groups at and above an object say, up to the first group that
     /// ignores its parents.

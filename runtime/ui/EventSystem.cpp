@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runtime/app/Engine.h"
+#include "runtime/app/Screen.h"
 #include "runtime/core/Scene.h"
 #include "runtime/input/Input.h"
 #include "runtime/render/DrawList.h"
@@ -36,13 +37,34 @@ EventSystem* EventSystem::current() {
 }
 
 std::vector<UIRaycastHit> EventSystem::Raycast(Vec2 screen) {
+    if (EventSystem* events = current()) return events->RaycastKept(screen);
+    return RaycastNow(screen);
+}
+
+const std::vector<UIRaycastHit>& EventSystem::RaycastKept(Vec2 screen) const {
+    Scene* scene = Scene::Current();
+    const std::uint64_t revision = scene ? scene->layoutRevision() : 0;
+    if (kept_.valid && kept_.screen == screen && kept_.revision == revision &&
+        kept_.screenWidth == Screen::width() && kept_.screenHeight == Screen::height())
+        return kept_.hits;
+    kept_.hits = RaycastNow(screen);
+    // Taken after: the layout the ray-cast brought up to date is part of what it saw.
+    kept_.revision = scene ? scene->layoutRevision() : 0;
+    kept_.screen = screen;
+    kept_.screenWidth = Screen::width();
+    kept_.screenHeight = Screen::height();
+    kept_.valid = true;
+    return kept_.hits;
+}
+
+std::vector<UIRaycastHit> EventSystem::RaycastNow(Vec2 screen) {
     std::vector<UIRaycastHit> hits;
     const std::vector<Drawable*> order = DrawList::Main().Sorted(DrawPass::Overlay);
     std::vector<CanvasGraphic> graphics;
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         auto* canvas = dynamic_cast<Canvas*>(*it);
         if (!canvas || !canvas->IsSortingSlot()) continue;
-        canvas->UpdateLayout();
+        canvas->UpdateLayoutIfChanged();
         graphics.clear();
         canvas->CollectGraphics(graphics);
         for (auto g = graphics.rbegin(); g != graphics.rend(); ++g)
@@ -54,7 +76,7 @@ std::vector<UIRaycastHit> EventSystem::Raycast(Vec2 screen) {
 
 std::vector<SceneObject*> EventSystem::RaycastAll(Vec2 screen) const {
     std::vector<SceneObject*> out;
-    for (const UIRaycastHit& h : Raycast(screen)) out.push_back(h.object);
+    for (const UIRaycastHit& h : RaycastKept(screen)) out.push_back(h.object);
     return out;
 }
 
@@ -63,7 +85,7 @@ bool EventSystem::IsPointerOverControl() const {
 }
 
 bool EventSystem::IsPointerOverControl(Vec2 screen) const {
-    return !Raycast(screen).empty();
+    return !RaycastKept(screen).empty();
 }
 
 void EventSystem::SetSelected(Selectable* s) {
@@ -106,7 +128,8 @@ void EventSystem::Hover(Vec2 screen, Selectable* under) {
 void EventSystem::OnFrame(float, float) {
     if (Selectable* s = selected_.get(); s && !s->isActiveAndEnabled()) selected_.reset();
     const Vec2 pos = Input::mousePosition();
-    const std::vector<UIRaycastHit> hits = Raycast(pos);
+    // A copy: the handlers below may ray-cast again.
+    const std::vector<UIRaycastHit> hits = RaycastKept(pos);
     Hover(pos, Topmost(hits));
     if (Input::GetMouseButtonDown(0)) Press(pos, hits);
     if (Selectable* p = pressed_.get(); p && pos != lastPosition_) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +35,10 @@ struct UIRaycastHit {
 /// Inactive objects, disabled graphics, graphics with raycastTarget off, graphics under a
 /// canvas group that does not block ray-casts and everything under a disabled canvas are
 /// never hit.
+///
+/// A ray-cast is kept with the point, the screen size and the scene's layout revision it was
+/// made at, and reused while they are the same: the frame's own ray-cast serves everyone who
+/// asks about the pointer in that frame (and in later frames while nothing moves).
 class EventSystem : public EngineSystem {
   public:
     EventSystem();
@@ -42,8 +47,11 @@ class EventSystem : public EngineSystem {
     /// The event system added to the current engine (Engine::Current()), or null.
     static EventSystem* current();
 
-    /// Topmost first; empty when nothing is hit.
+    /// Topmost first; empty when nothing is hit. Through the current event system's kept
+    /// ray-cast when there is one.
     static std::vector<UIRaycastHit> Raycast(Vec2 screen);
+    /// The same, as a reference to the kept result (valid until the next ray-cast).
+    const std::vector<UIRaycastHit>& RaycastKept(Vec2 screen) const;
     std::vector<SceneObject*> RaycastAll(Vec2 screen) const;
     /// Whether the pointer (or a given screen point) is over some user-interface graphic.
     bool IsPointerOverControl() const;
@@ -68,8 +76,18 @@ class EventSystem : public EngineSystem {
     Selectable* Release(Vec2 screen, const std::vector<UIRaycastHit>& hits);
     void Hover(Vec2 screen, Selectable* under);
 
+    static std::vector<UIRaycastHit> RaycastNow(Vec2 screen);
+
     Ref<Selectable> selected_, pressed_, hovered_;
     Vec2 pressPosition_{}, lastPosition_{};
+    struct Kept {
+        bool valid = false;
+        Vec2 screen;
+        std::uint64_t revision = 0;
+        int screenWidth = 0, screenHeight = 0;
+        std::vector<UIRaycastHit> hits;
+    };
+    mutable Kept kept_;
 };
 
 }  // namespace rt

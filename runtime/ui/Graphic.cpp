@@ -25,6 +25,17 @@ void Graphic::SetColor(Color c) {
     SetVerticesDirty();
 }
 
+void Graphic::SetRaycastTarget(bool on) {
+    if (on == raycastTarget_) return;
+    raycastTarget_ = on;
+    NoteLayoutChange();
+}
+
+void Graphic::SetVerticesDirty() {
+    meshDirty_ = true;
+    NoteLayoutChange();
+}
+
 void Graphic::SetAlpha(float a) {
     Color c = color_;
     c.a = a;
@@ -148,6 +159,7 @@ void Graphic::Draw(Renderer& renderer, const Canvas& root, float groupAlpha) {
 void Graphic::Deserialize(const TemplateProps& p) {
     SetColor(p.GetColor("color", color_));
     raycastTarget_ = p.Bool("raycastTarget", raycastTarget_);
+    NoteLayoutChange();
 }
 
 void Graphic::OnCreate() {

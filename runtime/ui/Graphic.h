@@ -31,7 +31,7 @@ class Graphic : public Component {
     float alpha() const { return color_.a; }
     void SetAlpha(float a);
     bool raycastTarget() const { return raycastTarget_; }
-    void SetRaycastTarget(bool on) { raycastTarget_ = on; }
+    void SetRaycastTarget(bool on);
     /// The tint of a control's state (pressed, disabled); multiplies color at draw time and is
     /// not part of the mesh.
     Color tint() const { return tint_; }
@@ -47,7 +47,8 @@ class Graphic : public Component {
     /// Whether a screen point lies in the rect.
     virtual bool Raycast(Vec2 screen) const;
 
-    void SetVerticesDirty() { meshDirty_ = true; }
+    /// Also tells the layout: a mesh change may change the preferred size a layout group reads.
+    void SetVerticesDirty();
     /// The graphic's own mesh, rebuilt when needed.
     const std::vector<UIVertex>& mesh();
     /// The mesh as drawn: own mesh, then every mesh effect of the object.

@@ -43,7 +43,17 @@ float HorizontalLayoutGroup::preferredWidth() const {
     return w;
 }
 
+HorizontalLayoutGroup::Settings HorizontalLayoutGroup::Current() const {
+    return {padding,           spacing,           childAlignment,        childControlWidth,
+            childControlHeight, childForceExpandWidth, childForceExpandHeight};
+}
+
+bool HorizontalLayoutGroup::SettingsChanged() const {
+    return !(Current() == applied_);
+}
+
 void HorizontalLayoutGroup::SetLayout() {
+    applied_ = Current();
     auto* self = GetComponent<UiRect>();
     if (!self) return;
     const auto children = LaidOutChildren(object());

@@ -10,6 +10,7 @@ class UiRect;
 /// Space kept free inside a rect's edges.
 struct RectOffset {
     float left = 0, right = 0, top = 0, bottom = 0;
+    constexpr bool operator==(const RectOffset&) const = default;
 };
 
 /// Places the active children of its object in a row, left to right, inside the padding,
@@ -31,12 +32,24 @@ class HorizontalLayoutGroup : public LayoutGroup {
     bool childForceExpandWidth = false, childForceExpandHeight = false;
 
     void SetLayout() override;
+    bool SettingsChanged() const override;
     /// Width of the row with every child at its size, padding included.
     float preferredWidth() const;
 
     void Deserialize(const TemplateProps& props) override;
 
   private:
+    struct Settings {
+        RectOffset padding;
+        float spacing = 0;
+        TextAnchor childAlignment = TextAnchor::UpperLeft;
+        bool controlWidth = false, controlHeight = false, expandWidth = false,
+             expandHeight = false;
+        bool operator==(const Settings&) const = default;
+    };
+    Settings Current() const;
+    Settings applied_;  // as of the last SetLayout
+
     float ChildWidth(UiRect& child) const;
     float ChildHeight(UiRect& child, float available) const;
 };

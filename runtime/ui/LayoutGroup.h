@@ -9,6 +9,9 @@ namespace rt {
 class LayoutGroup : public Component {
   public:
     virtual void SetLayout() = 0;
+    /// Whether settings changed since the last SetLayout without anything else telling the
+    /// canvas (public fields written directly), so that its next layout must not be skipped.
+    virtual bool SettingsChanged() const { return false; }
 };
 
 }  // namespace rt

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "runtime/core/Scene.h"
 #include "runtime/core/SceneObject.h"
 #include "runtime/core/Template.h"
 #include "runtime/ui/Canvas.h"
@@ -16,13 +17,31 @@ Vec2 Mul(Vec2 a, Vec2 b) {
 
 }  // namespace
 
-UiRect* UiRect::parentRect() const {
+const UiRect::Links& UiRect::links() const {
+    const std::uint64_t revision = object().scene().hierarchyRevision();
+    if (links_.revision == revision) return links_;
     SceneObject* p = object().parent();
-    return p ? p->GetComponent<UiRect>() : nullptr;
+    links_.parentRect = p ? p->GetComponent<UiRect>() : nullptr;
+    links_.canvas = object().GetComponentInParent<Canvas>();
+    const Canvas* own = GetComponent<Canvas>();
+    links_.drivenByCanvas = own && own->isRootCanvas();
+    links_.revision = revision;
+    return links_;
+}
+
+template <class V>
+void UiRect::Assign(V& field, V value) {
+    if (field == value) return;
+    field = value;
+    NoteLayoutChange();
+}
+
+UiRect* UiRect::parentRect() const {
+    return links().parentRect;
 }
 
 Canvas* UiRect::canvas() const {
-    return object().GetComponentInParent<Canvas>();
+    return links().canvas;
 }
 
 Canvas* UiRect::rootCanvas() const {
@@ -31,16 +50,19 @@ Canvas* UiRect::rootCanvas() const {
 }
 
 bool UiRect::IsDrivenByCanvas() const {
-    Canvas* c = GetComponent<Canvas>();
-    return c && c->isRootCanvas();
+    return links().drivenByCanvas;
 }
 
 Rect UiRect::rect() const {
+    const std::uint64_t revision = object().scene().layoutRevision();
+    if (rectRevision_ == revision) return rect_;
     Vec2 size = sizeDelta_;
     if (!IsDrivenByCanvas())
         if (UiRect* p = parentRect())
             size = size + Mul(anchorMax_ - anchorMin_, p->rect().size());
-    return {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
+    rect_ = {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
+    rectRevision_ = revision;
+    return rect_;
 }
 
 Vec2 UiRect::AnchorReference() const {
@@ -92,26 +114,26 @@ void UiRect::RefreshChain() const {
 
 void UiRect::SetAnchorMin(Vec2 v) {
     AdoptExternalChange();
-    anchorMin_ = v;
+    Assign(anchorMin_, v);
     Write();
 }
 
 void UiRect::SetAnchorMax(Vec2 v) {
     AdoptExternalChange();
-    anchorMax_ = v;
+    Assign(anchorMax_, v);
     Write();
 }
 
 void UiRect::SetAnchors(Vec2 min, Vec2 max) {
     AdoptExternalChange();
-    anchorMin_ = min;
-    anchorMax_ = max;
+    Assign(anchorMin_, min);
+    Assign(anchorMax_, max);
     Write();
 }
 
 void UiRect::SetPivot(Vec2 v) {
     AdoptExternalChange();
-    pivot_ = v;
+    Assign(pivot_, v);
     Write();
 }
 
@@ -123,7 +145,7 @@ void UiRect::SetAnchoredPosition(Vec2 v) {
 
 void UiRect::SetSizeDelta(Vec2 v) {
     AdoptExternalChange();
-    sizeDelta_ = v;
+    Assign(sizeDelta_, v);
     Write();
 }
 
@@ -138,7 +160,7 @@ Vec2 UiRect::offsetMax() const {
 void UiRect::SetOffsetMin(Vec2 v) {
     const Vec2 delta = v - offsetMin();
     AdoptExternalChange();
-    sizeDelta_ = sizeDelta_ - delta;
+    Assign(sizeDelta_, sizeDelta_ - delta);
     anchoredPosition_ = anchoredPosition_ + Mul(delta, Vec2{1, 1} - pivot_);
     Write();
 }
@@ -146,7 +168,7 @@ void UiRect::SetOffsetMin(Vec2 v) {
 void UiRect::SetOffsetMax(Vec2 v) {
     const Vec2 delta = v - offsetMax();
     AdoptExternalChange();
-    sizeDelta_ = sizeDelta_ + delta;
+    Assign(sizeDelta_, sizeDelta_ + delta);
     anchoredPosition_ = anchoredPosition_ + Mul(delta, pivot_);
     Write();
 }
@@ -205,9 +227,12 @@ void UiRect::Deserialize(const TemplateProps& p) {
     sizeDelta_ = p.GetVec2("sizeDelta", sizeDelta_);
     anchoredPosition_ = p.GetVec2("anchoredPosition", transform().localPosition().xy());
     adoptOnFirstRefresh_ = false;
+    NoteLayoutChange();
 }
 
 void UiRect::OnCreate() {
+    transform().Watch();
+    NoteLayoutChange();
     Refresh();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "runtime/core/Component.h"
 #include "runtime/core/Math.h"
@@ -20,9 +21,11 @@ class Canvas;
 /// (a move tween, a reset) is taken back as the new anchoredPosition at the next refresh.
 /// Scale and rotation are read from the transform as they are.
 ///
-/// Canvases refresh their whole hierarchy every frame and whenever a canvas setting changes;
-/// the queries below refresh the ancestors they depend on first, so they are current at any
-/// time.
+/// Canvases refresh their whole hierarchy every frame in which something it depends on
+/// changed, and whenever a canvas setting changes; the queries below refresh the ancestors
+/// they depend on first, so they are current at any time. The parent rect, the canvas and
+/// rect() are kept between calls until the scene's revisions say they may have changed
+/// (Scene::hierarchyRevision, Scene::layoutRevision).
 ///
 /// Template properties: "anchorMin", "anchorMax", "pivot", "sizeDelta" ([x, y]);
 /// "anchoredPosition" ([x, y], default the node's "position").
@@ -87,6 +90,18 @@ class UiRect : public Component {
   private:
     friend class Canvas;
 
+    // What the hierarchy decides, kept until the scene's hierarchy revision moves.
+    struct Links {
+        std::uint64_t revision = 0;
+        UiRect* parentRect = nullptr;
+        Canvas* canvas = nullptr;
+        bool drivenByCanvas = false;
+    };
+    const Links& links() const;
+    /// Moves the layout revision when `field` takes a new value.
+    template <class V>
+    void Assign(V& field, V value);
+
     Vec2 AnchorReference() const;
     void AdoptExternalChange();
     void Write();
@@ -98,6 +113,9 @@ class UiRect : public Component {
     Vec2 written_{}, writtenReference_{};
     bool hasWritten_ = false;
     bool adoptOnFirstRefresh_ = true;  // added in code: keep where the object already is
+    mutable Links links_;
+    mutable std::uint64_t rectRevision_ = 0;  // layout revision rect_ was computed at
+    mutable Rect rect_;
 };
 
 }  // namespace rt

@@ -231,3 +231,47 @@ TEST_F(SceneTest, WorkQueuedFromAnotherThreadRunsAtTheNextFrameStart) {
 }
 
 }  // namespace
+
+// Lookups by type answer from a table per looked-up type: bases, interfaces reached by a
+// cross cast, and types that are not there must all come out as a cast would say.
+struct Shape : rt::Component {};
+struct Circle : Shape {};
+struct Square : Shape {};
+struct Tagged {
+    virtual ~Tagged() = default;
+    int tag = 7;
+};
+struct TaggedCircle : Circle, Tagged {};
+
+TEST_F(SceneTest, LookupByTypeFindsBasesAndInterfacesAndSkipsPending) {
+    auto* a = scene.CreateObject("A");
+    auto* probe = a->AddComponent<Probe>("a");
+    auto* circle = a->AddComponent<Circle>();
+    auto* tagged = a->AddComponent<TaggedCircle>();
+    auto* b = scene.CreateObject("B");
+    auto* square = b->AddComponent<Square>();
+
+    EXPECT_EQ(a->GetComponent<Shape>(), circle);
+    EXPECT_EQ(a->GetComponent<Circle>(), circle);
+    EXPECT_EQ(a->GetComponent<Square>(), nullptr);
+    EXPECT_EQ(a->GetComponents<Shape>().size(), 2u);
+    ASSERT_NE(a->GetComponent<Tagged>(), nullptr);
+    EXPECT_EQ(a->GetComponent<Tagged>(), static_cast<Tagged*>(tagged));
+    EXPECT_EQ(a->GetComponent<Tagged>()->tag, 7);
+    EXPECT_EQ(b->GetComponent<Shape>(), square);
+    EXPECT_EQ(b->GetComponent<Circle>(), nullptr);
+    EXPECT_EQ(b->GetComponent<Tagged>(), nullptr);
+    EXPECT_EQ(b->GetComponent<Probe>(), nullptr);
+    EXPECT_EQ(probe->GetComponent<TaggedCircle>(), tagged);
+    EXPECT_TRUE(square->Is<rt::Component>());
+    EXPECT_FALSE(square->Is<Circle>());
+    EXPECT_EQ(scene.FindAll<Shape>().size(), 3u);
+    EXPECT_EQ(scene.FindFirst<Square>(), square);
+
+    scene.Destroy(circle);
+    EXPECT_EQ(a->GetComponent<Shape>(), tagged) << "pending destruction is skipped";
+    EXPECT_EQ(a->GetComponent<Circle>(), tagged);
+    // Asked again in another order, the answers stay the same.
+    EXPECT_EQ(a->GetComponent<Square>(), nullptr);
+    EXPECT_EQ(a->GetComponent<Tagged>(), static_cast<Tagged*>(tagged));
+}

@@ -3,6 +3,7 @@
 #include "UiTestSupport.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/CanvasGroup.h"
+#include "runtime/render/Camera.h"
 #include "runtime/ui/EventSystem.h"
 
 namespace {
@@ -212,3 +213,50 @@ TEST_F(ButtonTest, ScriptsClickControlsByPath) {
 }
 
 }  // namespace
+
+// --- The kept ray-cast --------------------------------------------------------------------------
+// The frame's ray-cast is kept and reused while nothing it reads changes; each change must
+// show in the next answer.
+
+TEST_F(RaycastTest, KeptRaycastSeesEveryChangeOfWhatItReads) {
+    EXPECT_EQ(HitsAtCentre(), (std::vector<std::string>{"Top", "Second", "First", "Back"}));
+    top->transform().SetLocalPosition({300, 0, 0});
+    EXPECT_EQ(HitsAtCentre(), (std::vector<std::string>{"Second", "First", "Back"}));
+    back->transform().SetLocalPosition({0, 700, 0});  // the parent carries its children away
+    EXPECT_TRUE(HitsAtCentre().empty());
+    back->transform().SetLocalPosition({0, 0, 0});
+    second->uiRect().SetSizeDelta({10, 10});
+    EXPECT_EQ(HitsAtCentre(), (std::vector<std::string>{"First", "Back"}));
+    first->object().SetParent(&top->object(), false);  // now at (250, 0), on Top
+    EXPECT_EQ(HitsAtCentre(), (std::vector<std::string>{"Back"}));
+    EXPECT_EQ(Names(events.RaycastAll(Centre({250, 0}))),
+              (std::vector<std::string>{"First", "Top", "Back"}));
+    first->SetEnabled(false);
+    EXPECT_EQ(Names(events.RaycastAll(Centre({250, 0}))),
+              (std::vector<std::string>{"Top", "Back"}));
+    scene().Destroy(&back->object());
+    EXPECT_EQ(Names(events.RaycastAll(Centre({250, 0}))), (std::vector<std::string>{"Top"}))
+        << "pending destruction is gone for ray-casts";
+}
+
+TEST_F(UiTest, KeptRaycastOfACameraCanvasFollowsTheCameraAndTheScreen) {
+    auto& events = engine.AddSystem(std::make_unique<rt::EventSystem>());
+    rt::SceneObject* camObj = scene().CreateObject("Main Camera");
+    camObj->SetTag("MainCamera");
+    camObj->transform().SetPosition({0, 0, -10});
+    auto* cam = camObj->AddComponent<rt::Camera>();
+    cam->SetOrthographicSize(9.6f);
+    rt::Canvas* canvas = MakeCanvas("Canvas");
+    canvas->SetRenderMode(rt::RenderMode::ScreenSpaceCamera);
+    MakeImage(canvas->object(), "Square", {0, 0}, {100, 100});
+    engine.Frame();
+    EXPECT_TRUE(events.IsPointerOverControl(Centre()));
+
+    // The canvas follows the camera, so the square stays on the screen's centre.
+    camObj->transform().SetPosition({3, 0, -10});
+    EXPECT_TRUE(events.IsPointerOverControl(Centre()));
+    // Without a scaler the canvas is in pixels: a smaller screen moves its centre.
+    rt::Screen::SetSize(540, 960);
+    EXPECT_FALSE(events.IsPointerOverControl(Centre()));
+    EXPECT_TRUE(events.IsPointerOverControl({270, 480}));
+}

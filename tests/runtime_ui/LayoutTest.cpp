@@ -288,3 +288,99 @@ TEST_F(UiTest, HorizontalLayoutPlacesActiveChildrenInARow) {
 }
 
 }  // namespace
+
+// --- Kept lookups ------------------------------------------------------------------------------
+// The parent rect, the canvas, rect() and the frame's layout are kept between calls; every
+// change they depend on must show at the next query.
+
+TEST_F(UiTest, CanvasAndParentLookupsFollowReparentingAndActivation) {
+    rt::Canvas* a = MakeCanvas("A");
+    rt::Canvas* b = MakeCanvas("B");
+    rt::UiRect* panel = MakeRect(a->object(), "Panel", {0, 0}, {400, 200});
+    auto* child = scene().CreateObject("Child", &panel->object())->AddComponent<rt::UiRect>();
+    child->SetAnchors({0, 0}, {1, 1});
+    child->SetSizeDelta({0, 0});
+    EXPECT_EQ(child->canvas(), a);
+    EXPECT_EQ(child->parentRect(), panel);
+    EXPECT_EQ(child->rect().width, 400);
+
+    panel->object().SetParent(&b->object());
+    EXPECT_EQ(child->canvas(), b);
+    EXPECT_EQ(child->rootCanvas(), b);
+
+    // A canvas moved under another stops being a root: its rect now follows its parent's.
+    b->object().SetParent(&a->object(), false);
+    EXPECT_FALSE(b->isRootCanvas());
+    EXPECT_EQ(child->rootCanvas(), a);
+    b->uiRect().SetAnchors({0, 0}, {1, 1});
+    b->uiRect().SetSizeDelta({-80, 0});
+    EXPECT_FLOAT_EQ(b->uiRect().rect().width, a->uiRect().rect().width - 80);
+
+    // A disabled canvas above hides the nested one; activation is seen too.
+    b->SetOverrideSorting(true);
+    EXPECT_TRUE(b->IsSortingSlot());
+    a->SetEnabled(false);
+    EXPECT_FALSE(b->IsSortingSlot());
+    a->SetEnabled(true);
+    b->object().SetActive(false);
+    EXPECT_FALSE(b->IsSortingSlot());
+    b->object().SetActive(true);
+    EXPECT_TRUE(b->IsSortingSlot());
+
+    // A rect removed from its object: the child has no parent rect any more.
+    scene().Destroy(panel);
+    EXPECT_EQ(child->parentRect(), nullptr);
+}
+
+TEST_F(UiTest, RectFollowsEveryChangeUpTheChain) {
+    rt::Canvas* canvas = MakeCanvas("Canvas");
+    rt::UiRect* outer = MakeRect(canvas->object(), "Outer", {0, 0}, {400, 200});
+    rt::UiRect* inner = MakeRect(outer->object(), "Inner", {0, 0}, {0, 0});
+    inner->SetAnchors({0, 0}, {0.5f, 1});
+    EXPECT_EQ(inner->rect(), (Rect{-100, -100, 200, 200}));
+    outer->SetSizeDelta({600, 100});
+    EXPECT_EQ(inner->rect(), (Rect{-150, -50, 300, 100}));
+    inner->SetPivot({0, 0});
+    EXPECT_EQ(inner->rect(), (Rect{0, 0, 300, 100}));
+    outer->SetOffsetMax(outer->offsetMax() + Vec2{100, 0});
+    EXPECT_EQ(inner->rect().width, 350);
+
+    // Stretched to the canvas: a screen of another size is seen at the next frame.
+    outer->SetAnchors({0, 0}, {1, 1});
+    outer->SetSizeDelta({0, 0});
+    engine.Frame();
+    EXPECT_EQ(outer->rect().width, 1080);
+    rt::Screen::SetSize(720, 1280);
+    engine.Frame();
+    EXPECT_EQ(outer->rect().width, 720);
+    EXPECT_EQ(inner->rect().width, 360);
+}
+
+TEST_F(UiTest, FrameLayoutSeesDirectChangesAndSkipsNothingThatMoved) {
+    rt::Canvas* canvas = MakeCanvas("Canvas");
+    rt::UiRect* row = MakeRect(canvas->object(), "Row", {0, 0}, {500, 100});
+    auto* group = row->object().AddComponent<rt::HorizontalLayoutGroup>();
+    rt::UiRect* a = MakeRect(row->object(), "A", {0, 0}, {100, 40});
+    rt::UiRect* b = MakeRect(row->object(), "B", {0, 0}, {50, 40});
+    engine.Frame();
+    EXPECT_VEC2_NEAR(b->transform().localPosition().xy(), (Vec2{-250 + 100 + 25, 30}), 1e-3f);
+
+    // A public setting written directly reaches the next frame's layout.
+    group->spacing = 20;
+    engine.Frame();
+    EXPECT_VEC2_NEAR(b->transform().localPosition().xy(), (Vec2{-250 + 120 + 25, 30}), 1e-3f);
+
+    // So does a child that is hidden, a size changed on a child, and a move of the row.
+    a->object().SetActive(false);
+    engine.Frame();
+    EXPECT_VEC2_NEAR(b->transform().localPosition().xy(), (Vec2{-250 + 25, 30}), 1e-3f);
+    b->SetSizeDelta({80, 40});
+    engine.Frame();
+    EXPECT_VEC2_NEAR(b->transform().localPosition().xy(), (Vec2{-250 + 40, 30}), 1e-3f);
+    row->transform().SetLocalPosition({0, 300, 0});
+    engine.Frame();
+    EXPECT_VEC2_NEAR(row->anchoredPosition(), (Vec2{0, 300}), 1e-3f)
+        << "a direct move of the transform is adopted as the new anchored position";
+    EXPECT_VEC2_NEAR(b->transform().position().xy(), (Vec2{540 - 250 + 40, 960 + 300 + 30}),
+                     1e-3f);
+}

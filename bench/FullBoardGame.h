@@ -1,0 +1,27 @@
+#pragma once
+// The full-board game of the benchmarks: 400 drops of a fixed list through the play script's
+// drop verb, each lost game restarted at once, every frame timed. BRIMO_BENCH_DROPS=N plays
+// N drops instead (quick profiles); figures are always taken with the default.
+
+#include <functional>
+#include <vector>
+
+namespace rt {
+class Engine;
+}
+
+namespace bench {
+
+struct FullBoardPlay {
+    std::vector<double> frameMs;  ///< wall time of every frame
+    int drops = 0, merges = 0, games = 1, mostBalls = 0;
+};
+
+/// Runs after every frame, outside its timing.
+using FrameHook = std::function<void(rt::Engine& engine, int frame)>;
+
+/// Plays until two seconds after the last drop; with `draw` every frame is also drawn to a
+/// 540 × 960 software surface. Seeded, so every call plays the same game.
+FullBoardPlay PlayFullBoard(bool draw, const FrameHook& afterFrame = {});
+
+}  // namespace bench

@@ -1,0 +1,183 @@
+// Our software triangles must draw what SDL's software renderer draws, value for value: the
+// same random triangles, textures, tints, blend modes and clips drawn both ways into the same
+// background, and every byte compared.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "runtime/render/SdlRenderer.h"
+#include "runtime/render/SoftwareTriangles.h"
+#include "runtime/render/Texture.h"
+
+namespace {
+
+constexpr int kW = 160, kH = 120;
+
+struct Surfaces {
+    SDL_Surface* sdl = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* ours = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(sdl);
+    ~Surfaces() {
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(sdl);
+        SDL_FreeSurface(ours);
+    }
+};
+
+std::shared_ptr<rt::Texture> RandomTexture(std::mt19937& rng) {
+    std::uniform_int_distribution<int> size(1, 70), byte(0, 255), kind(0, 3);
+    const int w = size(rng), h = size(rng);
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
+    for (std::size_t i = 0; i < px.size(); i += 4) {
+        for (int c = 0; c < 3; ++c) px[i + c] = static_cast<std::uint8_t>(byte(rng));
+        const int k = kind(rng);  // clear, opaque and in-between texels all occur
+        px[i + 3] = static_cast<std::uint8_t>(k == 0 ? 0 : k == 1 ? 255 : byte(rng));
+    }
+    return rt::Texture::FromPixels(w, h, px.data());
+}
+
+SDL_BlendMode ToSdl(rt::BlendMode b) {
+    return b == rt::BlendMode::Alpha      ? SDL_BLENDMODE_BLEND
+           : b == rt::BlendMode::Additive ? SDL_BLENDMODE_ADD
+                                          : SDL_BLENDMODE_NONE;
+}
+
+TEST(SoftwareTrianglesTest, DrawsWhatSdlDrawsByteForByte) {
+    std::mt19937 rng(1234);
+    std::uniform_real_distribution<float> x(-40, kW + 40), y(-40, kH + 40), uv(0, 1),
+        small(-6, 6);
+    std::uniform_int_distribution<int> byte(0, 255), coin(0, 3), mode(0, 2);
+    Surfaces s;
+    ASSERT_TRUE(s.renderer);
+    for (int round = 0; round < 400; ++round) {
+        auto texture = RandomTexture(rng);
+        SDL_Texture* uploaded = SDL_CreateTextureFromSurface(s.renderer, texture->surface());
+        ASSERT_TRUE(uploaded);
+        const auto blend = static_cast<rt::BlendMode>(mode(rng));
+        SDL_SetTextureBlendMode(uploaded, ToSdl(blend));
+        // The same background both ways.
+        for (int i = 0; i < kW * kH * 4; ++i)
+            static_cast<std::uint8_t*>(s.sdl->pixels)[i] = static_cast<std::uint8_t>(byte(rng));
+        std::memcpy(s.ours->pixels, s.sdl->pixels, static_cast<std::size_t>(kW) * kH * 4);
+
+        rt::SoftwareTriangles::Corner k[3];
+        const bool tiny = coin(rng) == 0;  // slivers and specks test the edge rules
+        const float cx = x(rng), cy = y(rng);
+        for (auto& c : k) {
+            c = {tiny ? cx + small(rng) : x(rng), tiny ? cy + small(rng) : y(rng), uv(rng), uv(rng)};
+            if (coin(rng) == 0) c.u = coin(rng) < 2 ? 0.0f : 1.0f;
+            if (coin(rng) == 0) c.v = coin(rng) < 2 ? 0.0f : 1.0f;
+        }
+        // All corners on the texture's far edge make SDL read past the texture: no picture to
+        // match there (our quads always span their region).
+        if ((k[0].u == 1 && k[1].u == 1 && k[2].u == 1) || (k[0].v == 1 && k[1].v == 1 && k[2].v == 1))
+            k[0].u = k[0].v = 0;
+        std::uint8_t tint[4] = {255, 255, 255, 255};
+        if (coin(rng) != 0)
+            for (auto& t : tint) t = static_cast<std::uint8_t>(coin(rng) == 0 ? 255 : byte(rng));
+        SDL_Rect clip{0, 0, kW, kH};
+        if (coin(rng) == 0) {
+            clip = {byte(rng) % kW, byte(rng) % kH, byte(rng) % kW, byte(rng) % kH};
+            SDL_RenderSetClipRect(s.renderer, &clip);
+        } else {
+            SDL_RenderSetClipRect(s.renderer, nullptr);
+        }
+
+        SDL_Vertex v[3];
+        for (int i = 0; i < 3; ++i)
+            v[i] = {{k[i].x, k[i].y}, {tint[0], tint[1], tint[2], tint[3]}, {k[i].u, k[i].v}};
+        SDL_RenderGeometry(s.renderer, uploaded, v, 3, nullptr, 0);
+        SDL_RenderFlush(s.renderer);
+        rt::SoftwareTriangles::Draw(s.ours, {clip.x, clip.y, clip.w, clip.h}, *texture, k[0], k[1],
+                                    k[2], tint, blend);
+        SDL_DestroyTexture(uploaded);
+
+        const auto* a = static_cast<const std::uint8_t*>(s.sdl->pixels);
+        const auto* b = static_cast<const std::uint8_t*>(s.ours->pixels);
+        int first = -1, differing = 0;
+        for (int i = 0; i < kW * kH * 4; ++i)
+            if (a[i] != b[i]) {
+                if (first < 0) first = i;
+                ++differing;
+            }
+        ASSERT_EQ(differing, 0) << "round " << round << ", first at pixel " << first / 4 % kW
+                                << "," << first / 4 / kW << " channel " << first % 4 << ": sdl "
+                                << int(a[first]) << " ours " << int(b[first]) << "; blend "
+                                << int(blend) << " tint " << int(tint[0]) << "," << int(tint[1])
+                                << "," << int(tint[2]) << "," << int(tint[3]) << " tex "
+                                << texture->width() << "x" << texture->height() << " corners ("
+                                << k[0].x << "," << k[0].y << ") (" << k[1].x << "," << k[1].y
+                                << ") (" << k[2].x << "," << k[2].y << ") uv " << k[0].u << ","
+                                << k[0].v << " " << k[1].u << "," << k[1].v << " " << k[2].u
+                                << "," << k[2].v << " clip " << clip.x << "," << clip.y << ","
+                                << clip.w << "," << clip.h << " differing " << differing;
+    }
+}
+
+}  // namespace
+
+// The renderer draws turned quads itself and whole-screen pictures of one colour as fills
+// when it knows its surface; the frames must come out as SDL alone draws them.
+TEST(SoftwareTrianglesTest, RendererWithItsSurfaceDrawsFramesAsSdlAlone) {
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<float> pos(-30, 190), size(2, 90), turn(-180, 180), unit(0, 1);
+    std::uniform_int_distribution<int> coin(0, 3), mode(0, 2);
+    SDL_Surface* direct = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* plain = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
+    {
+        rt::SdlRenderer ours(SDL_CreateSoftwareRenderer(direct), false, direct);
+        rt::SdlRenderer sdl(SDL_CreateSoftwareRenderer(plain));
+        std::vector<std::shared_ptr<rt::Texture>> textures;
+        for (int i = 0; i < 6; ++i) textures.push_back(RandomTexture(rng));
+        std::vector<std::uint8_t> one(16 * 16 * 4);
+        for (std::size_t i = 0; i < one.size(); i += 4) {
+            one[i] = 40;
+            one[i + 1] = 90;
+            one[i + 2] = 200;
+            one[i + 3] = 255;
+        }
+        textures.push_back(rt::Texture::FromPixels(16, 16, one.data()));  // one opaque colour
+        for (int frame = 0; frame < 40; ++frame) {
+            const rt::Color clear = frame % 2 ? rt::Color{40 / 255.0f, 90 / 255.0f, 200 / 255.0f, 1}
+                                              : rt::Color{0.2f, 0.3f, 0.1f, 1};
+            ours.Begin(clear);
+            sdl.Begin(clear);
+            if (frame % 4 < 2)  // a backdrop of one colour first: over its own colour, or not
+                for (rt::SdlRenderer* rr : {&ours, &sdl})
+                    rr->DrawTexture(*textures.back(), rt::Quad::FromRect({-5, -5, kW + 10.0f, kH + 10.0f}));
+            for (int d = 0; d < 30; ++d) {
+                const auto& tex = textures[rng() % textures.size()];
+                rt::Rect r{pos(rng), pos(rng), size(rng), size(rng)};
+                if (coin(rng) == 0) r = {-20, -20, kW + 40.0f, kH + 40.0f};  // the whole screen
+                if (coin(rng) == 0)  // unscaled: SDL's blit
+                    r = {std::round(r.x), std::round(r.y), static_cast<float>(tex->width()),
+                         static_cast<float>(tex->height())};
+                const float degrees = coin(rng) < 2 ? 0.0f : turn(rng);
+                rt::DrawOptions o;
+                if (coin(rng) == 0) o.tint = {unit(rng), unit(rng), unit(rng), unit(rng)};
+                if (coin(rng) == 0) o.opacity = unit(rng);
+                o.blend = static_cast<rt::BlendMode>(mode(rng) == 0 ? mode(rng) : 0);
+                if (coin(rng) == 0)
+                    o.source = rt::Rect{0, 0, std::max(1.0f, tex->width() / 2.0f),
+                                        std::max(1.0f, tex->height() / 2.0f)};
+                const bool clip = coin(rng) == 0;
+                const rt::Rect clipRect{pos(rng), pos(rng), size(rng), size(rng)};
+                for (rt::SdlRenderer* rr : {&ours, &sdl}) {
+                    if (clip) rr->PushClipRect(clipRect);
+                    rr->DrawTexture(*tex, rt::Quad::FromRect(r, degrees).Flipped(d % 5 == 0, d % 7 == 0), o);
+                    if (clip) rr->PopClipRect();
+                }
+            }
+            ours.End();
+            sdl.End();
+            ASSERT_EQ(std::memcmp(direct->pixels, plain->pixels, static_cast<std::size_t>(kW) * kH * 4), 0)
+                << "frame " << frame;
+        }
+    }
+    SDL_FreeSurface(direct);
+    SDL_FreeSurface(plain);
+}
