@@ -48,7 +48,7 @@ class HttpServer : public httplib::Server {
     static void closeConnectionAfterReply();
 
     static constexpr const char* kRawHeaders[] = {"deviceudid", "gamePackage", "Host", "Origin",
-                                                  "Content-Type"};
+                                                  "Content-Type", "X-Brimo-Clock"};
 
   protected:
     bool process_and_close_socket(socket_t sock) override;

@@ -191,7 +191,8 @@ const std::vector<std::string>& RewardApi::paths() {
 }
 
 HttpReply RewardApi::handle(std::string_view path, std::string_view gamePackage,
-                            std::string_view device, std::string_view body) {
+                            std::string_view device, std::string_view body,
+                            std::optional<std::int64_t> clientNowMs) {
     const Route* route = nullptr;
     for (const auto& r : kRoutes)
         if (path == r.path) route = &r;
@@ -218,7 +219,7 @@ HttpReply RewardApi::handle(std::string_view path, std::string_view gamePackage,
     std::optional<json> reply;
     Player player;
     db_.run([&](Database::Transaction& tx) {
-        const std::int64_t now = clock_();
+        const std::int64_t now = clientNowMs ? *clientNowMs : clock_();
         PlayerStore players(tx);
         player = players.resolve(F::optInt(request, "userID"), device, gamePackage, now);
         Exchange exchange{player, request, now, economy_, tx};
