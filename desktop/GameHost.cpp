@@ -12,10 +12,12 @@
 #include "desktop/ClickCounter.h"
 #include "desktop/NativeOverlay.h"
 #include "desktop/RedPacketWiring.h"
+#include "desktop/SessionBot.h"
 #include "desktop/plugins/DesktopPlugins.h"
 #include "game/GameScene.h"
 #include "game/GameScriptSupport.h"
 #include "platform/GamePlugin.h"
+#include "platform/GameUtils.h"
 #include "runtime/core/Random.h"
 #include "runtime/java/DesktopJavaBackend.h"
 #include "runtime/java/JavaBridge.h"
@@ -36,6 +38,7 @@
 #include "runtime/audio/AudioSystem.h"
 #include "runtime/core/Template.h"
 #include "runtime/log/Log.h"
+#include "runtime/net/Http.h"
 #include "runtime/net/HttpSystem.h"
 #include "runtime/physics/PhysicsWorld.h"
 #include "runtime/render/Display.h"
@@ -60,7 +63,9 @@ constexpr long kDefaultHeadlessFrames = 600;
 GameHost::GameHost(Options options) : options_(std::move(options)) {
     // The report counts every error of the run, those of the start-up included.
     rt::Log::ResetCounters();
-    headless_ = options_.headless || !std::getenv("DISPLAY") || !*std::getenv("DISPLAY");
+    // The bot plays on the simulated clock, seeded by its own seed unless --seed says more.
+    if (options_.bot && !options_.seed) options_.seed = *options_.bot;
+    headless_ = options_.bot || options_.headless || !std::getenv("DISPLAY") || !*std::getenv("DISPLAY");
     dataDir_ = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
     std::unique_ptr<rt::Clock> clock;
     if (headless_)
@@ -74,6 +79,11 @@ GameHost::GameHost(Options options) : options_(std::move(options)) {
 
 GameHost::~GameHost() {
     engine_.reset();
+    if (botClockMs_) {
+        VexaGames::Utils::GameUtils::SetTimeSource(nullptr);
+        rt::Http::SetCommonHeaders(nullptr);
+        rt::Http::SetOneAtATime(false);
+    }
     if (logListener_) rt::Log::RemoveListener(logListener_);
 }
 
@@ -103,11 +113,25 @@ bool GameHost::Prepare(std::string& error) {
         }
         if (!script_.LoadFile(options_.script, error)) return false;
     }
+    if (options_.bot) {
+        // The session's calendar and the servers' "now" follow the simulated clock, so a
+        // session never depends on the time of day it runs at.
+        botClockMs_ = std::make_shared<std::atomic<std::int64_t>>(options_.clockStartMs);
+        VexaGames::Utils::GameUtils::SetTimeSource(
+            [clock = botClockMs_] { return clock->load(); });
+        rt::Http::SetCommonHeaders([clock = botClockMs_] {
+            return std::vector<std::pair<std::string, std::string>>{
+                {"X-Brimo-Clock", std::to_string(clock->load())}};
+        });
+        // Requests sent in one frame reach the server in that order, never side by side.
+        rt::Http::SetOneAtATime(true);
+    }
     std::optional<std::uint64_t> given = options_.seed ? options_.seed : script_.seed();
     rt::Random::Seed(given ? *given : static_cast<std::uint64_t>(std::random_device{}()));
     // With a seed, a new device's test group is replayed too, from a sequence of its own.
     if (given) rt::IndependentRandom::Seed(*given ^ 0x9E3779B97F4A7C15ull);
     rt::Prefs::Init(dataDir_ / "prefs.db");
+    if (options_.bot) SeedBotIdentity();
     InstallPlatform();
     if (options_.scene.empty()) {
         if (std::string why = CheckGameAssets(); !why.empty()) {
@@ -125,6 +149,29 @@ bool GameHost::Prepare(std::string& error) {
     prepared_ = true;
     // Now that the report's fields are known, a script that names another one is refused.
     return script_.Recheck(error);
+}
+
+void GameHost::SeedBotIdentity() {
+    // A new installation makes its ids at random; a bot session's come from its seed, so that
+    // the server's draws for this player, keyed by its device, replay.
+    std::mt19937_64 ids(*options_.bot ^ 0x1D5EED1D5ull);
+    auto guid = [&ids](bool dashes) {
+        static const char* digits = "0123456789abcdef";
+        std::string s;
+        for (int i = 0; i < 32; ++i) {
+            if (dashes && (i == 8 || i == 12 || i == 16 || i == 20)) s += '-';
+            s += digits[ids() & 0xF];
+        }
+        return s;
+    };
+    rt::Prefs& prefs = rt::Prefs::Instance();
+    SetDesktopInstallationId(prefs, guid(true));
+    using VexaGames::Utils::GameUtils;
+    if (!prefs.HasKey(GameUtils::CommonUtils_UDID))
+        prefs.SetString(GameUtils::CommonUtils_UDID,
+                        guid(true) + "-" + std::to_string(options_.clockStartMs));
+    if (prefs.GetString(GameUtils::kAccountKey).empty())
+        prefs.SetString(GameUtils::kAccountKey, guid(false));
 }
 
 void GameHost::InstallPlatform() {
@@ -169,6 +216,9 @@ void GameHost::InstallRuntime() {
     // Systems run in the order added: script input, completions from other threads, then
     // fixed-step tweens before the physics step, sound, pointer routing and drawing.
     if (headless_) engine_->AddSystem(std::make_unique<PlayScriptSystem>(script_));
+    if (options_.bot)
+        bot_ = &engine_->AddSystem(std::make_unique<SessionBot>(
+            *this, *options_.bot, options_.botMinutes, options_.clockStartMs, botClockMs_));
     engine_->AddSystem(std::make_unique<rt::HttpSystem>());
     engine_->AddSystem(std::make_unique<rt::java::JavaMessageSystem>());
     // Ad fill draws follow the run's seed, or a fixed one: never the wall clock.
@@ -223,6 +273,9 @@ bool GameHost::SaveScreenshot(const std::filesystem::path& file) {
 
 long GameHost::FrameLimit() const {
     if (options_.frames) return *options_.frames;
+    // The bot ends the run itself; the limit only guards against a clock that stood still.
+    if (options_.bot)
+        return static_cast<long>(std::ceil(options_.botMinutes * 60.0 / options_.frameTime)) + 10;
     if (script_.actions().empty()) return kDefaultHeadlessFrames;
     // Without a quit, one second past the last action; with one, until it comes, bounded in
     // case the script waits for something that never comes. Times and sleeps are bounded, so

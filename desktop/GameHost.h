@@ -20,6 +20,8 @@ class Display;
 
 namespace brimo {
 
+class SessionBot;
+
 /// Puts the program together: the engine with its clock and systems, the data directory,
 /// the play script and the end-of-run report. main() and the scenario tests both use it.
 class GameHost {
@@ -46,6 +48,8 @@ class GameHost {
     const Options& options() const { return options_; }
     const std::filesystem::path& dataDir() const { return dataDir_; }
     bool headless() const { return headless_; }
+    /// The bot of --bot, once prepared; null otherwise.
+    const SessionBot* bot() const { return bot_; }
     /// Expectations and actions that failed so far.
     int failures() const { return failures_; }
     /// Draws the current frame if need be and writes it as PNG; false (logged) on failure.
@@ -55,6 +59,7 @@ class GameHost {
     void RegisterCoreVerbs();
     void InstallRuntime();
     void InstallPlatform();
+    void SeedBotIdentity();
     void StartConfiguration();
     bool BuildScene(std::string& error);
     long FrameLimit() const;
@@ -81,6 +86,10 @@ class GameHost {
     static constexpr double kClickWaitSeconds = 10;
     static constexpr double kWaitSeconds = 60;
     static constexpr double kScriptGraceSeconds = 120;
+    SessionBot* bot_ = nullptr;
+    /// Unix milliseconds of the bot's simulated clock, read by the calendar and HTTP headers
+    /// from any thread.
+    std::shared_ptr<std::atomic<std::int64_t>> botClockMs_;
     int logListener_ = 0;
     std::shared_ptr<std::ofstream> logFile_;
 };

@@ -1,6 +1,8 @@
 #include "desktop/Options.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 
@@ -40,6 +42,15 @@ Options (a value may not be empty):
                         where due notifications go: the desktop's notification service
                         (the default in a window) or notifications.jsonl in the data
                         directory and the log (the default headless)
+  --bot SEED            headless: a bot seeded with SEED plays (drops, opens red packets
+                        through rewarded videos, taps bubbles, withdraws when it can);
+                        prints one session line instead of the report
+  --minutes M           with --bot: simulated minutes to play, above 0 (default 20)
+  --clock-start TIME    with --bot: the simulated clock's start, as YYYY-MM-DDTHH:MM:SSZ
+                        (default 2026-01-05T08:00:00Z); the game's calendar reads it and
+                        every request carries it as X-Brimo-Clock (Unix milliseconds)
+  --bot-label NAME      with --bot: the session line's "economy"
+  --bot-session N       with --bot: the session line's "session"
   -h, --help            show this text
 
 Environment:
@@ -76,6 +87,26 @@ bool ParseDouble(const std::string& s, double& out) {
     char* end = nullptr;
     out = std::strtod(s.c_str(), &end);
     return !s.empty() && end == s.c_str() + s.size() && std::isfinite(out);
+}
+
+// YYYY-MM-DDTHH:MM:SSZ, as Unix milliseconds.
+bool ParseUtcTime(const std::string& s, std::int64_t& ms) {
+    int y, mo, d, h, mi, sec;
+    char tail = 0;
+    if (s.size() != 20 || std::sscanf(s.c_str(), "%4d-%2d-%2dT%2d:%2d:%2dZ%c", &y, &mo, &d, &h,
+                                      &mi, &sec, &tail) != 6)
+        return false;
+    if (y < 1970 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || sec > 59)
+        return false;
+    // Days from the civil date (proleptic Gregorian calendar).
+    const int yy = y - (mo <= 2);
+    const int era = yy / 400;
+    const int yoe = yy - era * 400;
+    const int doy = (153 * (mo + (mo > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const std::int64_t days = std::int64_t(era) * 146097 + doe - 719468;
+    ms = ((days * 24 + h) * 60 + mi) * 60000LL + sec * 1000LL;
+    return true;
 }
 
 }  // namespace
@@ -163,11 +194,52 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 break;
             }
             o.notifications = v;
+        } else if (a == "--bot") {
+            if (!value(v)) break;
+            std::uint64_t seed;
+            if (!ParseNumber(v, seed)) {
+                r.error = "--bot needs a non-negative integer seed";
+                break;
+            }
+            o.bot = seed;
+        } else if (a == "--minutes") {
+            if (!value(v)) break;
+            double m;
+            if (!ParseDouble(v, m) || m <= 0 || m > kMaxBotMinutes) {
+                r.error = "--minutes needs minutes above 0, at most 10080";
+                break;
+            }
+            o.botMinutes = m;
+        } else if (a == "--clock-start") {
+            if (!value(v)) break;
+            if (!ParseUtcTime(v, o.clockStartMs)) {
+                r.error = "--clock-start needs a time such as 2026-01-05T08:00:00Z";
+                break;
+            }
+        } else if (a == "--bot-label") {
+            if (!value(v)) break;
+            o.botLabel = v;
+        } else if (a == "--bot-session") {
+            if (!value(v)) break;
+            long n;
+            if (!ParseNumber(v, n) || n < 0) {
+                r.error = "--bot-session needs a non-negative integer";
+                break;
+            }
+            o.botSession = n;
         } else {
             r.error = "unknown option " + a;
             break;
         }
     }
+    if (r.error.empty() && !o.bot) {
+        for (const char* only : {"--minutes", "--clock-start", "--bot-label", "--bot-session"})
+            if (std::find(args.begin(), args.end(), only) != args.end()) {
+                r.error = std::string(only) + " needs --bot";
+                break;
+            }
+    }
+    if (r.error.empty() && o.bot && !o.script.empty()) r.error = "--bot and --script exclude each other";
     return r;
 }
 

@@ -30,7 +30,22 @@ struct Options {
     std::string eventUrl;  // the maker's event server instead of the build configuration's
     std::string errorUrl;  // the error-collection endpoint instead of the build configuration's
     std::string notifications;  // "desktop", "journal" or empty: desktop in a window
+
+    // Bot mode: a seeded bot plays for `botMinutes` simulated minutes and one session line is
+    // printed instead of the report.
+    std::optional<std::uint64_t> bot;
+    double botMinutes = 20;
+    /// Unix milliseconds of simulated time 0: the game's calendar and the servers' clock header.
+    std::int64_t clockStartMs = kDefaultClockStartMs;
+    std::string botLabel;            // "economy" of the session line, when given
+    std::optional<long> botSession;  // "session" of the session line, when given
+
+    /// 2026-01-05T08:00:00Z.
+    static constexpr std::int64_t kDefaultClockStartMs = 1767600000000;
 };
+
+/// The longest bot session: a week of simulated play.
+inline constexpr double kMaxBotMinutes = 7 * 24 * 60;
 
 struct ParseResult {
     Options options;

@@ -9,6 +9,7 @@
 
 #include "desktop/GameHost.h"
 #include "desktop/Options.h"
+#include "desktop/SessionBot.h"
 
 namespace {
 
@@ -53,6 +54,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     int code = host.Run();
-    if (host.headless()) std::cout << host.Report().dump() << std::endl;
+    if (host.bot())
+        std::cout << host.bot()->SessionLine().dump() << std::endl;
+    else if (host.headless())
+        std::cout << host.Report().dump() << std::endl;
     return code;
 }

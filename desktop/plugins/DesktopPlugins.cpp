@@ -200,6 +200,10 @@ std::string DesktopInstallationId(rt::Prefs& prefs) {
     return id;
 }
 
+void SetDesktopInstallationId(rt::Prefs& prefs, const std::string& id) {
+    if (prefs.GetString(kInstallationIdKey).empty()) prefs.SetString(kInstallationIdKey, id);
+}
+
 void RegisterDesktopPlugins(rt::java::DesktopJavaBackend& backend, DesktopPluginSettings settings) {
     auto shared = std::make_shared<const DesktopPluginSettings>(std::move(settings));
     DesktopLocale locale = DesktopLocale::Detect(shared->lang);

@@ -54,5 +54,7 @@ void NotifyDesktopForeground();
 /// The per-installation id that stands in for the Android ID: a random UUID made on first
 /// use and kept in the settings store. Never derived from the machine.
 std::string DesktopInstallationId(rt::Prefs& prefs);
+/// Gives the installation `id` unless it has one (a seeded run's reproducible device).
+void SetDesktopInstallationId(rt::Prefs& prefs, const std::string& id);
 
 }  // namespace brimo

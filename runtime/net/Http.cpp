@@ -7,6 +7,7 @@
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -38,6 +39,11 @@ namespace {
 
 using detail::HttpExchange;
 using detail::SteadyTime;
+
+std::atomic<bool>& OneAtATime() {
+    static std::atomic<bool> on{false};
+    return on;
+}
 
 // Answers beyond this are refused rather than allowed to exhaust memory.
 constexpr std::size_t kMaxBody = 32u << 20;
@@ -408,13 +414,17 @@ struct Http::Core {
             curl_multi_remove_handle(multi, running[i].transfer->easy);
             running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
         };
+        std::deque<std::shared_ptr<HttpExchange>> waiting;
         while (!stopping) {
-            std::vector<std::shared_ptr<HttpExchange>> incoming;
             {
                 std::lock_guard lock(mutex);
-                incoming.swap(queued);
+                for (auto& ex : queued) waiting.push_back(std::move(ex));
+                queued.clear();
             }
-            for (auto& ex : incoming) {
+            // One at a time, a peer sees the exchanges in the order they were sent.
+            while (!waiting.empty() && (!OneAtATime().load() || running.empty())) {
+                std::shared_ptr<HttpExchange> ex = std::move(waiting.front());
+                waiting.pop_front();
                 if (ex->cancelled) {
                     Retire();
                     continue;
@@ -458,9 +468,12 @@ struct Http::Core {
                 else
                     Complete(ex, std::move(response));
             }
+            // A finished exchange may let a waiting one start at once.
+            if (!waiting.empty() && running.empty()) continue;
             curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
         }
         while (!running.empty()) drop(running.size() - 1);
+        for (std::size_t i = 0; i < waiting.size(); ++i) Retire();
     }
 };
 
@@ -521,9 +534,38 @@ Http::~Http() {
     Shutdown();
 }
 
+namespace {
+
+std::mutex& CommonHeadersMutex() {
+    static std::mutex m;
+    return m;
+}
+Http::HeaderSource& CommonHeaders() {
+    static Http::HeaderSource source;
+    return source;
+}
+
+void AddCommonHeaders(HttpRequest& request) {
+    std::lock_guard lock(CommonHeadersMutex());
+    if (!CommonHeaders()) return;
+    for (auto& header : CommonHeaders()()) request.headers.push_back(std::move(header));
+}
+
+}  // namespace
+
+void Http::SetOneAtATime(bool on) {
+    OneAtATime().store(on);
+}
+
+void Http::SetCommonHeaders(HeaderSource source) {
+    std::lock_guard lock(CommonHeadersMutex());
+    CommonHeaders() = std::move(source);
+}
+
 HttpRequestHandle Http::Send(HttpRequest request, Callback onDone) {
     auto ex = std::make_shared<HttpExchange>();
     ex->request = std::move(request);
+    AddCommonHeaders(ex->request);
     ex->deadline = DeadlineOf(ex->request);
     ex->onDone = std::move(onDone);
     ex->wake = [weak = std::weak_ptr<Core>(core_)] {
@@ -545,9 +587,11 @@ HttpRequestHandle Http::Send(HttpRequest request, Callback onDone) {
     return HttpRequestHandle(ex);
 }
 
-HttpResponse Http::SendBlocking(const HttpRequest& request) {
+HttpResponse Http::SendBlocking(const HttpRequest& given) {
     std::shared_ptr<Core> core = core_;  // the client may shut down while this runs
     if (core->stopping) return Failed("HTTP client shut down");
+    HttpRequest request = given;
+    AddCommonHeaders(request);
     InitCurlOnce();
     for (auto t = NewTransfer(request, DeadlineOf(request), 0);;) {
         t->stopping = &core->stopping;

@@ -122,6 +122,14 @@ class Http {
     /// every finished exchange waits for the next Poll.
     void WaitUntilIdle();
 
+    /// Headers added to every request of every client as it is sent (null: none), e.g. a
+    /// simulated clock's time. Called on the sending thread; safe to set from any thread.
+    using HeaderSource = std::function<std::vector<std::pair<std::string, std::string>>()>;
+    static void SetCommonHeaders(HeaderSource source);
+    /// Every client runs its asynchronous exchanges one after the other, in the order sent,
+    /// instead of side by side: a seeded run's peer then sees one order only.
+    static void SetOneAtATime(bool on);
+
     /// Whether a redirect from `from` to `to` is followed: same scheme, host and port.
     static bool SameOrigin(const std::string& from, const std::string& to);
 

@@ -1,0 +1,37 @@
+// brimo-economy: seeded bot sessions against a development server, and what the economy paid.
+#include <csignal>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "economy/EconomyRun.h"
+
+namespace {
+
+void OnStop(int signal) {
+    brimo::economy::stopRequested.store(signal);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    struct sigaction action = {};
+    action.sa_handler = OnStop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    // A reader that goes away (| head) must not end the run before the children are stopped.
+    signal(SIGPIPE, SIG_IGN);
+
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const brimo::economy::ParsedOptions parsed = brimo::economy::ParseRunOptions(args);
+    if (!parsed.error.empty()) {
+        std::cerr << "brimo-economy: " << parsed.error << "\n\n" << brimo::economy::RunUsage();
+        return 2;
+    }
+    if (parsed.options.help) {
+        std::cout << brimo::economy::RunUsage();
+        return 0;
+    }
+    return brimo::economy::RunEconomy(parsed.options, std::cout, std::cerr);
+}
