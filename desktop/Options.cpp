@@ -51,6 +51,8 @@ Options (a value may not be empty):
                         every request carries it as X-Brimo-Clock (Unix milliseconds)
   --bot-label NAME      with --bot: the session line's "economy"
   --bot-session N       with --bot: the session line's "session"
+  --bot-shots DIR       with --bot: a PNG in DIR of the first time each moment comes
+                        (packet, video, opened, form, submitted, game-over, win, ...)
   -h, --help            show this text
 
 Environment:
@@ -219,6 +221,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--bot-label") {
             if (!value(v)) break;
             o.botLabel = v;
+        } else if (a == "--bot-shots") {
+            if (!value(v)) break;
+            o.botShots = v;
         } else if (a == "--bot-session") {
             if (!value(v)) break;
             long n;
@@ -233,7 +238,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         }
     }
     if (r.error.empty() && !o.bot) {
-        for (const char* only : {"--minutes", "--clock-start", "--bot-label", "--bot-session"})
+        for (const char* only : {"--minutes", "--clock-start", "--bot-label", "--bot-session", "--bot-shots"})
             if (std::find(args.begin(), args.end(), only) != args.end()) {
                 r.error = std::string(only) + " needs --bot";
                 break;

@@ -39,6 +39,7 @@ struct Options {
     std::int64_t clockStartMs = kDefaultClockStartMs;
     std::string botLabel;            // "economy" of the session line, when given
     std::optional<long> botSession;  // "session" of the session line, when given
+    std::filesystem::path botShots;  // a picture of the first time each moment happens
 
     /// 2026-01-05T08:00:00Z.
     static constexpr std::int64_t kDefaultClockStartMs = 1767600000000;

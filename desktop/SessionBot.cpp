@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "desktop/AdSimulatorOverlay.h"
 #include "desktop/GameHost.h"
@@ -81,6 +82,17 @@ SessionBot::~SessionBot() = default;
 
 double SessionBot::Uniform(double low, double high) {
     return low + (high - low) * std::generate_canonical<double, 53>(rng_);
+}
+
+void SessionBot::Shot(const std::string& moment) {
+    const std::filesystem::path& dir = host_.options().botShots;
+    if (dir.empty() || std::find(shots_.begin(), shots_.end(), moment) != shots_.end()) return;
+    shots_.push_back(moment);
+    char name[64];
+    std::snprintf(name, sizeof name, "%02zu-%s.png", shots_.size(), moment.c_str());
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    host_.SaveScreenshot(dir / name);
 }
 
 bool SessionBot::Click(const std::string& path) {
@@ -170,10 +182,12 @@ bool SessionBot::HandleOverlays(double now) {
     if (AdOverlay* overlay = scene.FindFirst<AdOverlay>(); overlay && AdOverlay::IsOpen()) {
         // A player waits for the end of the video, then closes it.
         if (overlay->remaining() > 0) {
+            Shot("video");
             adOverSince_.reset();
             return true;
         }
         if (!adOverSince_) {
+            Shot("video-over");
             adOverSince_ = now;
             Wait(now, 0.3, 1.2);
         }
@@ -206,6 +220,7 @@ bool SessionBot::HandleRedPanel(const Json& report, const std::string& panel, do
     }
     if (now < nextActAt_) return true;
     if (panel == "waitOpen") {
+        Shot("packet");
         // New players open at once; the others need the video to be ready.
         const bool canOpen =
             report.value("ad_reward_ready", false) || report.value("money", 0.0) < 0.5;
@@ -218,6 +233,7 @@ bool SessionBot::HandleRedPanel(const Json& report, const std::string& panel, do
             ClickWhenReady("RedEnvelope/waitOpen/waitOpenClose", now);
         }
     } else if (panel == "haveOpen") {
+        Shot(withdrawing_ ? "balance" : "opened");
         const bool enough = Cents(report.value("money", 0.0)) >= cashLimit_ * 100LL;
         if (withdrawing_ && enough)
             ClickWhenReady("RedEnvelope/haveOpen/haveOpenGetCashImg", now);
@@ -228,11 +244,17 @@ bool SessionBot::HandleRedPanel(const Json& report, const std::string& panel, do
     } else if (panel == "fillInfo") {
         if (typedFields_ < static_cast<int>(std::size(kFormFields))) {
             const auto& [path, text] = kFormFields[typedFields_];
-            if (Type(path, text)) {
+            // The form keeps what an earlier withdrawal filled in; a person leaves that be.
+            rt::SceneObject* control = ActiveControl(path);
+            auto* field = control ? control->GetComponent<rt::InputField>() : nullptr;
+            if (field && !field->text().empty()) {
+                ++typedFields_;
+            } else if (Type(path, text)) {
                 ++typedFields_;
                 Wait(now, 0.8, 2.0);
             }
         } else if (!submittedAt_) {
+            Shot("form");
             if (Click("RedEnvelope/fillInfo/Submit")) submittedAt_ = now;
             Wait(now, 0.5, 1.0);
         } else if (now - *submittedAt_ > kSubmitAnswerSeconds) {
@@ -243,6 +265,7 @@ bool SessionBot::HandleRedPanel(const Json& report, const std::string& panel, do
         }
     } else if (panel == "SubInfo") {
         if (!subInfoCounted_) {
+            Shot("submitted");
             ++moneyWithdrawals_;
             subInfoCounted_ = true;
             withdrawing_ = false;
@@ -265,6 +288,7 @@ bool SessionBot::HandleWindows(const std::vector<std::string>& windows, double n
         return std::find(windows.begin(), windows.end(), name) != windows.end();
     };
     if (open("GameLoseWindow")) {
+        Shot("game-over");
         if (now < nextActAt_) return true;
         if (ActiveControl("GameLoseWindow/Panel/Step2/NextBtn")) {
             if (ClickWhenReady("GameLoseWindow/Panel/Step2/NextBtn", now)) {
@@ -276,7 +300,9 @@ bool SessionBot::HandleWindows(const std::vector<std::string>& windows, double n
         }
         return true;
     }
+    if (open("MergeBrimoWindow")) Shot("win");
     if (open("ReceiveGoldWindow")) {
+        Shot("bubble-gold");
         ClickWhenReady("ReceiveGoldWindow/Panel/confirmBtn", now);
         return true;
     }
@@ -339,8 +365,8 @@ void SessionBot::Decide(const Json& report, double now) {
         }
     }
     // A bubble on the board is worth a tap.
-    if (ActiveControl("BubblePlane/moveArea/clickBtn")) {
-        if (Click("BubblePlane/moveArea/clickBtn")) {
+    if (ActiveControl("BubblePlane(Clone)/moveArea/clickBtn")) {
+        if (Click("BubblePlane(Clone)/moveArea/clickBtn")) {
             Wait(now, 0.5, 1.2);
             return;
         }

@@ -47,6 +47,8 @@ class SessionBot : public rt::EngineSystem {
     bool Click(const std::string& path);
     bool Type(const std::string& path, const std::string& text);
     double Uniform(double low, double high);
+    /// With --bot-shots: a picture of the first time `moment` happens.
+    void Shot(const std::string& moment);
     void Wait(double now, double low, double high) { nextActAt_ = now + Uniform(low, high); }
 
     GameHost& host_;
@@ -93,6 +95,7 @@ class SessionBot : public rt::EngineSystem {
     nlohmann::ordered_json timeline_ = nlohmann::ordered_json::array();
     int nextSampleMinute_ = 0;
     bool stopped_ = false;
+    std::vector<std::string> shots_;
 };
 
 }  // namespace brimo

@@ -64,10 +64,33 @@ TEST(OptionsTest, BadUsageIsAnErrorNotAnExit) {
         {"--screenshot", ""},
         {"--scene", ""},
         {"--config-url", ""},
+        {"--bot", "-3"},
+        {"--bot", "1", "--minutes", "0"},
+        {"--bot", "1", "--minutes", "20000"},
+        {"--bot", "1", "--clock-start", "2026-01-05"},
+        {"--bot", "1", "--clock-start", "2026-13-05T08:00:00Z"},
+        {"--bot", "1", "--bot-session", "-1"},
+        {"--bot", "1", "--script", "s.json"},
+        {"--minutes", "5"},  // only with a bot
+        {"--bot-label", "x"},
     };
     for (const auto& args : cases)
         EXPECT_NE(brimo::ParseOptions(args).error, "")
             << args[0] << " " << (args.size() > 1 ? args[1] : "");
+}
+
+TEST(OptionsTest, BotSessionOptions) {
+    const brimo::ParseResult r = brimo::ParseOptions(
+        {"--bot", "42", "--minutes", "2.5", "--clock-start", "2026-03-01T12:30:05Z", "--bot-label",
+         "generous", "--bot-session", "7"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.bot, 42u);
+    EXPECT_DOUBLE_EQ(r.options.botMinutes, 2.5);
+    EXPECT_EQ(r.options.clockStartMs, 1772368205000);  // date -d 2026-03-01T12:30:05Z +%s
+    EXPECT_EQ(r.options.botLabel, "generous");
+    EXPECT_EQ(r.options.botSession, 7);
+    EXPECT_EQ(brimo::ParseOptions({"--bot", "1"}).options.clockStartMs,
+              brimo::Options::kDefaultClockStartMs);
 }
 
 TEST(OptionsTest, DataDirFollowsXdg) {
