@@ -161,7 +161,7 @@ void SessionBot::Sample(const Json& report, double now) {
         reach(LevelKey("money", yuan), cents >= yuan * 100);
     reach(LevelKey("gold", 1000000), gold >= 1000000);
 
-    int ads = splashes_;
+    int ads = splashes_;  // full-screen ads; the banner stays up
     for (const auto& [kind, n] : adsShown_.items()) ads += n.get<int>();
     while (nextSampleMinute_ <= static_cast<int>(std::floor(minutes_ + 1e-9)) &&
            now + 1e-9 >= nextSampleMinute_ * 60.0) {
@@ -175,6 +175,11 @@ void SessionBot::Sample(const Json& report, double now) {
 
 bool SessionBot::HandleOverlays(double now) {
     rt::Scene& scene = engine()->scene();
+    // The simulated network's banner box: each time it comes up counts as one banner.
+    rt::SceneObject* banner = scene.FindRoot("AdBanner");
+    const bool bannerUp = banner && banner->activeInHierarchy() && !banner->IsDestroyPending();
+    if (bannerUp && !bannerShown_) ++banners_;
+    bannerShown_ = bannerUp;
     const bool splash = scene.FindFirst<AdSplash>() != nullptr;
     if (splash && !splashShown_) ++splashes_;
     splashShown_ = splash;
@@ -386,6 +391,7 @@ Json SessionBot::SessionLine() const {
     line["best_score"] = bestScore_;
     Json ads = adsShown_;
     ads["splash"] = splashes_;
+    ads["banner"] = banners_;
     line["ads"] = ads;
     line["packets_offered"] = packetsOffered_;
     line["packets_opened"] = packetsOpened_;

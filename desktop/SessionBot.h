@@ -69,6 +69,7 @@ class SessionBot : public rt::EngineSystem {
     // The ad overlay: when its countdown ended.
     std::optional<double> adOverSince_;
     bool splashShown_ = false;
+    bool bannerShown_ = false;
     // Withdrawal: a visit of the form types each field once, then submits.
     bool withdrawing_ = false;
     int typedFields_ = 0;
@@ -88,6 +89,7 @@ class SessionBot : public rt::EngineSystem {
     long long gold_ = 0, lastGold_ = -1;
     int bubbles_ = 0;
     int splashes_ = 0;
+    int banners_ = 0;
     int moneyWithdrawals_ = 0, goldWithdrawals_ = 0;
     nlohmann::ordered_json adsShown_ = nlohmann::ordered_json::object();
     int cashLimit_ = 100;

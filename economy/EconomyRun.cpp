@@ -58,9 +58,13 @@ Options:
 "report" reads saved session files instead of playing: the table and, with --chart, the
 chart.
 
+Each session plays in DIR/<label>/session-<i> (its settings, brimo.log, session.out and
+session.err); each economy's server keeps DIR/devserver-<label>.db and .log.
+
 Exit codes: 0 done; 1 a failure (a program missing, an economy file the server refuses, a
-session that crashed: it is named and the other sessions still run); 2 bad usage; 130, 143
-stopped by SIGINT or SIGTERM (the sessions and the server are stopped).
+session that crashed or printed no session line: it is named on standard error and in
+DIR/failures.txt, left out of the session file, and the other sessions still run); 2 bad
+usage; 130, 143 stopped by SIGINT or SIGTERM (the sessions and the server are stopped).
 )";
 }
 
@@ -410,6 +414,7 @@ int RunEconomy(const RunOptions& o, std::ostream& out, std::ostream& err) {
                     o.progress && isatty(STDERR_FILENO));
     std::vector<std::vector<std::string>> lines(economies.size());
     std::vector<std::string> failures;
+    fs::remove(o.out / "failures.txt", ec);
     for (std::size_t k = 0; k < economies.size(); ++k) {
         const Economy& e = economies[k];
         Server server;
@@ -464,8 +469,14 @@ int RunEconomy(const RunOptions& o, std::ostream& out, std::ostream& err) {
         }
     }
     if (!failures.empty()) {
-        err << "brimo-economy: " << failures.size() << " session(s) failed:\n";
-        for (const std::string& f : failures) err << "  " << f << '\n';
+        // Kept beside the session files, which leave the failed sessions out.
+        std::ofstream file(o.out / "failures.txt", std::ios::trunc);
+        err << "brimo-economy: " << failures.size() << " session(s) failed (listed in "
+            << (o.out / "failures.txt").string() << "):\n";
+        for (const std::string& f : failures) {
+            err << "  " << f << '\n';
+            file << f << '\n';
+        }
         code = 1;
     }
     return code;
