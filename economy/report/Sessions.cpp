@@ -52,13 +52,13 @@ struct Reader {
         return &*it;
     }
 
-    void Counts(const char* key, std::map<std::string, double>& into) {
+    void Counts(const char* key, std::vector<std::pair<std::string, double>>& into) {
         const Json* o = Member(key, &Json::is_object, "an object");
         if (!o) return;
         for (auto it = o->begin(); it != o->end(); ++it) {
             if (!FiniteNumber(it.value()))
                 return (void)Fail(std::string("\"") + key + "\": \"" + it.key() + "\" is not a number");
-            into[it.key()] = it.value().get<double>();
+            into.emplace_back(it.key(), it.value().get<double>());
         }
     }
 };
@@ -91,9 +91,9 @@ bool ParseSession(const std::string& line, Session& s, std::string* error) {
     if (const Json* levels = r.Member("reachable_min", &Json::is_object, "an object")) {
         for (auto it = levels->begin(); it != levels->end() && r.ok; ++it) {
             if (it.value().is_null())
-                s.reachableMin[it.key()] = std::nullopt;
+                s.reachableMin.emplace_back(it.key(), std::nullopt);
             else if (Reader::FiniteNumber(it.value()))
-                s.reachableMin[it.key()] = it.value().get<double>();
+                s.reachableMin.emplace_back(it.key(), it.value().get<double>());
             else
                 r.Fail("\"reachable_min\": \"" + it.key() + "\" is neither a number nor null");
         }

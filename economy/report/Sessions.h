@@ -21,11 +21,12 @@ struct TimelineSample {
 struct Session {
     double minutes = 0;
     double games = 0, drops = 0, merges = 0, bestScore = 0;
-    std::map<std::string, double> ads;  // by kind
+    // Keyed figures keep the order of the line.
+    std::vector<std::pair<std::string, double>> ads;  // by kind
     double packetsOffered = 0, packetsOpened = 0;
     double moneyCents = 0, gold = 0, bubbles = 0;
-    std::map<std::string, double> withdrawals;                   // by currency
-    std::map<std::string, std::optional<double>> reachableMin;  // by withdrawal level
+    std::vector<std::pair<std::string, double>> withdrawals;                   // by currency
+    std::vector<std::pair<std::string, std::optional<double>>> reachableMin;  // by withdrawal level
     double errors = 0;
     std::vector<TimelineSample> timeline;  // by minute
 };
