@@ -213,13 +213,13 @@ void Panel(Canvas& canvas, Fonts& fonts, const Rect& r, const std::string& title
     auto Y = [&](double v) { return r.bottom - (r.bottom - r.top) * v / yAxis.max; };
 
     TTF_Font* small = fonts.Get(15);
-    for (int i = 0; i * yAxis.step <= yAxis.max + 1e-9; ++i) {
+    for (int i = 0; i * yAxis.step <= yAxis.max * (1 + 1e-9); ++i) {
         const double v = i * yAxis.step;
         const double y = std::round(Y(v)) + 0.5;
         canvas.Line(r.left, y, r.right, y, 1, kGrid);
         Text(canvas, small, yAxis.Label(v), r.left - 10, y - 10, kInk, Align::Right);
     }
-    for (int i = 0; i * xAxis.step <= xAxis.max + 1e-9; ++i) {
+    for (int i = 0; i * xAxis.step <= xAxis.max * (1 + 1e-9); ++i) {
         const double v = i * xAxis.step;
         const double x = std::round(X(v)) + 0.5;
         canvas.Line(x, r.top, x, r.bottom, 1, kGrid);

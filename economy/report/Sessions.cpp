@@ -75,6 +75,8 @@ bool ParseSession(const std::string& line, Session& s, std::string* error) {
         if (error) *error = "not a JSON object";
         return false;
     }
+    if (auto it = parsed->find("session"); it != parsed->end() && Reader::FiniteNumber(*it))
+        s.index = it->get<double>();
     Reader r{*parsed, error};
     r.Number("minutes", s.minutes);
     r.Number("games", s.games);
@@ -132,6 +134,7 @@ bool ParseSessions(const std::vector<std::string>& lines, const std::string& lab
         const std::string& line = lines[i];
         if (line.find_first_not_of(" \t\r\n") == std::string::npos) continue;
         Session s;
+        s.index = static_cast<double>(i);
         std::string why;
         if (!ParseSession(line, s, &why)) {
             if (error) *error = label + " session line " + std::to_string(i + 1) + ": " + why;
@@ -143,6 +146,8 @@ bool ParseSessions(const std::vector<std::string>& lines, const std::string& lab
         if (error) *error = label + ": no session lines";
         return false;
     }
+    std::stable_sort(set.sessions.begin(), set.sessions.end(),
+                     [](const Session& x, const Session& y) { return x.index < y.index; });
     return true;
 }
 

@@ -15,9 +15,10 @@ using namespace brimo::economy;
 namespace {
 
 // Builds a session line; `extra` is spliced in before the closing brace.
-std::string Line(int games, int moneyCents, const std::string& ads, const std::string& reach,
+std::string Line(int session, int games, int moneyCents, const std::string& ads, const std::string& reach,
                  const std::string& timeline, const std::string& extra = "") {
-    return R"({"economy":"t","session":0,"seed":7,"minutes":2.0,"games":)" + std::to_string(games) +
+    return R"({"economy":"t","session":)" + std::to_string(session) +
+           R"(,"seed":7,"minutes":2.0,"games":)" + std::to_string(games) +
            R"(,"drops":40,"merges":20,"best_score":300,"ads":)" + ads +
            R"(,"packets_offered":3,"packets_opened":2,"money_cents":)" + std::to_string(moneyCents) +
            R"(,"gold":500,"bubbles":1,"withdrawals":{"money":0},"reachable_min":)" + reach +
@@ -28,13 +29,13 @@ const std::string kTimeline =
     R"([{"min":0,"money_cents":0,"gold":0,"ads":0},{"min":1,"money_cents":40,"gold":200,"ads":2},)"
     R"({"min":2,"money_cents":90,"gold":500,"ads":3}])";
 
-// Three sessions: ad kinds differ (missing ones count 0), one level reached by two of three,
-// one reached by none, and a key the reader does not know.
+// Three sessions: ad kinds differ (missing ones count 0) and come in another order, one level
+// reached by two of three, one reached by none, and a key the reader does not know.
 const std::vector<std::string> kSessions{
-    Line(1, 100, R"({"rewarded":2,"splash":1})", R"({"money 0.3":1.0,"money 5":null})", kTimeline,
+    Line(0, 1, 100, R"({"rewarded":2,"splash":1})", R"({"money 0.3":1.0,"money 5":null})", kTimeline,
          R"(,"future":{"x":[1]})"),
-    Line(2, 250, R"({"rewarded":4})", R"({"money 0.3":2.0,"money 5":null})", kTimeline),
-    Line(4, 30, R"({"rewarded":0})", R"({"money 0.3":null,"money 5":null})", kTimeline),
+    Line(1, 2, 250, R"({"rewarded":4})", R"({"money 0.3":2.0,"money 5":null})", kTimeline),
+    Line(2, 4, 30, R"({"splash":0,"rewarded":0})", R"({"money 0.3":null,"money 5":null})", kTimeline),
 };
 
 std::string Report(const std::vector<std::string>& a, const std::vector<std::string>* b,
@@ -109,12 +110,13 @@ TEST(EconomyReport, SummaryTableOfOneEconomy) {
         "money 5 reached by                0 %\n"
         "errors                              0        0        0\n";
     EXPECT_EQ(Report(kSessions, nullptr), expected);
-    EXPECT_EQ(Report(kSessions, nullptr), expected);
+    // Workers finish in any order; the sessions' indices decide.
+    EXPECT_EQ(Report({kSessions.rbegin(), kSessions.rend()}, nullptr), expected);
 }
 
 TEST(EconomyReport, ComparisonShowsSignedDifferenceOfMedians) {
     const std::vector<std::string> richer{
-        Line(1, 400, R"({"rewarded":1})", R"({"money 0.3":0.5,"money 5":null})", kTimeline)};
+        Line(0, 1, 400, R"({"rewarded":1})", R"({"money 0.3":0.5,"money 5":null})", kTimeline)};
     const std::string text = Report(kSessions, &richer);
     std::istringstream lines(text);
     std::string groups, header;
@@ -138,9 +140,9 @@ TEST(EconomyReport, MalformedLineIsNamedByNumber) {
     const std::string bad[] = {
         "{\"minutes\":",                                                       // cut short
         "[1,2]",                                                               // not an object
-        Line(1, 100, R"({"rewarded":"two"})", "{}", kTimeline),                 // a count as text
-        Line(1, 100, "{}", R"({"money 1":"soon"})", kTimeline),                 // a minute as text
-        Line(1, 100, "{}", "{}", R"([{"min":0,"gold":0,"ads":0}])"),           // a sample short
+        Line(2, 1, 100, R"({"rewarded":"two"})", "{}", kTimeline),                 // a count as text
+        Line(2, 1, 100, "{}", R"({"money 1":"soon"})", kTimeline),                 // a minute as text
+        Line(2, 1, 100, "{}", "{}", R"([{"min":0,"gold":0,"ads":0}])"),           // a sample short
         good.substr(0, good.find(",\"timeline\"")) + "}",                      // no timeline
     };
     for (const std::string& line : bad) {
@@ -161,7 +163,7 @@ TEST(EconomyReport, MalformedLineIsNamedByNumber) {
 TEST(EconomyReport, ChartIsTheSameBytesForTheSameInput) {
     brimo::test::TempDir dir;
     const std::vector<std::string> richer{
-        Line(1, 400, R"({"rewarded":1})", R"({"money 0.3":0.5,"money 5":null})", kTimeline)};
+        Line(0, 1, 400, R"({"rewarded":1})", R"({"money 0.3":0.5,"money 5":null})", kTimeline)};
     const std::string table = Report(kSessions, &richer, (dir / "one.png").string());
     EXPECT_EQ(Report(kSessions, &richer, (dir / "two.png").string()), table);
     const std::string one = Bytes(dir / "one.png"), two = Bytes(dir / "two.png");
