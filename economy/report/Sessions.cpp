@@ -26,30 +26,31 @@ struct Reader {
         return v.is_number() && std::isfinite(v.get<double>());
     }
 
-    void Number(const char* key, double& into) {
-        if (!ok) return;
-        auto it = object.find(key);
-        if (it == object.end()) {
-            Fail(std::string("missing \"") + key + "\"");
-        } else if (!FiniteNumber(*it)) {
-            Fail(std::string("\"") + key + "\" is not a number");
-        } else {
-            into = it->get<double>();
-        }
-    }
-
-    const Json* Member(const char* key, bool (Json::*is)() const noexcept, const char* what) {
+    const Json* Find(const char* key) {
         if (!ok) return nullptr;
         auto it = object.find(key);
         if (it == object.end()) {
             Fail(std::string("missing \"") + key + "\"");
             return nullptr;
         }
-        if (!((*it).*is)()) {
+        return &*it;
+    }
+
+    void Number(const char* key, double& into) {
+        const Json* v = Find(key);
+        if (v && !FiniteNumber(*v))
+            Fail(std::string("\"") + key + "\" is not a number");
+        else if (v)
+            into = v->get<double>();
+    }
+
+    const Json* Member(const char* key, bool (Json::*is)() const noexcept, const char* what) {
+        const Json* v = Find(key);
+        if (v && !(v->*is)()) {
             Fail(std::string("\"") + key + "\" is not " + what);
             return nullptr;
         }
-        return &*it;
+        return v;
     }
 
     void Counts(const char* key, std::vector<std::pair<std::string, double>>& into) {
