@@ -34,10 +34,12 @@ Summary Summarise(const Figure& figure, const SessionSet& set);
 // Per minute of play: the percentiles across sessions of a timeline quantity.
 struct Band {
     std::vector<double> x, p10, median, p90;
+    // For a rate: where each value's interval ends (it starts at x); empty for samples.
+    std::vector<double> until;
 };
 // Money earned (yuan) at each sampled minute.
 Band MoneyBand(const SessionSet& set);
-// Ads watched per minute between consecutive samples, placed mid-way.
+// Ads watched per minute over each interval between consecutive samples.
 Band AdsRateBand(const SessionSet& set);
 
 }  // namespace brimo::economy

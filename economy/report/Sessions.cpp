@@ -26,39 +26,40 @@ struct Reader {
         return v.is_number() && std::isfinite(v.get<double>());
     }
 
-    void Number(const char* key, double& into) {
-        if (!ok) return;
-        auto it = object.find(key);
-        if (it == object.end()) {
-            Fail(std::string("missing \"") + key + "\"");
-        } else if (!FiniteNumber(*it)) {
-            Fail(std::string("\"") + key + "\" is not a number");
-        } else {
-            into = it->get<double>();
-        }
-    }
-
-    const Json* Member(const char* key, bool (Json::*is)() const noexcept, const char* what) {
+    const Json* Find(const char* key) {
         if (!ok) return nullptr;
         auto it = object.find(key);
         if (it == object.end()) {
             Fail(std::string("missing \"") + key + "\"");
             return nullptr;
         }
-        if (!((*it).*is)()) {
-            Fail(std::string("\"") + key + "\" is not " + what);
-            return nullptr;
-        }
         return &*it;
     }
 
-    void Counts(const char* key, std::map<std::string, double>& into) {
+    void Number(const char* key, double& into) {
+        const Json* v = Find(key);
+        if (v && !FiniteNumber(*v))
+            Fail(std::string("\"") + key + "\" is not a number");
+        else if (v)
+            into = v->get<double>();
+    }
+
+    const Json* Member(const char* key, bool (Json::*is)() const noexcept, const char* what) {
+        const Json* v = Find(key);
+        if (v && !(v->*is)()) {
+            Fail(std::string("\"") + key + "\" is not " + what);
+            return nullptr;
+        }
+        return v;
+    }
+
+    void Counts(const char* key, std::vector<std::pair<std::string, double>>& into) {
         const Json* o = Member(key, &Json::is_object, "an object");
         if (!o) return;
         for (auto it = o->begin(); it != o->end(); ++it) {
             if (!FiniteNumber(it.value()))
                 return (void)Fail(std::string("\"") + key + "\": \"" + it.key() + "\" is not a number");
-            into[it.key()] = it.value().get<double>();
+            into.emplace_back(it.key(), it.value().get<double>());
         }
     }
 };
@@ -75,6 +76,8 @@ bool ParseSession(const std::string& line, Session& s, std::string* error) {
         if (error) *error = "not a JSON object";
         return false;
     }
+    if (auto it = parsed->find("session"); it != parsed->end() && Reader::FiniteNumber(*it))
+        s.index = it->get<double>();
     Reader r{*parsed, error};
     r.Number("minutes", s.minutes);
     r.Number("games", s.games);
@@ -91,9 +94,9 @@ bool ParseSession(const std::string& line, Session& s, std::string* error) {
     if (const Json* levels = r.Member("reachable_min", &Json::is_object, "an object")) {
         for (auto it = levels->begin(); it != levels->end() && r.ok; ++it) {
             if (it.value().is_null())
-                s.reachableMin[it.key()] = std::nullopt;
+                s.reachableMin.emplace_back(it.key(), std::nullopt);
             else if (Reader::FiniteNumber(it.value()))
-                s.reachableMin[it.key()] = it.value().get<double>();
+                s.reachableMin.emplace_back(it.key(), it.value().get<double>());
             else
                 r.Fail("\"reachable_min\": \"" + it.key() + "\" is neither a number nor null");
         }
@@ -132,6 +135,7 @@ bool ParseSessions(const std::vector<std::string>& lines, const std::string& lab
         const std::string& line = lines[i];
         if (line.find_first_not_of(" \t\r\n") == std::string::npos) continue;
         Session s;
+        s.index = static_cast<double>(i);
         std::string why;
         if (!ParseSession(line, s, &why)) {
             if (error) *error = label + " session line " + std::to_string(i + 1) + ": " + why;
@@ -143,6 +147,8 @@ bool ParseSessions(const std::vector<std::string>& lines, const std::string& lab
         if (error) *error = label + ": no session lines";
         return false;
     }
+    std::stable_sort(set.sessions.begin(), set.sessions.end(),
+                     [](const Session& x, const Session& y) { return x.index < y.index; });
     return true;
 }
 

@@ -19,13 +19,15 @@ struct TimelineSample {
 };
 
 struct Session {
+    double index = 0;  // "session", else the line's place
     double minutes = 0;
     double games = 0, drops = 0, merges = 0, bestScore = 0;
-    std::map<std::string, double> ads;  // by kind
+    // Keyed figures keep the order of the line.
+    std::vector<std::pair<std::string, double>> ads;  // by kind
     double packetsOffered = 0, packetsOpened = 0;
     double moneyCents = 0, gold = 0, bubbles = 0;
-    std::map<std::string, double> withdrawals;                   // by currency
-    std::map<std::string, std::optional<double>> reachableMin;  // by withdrawal level
+    std::vector<std::pair<std::string, double>> withdrawals;                   // by currency
+    std::vector<std::pair<std::string, std::optional<double>>> reachableMin;  // by withdrawal level
     double errors = 0;
     std::vector<TimelineSample> timeline;  // by minute
 };
@@ -38,7 +40,9 @@ struct SessionSet {
 
 // Reads one session line; false with `*error` saying what is wrong (without the line number).
 bool ParseSession(const std::string& line, Session& session, std::string* error);
-// Reads every line (blank ones skipped); false with an error naming the first bad line's number.
+// Reads every line (blank ones skipped) and orders the sessions by index, so the report does
+// not depend on the order in which workers finished; false with an error naming the first bad
+// line's number.
 bool ParseSessions(const std::vector<std::string>& lines, const std::string& label, SessionSet& set,
                    std::string* error);
 
