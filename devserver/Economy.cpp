@@ -28,21 +28,25 @@ double unit(std::uint64_t bits) {
     return static_cast<double>(bits >> 11) * 0x1.0p-53;
 }
 
+// Multiply and shift rather than a library distribution, whose results may change between
+// standard libraries; the bias is below span / 2^64.
 std::int64_t between(std::uint64_t bits, std::int64_t lo, std::int64_t hi) {
     const auto span = static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo) + 1;
     if (span == 0) return static_cast<std::int64_t>(bits);  // the whole 64-bit range
-    const auto offset = static_cast<std::uint64_t>((static_cast<unsigned __int128>(bits) * span) >> 64);
+    const auto offset =
+        static_cast<std::uint64_t>((static_cast<unsigned __int128>(bits) * span) >> 64);
     return static_cast<std::int64_t>(static_cast<std::uint64_t>(lo) + offset);
 }
 
-}  // namespace
-
-std::uint64_t Economy::draw(std::uint64_t seed, std::string_view device, std::uint64_t stream,
-                            std::uint64_t index) {
+/// Draw number `index` of the stream of `device`: 64 well-mixed bits, the same on any machine.
+std::uint64_t draw(std::uint64_t seed, std::string_view device, std::uint64_t stream,
+                   std::uint64_t index) {
     std::uint64_t key = 0xCBF29CE484222325ULL;  // FNV-1a of the device
     for (const char ch : device) key = (key ^ static_cast<unsigned char>(ch)) * 0x100000001B3ULL;
     return mix(mix(mix(mix(seed) ^ key) ^ stream) ^ index);
 }
+
+}  // namespace
 
 Economy::Economy(EconomyConfig config, std::uint64_t seed)
     : config_(std::move(config)), seed_(seed) {}
@@ -52,8 +56,8 @@ double Economy::uniform01(Player& p) {
 }
 
 std::int64_t Economy::uniformInt(Player& p, std::int64_t lo, std::int64_t hi) {
-    return between(draw(seed_, p.device, kPlayerStream, static_cast<std::uint64_t>(p.draws++)),
-                   lo, hi);
+    return between(draw(seed_, p.device, kPlayerStream, static_cast<std::uint64_t>(p.draws++)), lo,
+                   hi);
 }
 
 bool Economy::askRedPacket(Player& p, std::int64_t nowMs) {

@@ -57,10 +57,6 @@ class Economy {
     /// device apart from the player's (`PlayerStore::takeTipsDraw`).
     bool drawTips(std::string_view device, std::int64_t index) const;
 
-    /// Draw number `index` of the stream of `device`: 64 well-mixed bits.
-    static std::uint64_t draw(std::uint64_t seed, std::string_view device, std::uint64_t stream,
-                              std::uint64_t index);
-
   private:
     double uniform01(Player& p);
     std::int64_t uniformInt(Player& p, std::int64_t lo, std::int64_t hi);

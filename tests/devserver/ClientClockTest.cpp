@@ -20,8 +20,8 @@ class ClientClockTest : public DevServerFixture {
         EXPECT_EQ(res->status, 200) << path << ": " << res->body;
         return json::parse(res->body, nullptr, false);
     }
-    httplib::Result send(const std::string& path, const std::string& body,
-                         const std::string& clock, const std::string& device = "device-A") {
+    httplib::Result send(const std::string& path, const std::string& body, const std::string& clock,
+                         const std::string& device = "device-A") {
         httplib::Client cli("127.0.0.1", server_->port());
         httplib::Headers headers{{"gamePackage", kPackage}, {"deviceudid", device}};
         if (!clock.empty()) headers.emplace("X-Brimo-Clock", clock);
@@ -46,7 +46,8 @@ TEST_F(ClientClockTest, TheRequestsClockDrivesEveryTimedRule) {
         std::vector<Step> steps;
     };
     const Case cases[] = {
-        {"packet grant interval", [](EconomyConfig& e) { e.minGrantIntervalMs = 10'000; },
+        {"packet grant interval",
+         [](EconomyConfig& e) { e.minGrantIntervalMs = 10'000; },
          {{"/api/look/ad/v2", json::object(), 0, "hasRedPacket", true},
           {"/api/cash/v2", json::object(), 0, "hasRedPacket", false},
           {"/api/look/ad/v2", json::object(), 9'999, "hasRedPacket", false},

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <sqlite3.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -134,7 +134,8 @@ TEST(DatabaseTest, OlderDatabasesAreBroughtUpToDateInPlace) {
         const std::string sql = std::string(kOld[0]) + (version == 2 ? kOld[1] : "") +
                                 "); INSERT INTO players (id, device, game_package, cents, "
                                 "created_ms, seen_ms) VALUES (100001, 'device-A', 'p', 70, 1, 1);"
-                                "PRAGMA user_version=" + std::to_string(version);
+                                "PRAGMA user_version=" +
+                                std::to_string(version);
         ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(raw);
 
