@@ -97,7 +97,10 @@ void SessionBot::Shot(const std::string& moment) {
 
 bool SessionBot::Click(const std::string& path) {
     rt::SceneObject* control = ActiveControl(path);
-    return control && rt::EventSystem::current()->Click(*control);
+    if (!control) return false;
+    if (rt::EventSystem::current()->Click(*control)) return true;
+    clickBlocked_ = true;  // something lies over it
+    return false;
 }
 
 bool SessionBot::Type(const std::string& path, const std::string& text) {
@@ -308,7 +311,9 @@ bool SessionBot::HandleWindows(const std::vector<std::string>& windows, double n
     if (open("MergeBrimoWindow")) Shot("win");
     if (open("ReceiveGoldWindow")) {
         Shot("bubble-gold");
-        ClickWhenReady("ReceiveGoldWindow/Panel/confirmBtn", now);
+        // The simulated native ad may lie over the confirm button; then the close button.
+        if (!ClickWhenReady("ReceiveGoldWindow/Panel/confirmBtn", now))
+            ClickWhenReady("ReceiveGoldWindow/Panel/closeBtn", now);
         return true;
     }
     // Windows the bot never opens itself: closed the way they offer.
@@ -351,12 +356,16 @@ void SessionBot::Drop(double now) {
 
 void SessionBot::Decide(const Json& report, double now) {
     if (HandleOverlays(now)) return;
+    // A panel whose button lies under a window is left for the window first.
     const std::string panel = report.value("red_panel", std::string());
-    if (HandleRedPanel(report, panel, now)) return;
+    clickBlocked_ = false;
+    if (HandleRedPanel(report, panel, now) && !clickBlocked_) return;
     std::vector<std::string> windows;
     if (report.contains("open_windows"))
         windows = report["open_windows"].get<std::vector<std::string>>();
-    if (HandleWindows(windows, now)) return;
+    clickBlocked_ = false;
+    if (HandleWindows(windows, now) && !clickBlocked_) return;
+    if (!panel.empty()) return;
     if (now < nextActAt_) return;
 
     // Withdraw whenever the balance allows, after the login made the limit known.

@@ -60,6 +60,7 @@ class SessionBot : public rt::EngineSystem {
 
     double nextDecisionAt_ = 0;
     double nextActAt_ = 0;
+    bool clickBlocked_ = false;  // the last click found its control covered
     double nextDropAt_ = 0;
 
     // Red packets.
