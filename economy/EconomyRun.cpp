@@ -347,11 +347,11 @@ int StopCode() {
 }
 
 int Report(const RunOptions& o, std::ostream& out, std::ostream& err) {
-    std::vector<std::string> a = ReadLines(o.economy), b;
     if (!fs::exists(o.economy)) {
         err << "brimo-economy: no session file " << o.economy.string() << '\n';
         return 1;
     }
+    std::vector<std::string> a = ReadLines(o.economy), b;
     if (!o.vs.empty()) {
         if (!fs::exists(o.vs)) {
             err << "brimo-economy: no session file " << o.vs.string() << '\n';
