@@ -65,7 +65,8 @@ GameHost::GameHost(Options options) : options_(std::move(options)) {
     rt::Log::ResetCounters();
     // The bot plays on the simulated clock, seeded by its own seed unless --seed says more.
     if (options_.bot && !options_.seed) options_.seed = *options_.bot;
-    headless_ = options_.bot || options_.headless || !std::getenv("DISPLAY") || !*std::getenv("DISPLAY");
+    headless_ =
+        options_.bot || options_.headless || !std::getenv("DISPLAY") || !*std::getenv("DISPLAY");
     dataDir_ = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
     std::unique_ptr<rt::Clock> clock;
     if (headless_)
@@ -117,8 +118,7 @@ bool GameHost::Prepare(std::string& error) {
         // The session's calendar and the servers' "now" follow the simulated clock, so a
         // session never depends on the time of day it runs at.
         botClockMs_ = std::make_shared<std::atomic<std::int64_t>>(options_.clockStartMs);
-        VexaGames::Utils::GameUtils::SetTimeSource(
-            [clock = botClockMs_] { return clock->load(); });
+        VexaGames::Utils::GameUtils::SetTimeSource([clock = botClockMs_] { return clock->load(); });
         rt::Http::SetCommonHeaders([clock = botClockMs_] {
             return std::vector<std::pair<std::string, std::string>>{
                 {"X-Brimo-Clock", std::to_string(clock->load())}};

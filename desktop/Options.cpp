@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace brimo {
@@ -95,8 +95,8 @@ bool ParseDouble(const std::string& s, double& out) {
 bool ParseUtcTime(const std::string& s, std::int64_t& ms) {
     int y, mo, d, h, mi, sec;
     char tail = 0;
-    if (s.size() != 20 || std::sscanf(s.c_str(), "%4d-%2d-%2dT%2d:%2d:%2dZ%c", &y, &mo, &d, &h,
-                                      &mi, &sec, &tail) != 6)
+    if (s.size() != 20 || std::sscanf(s.c_str(), "%4d-%2d-%2dT%2d:%2d:%2dZ%c", &y, &mo, &d, &h, &mi,
+                                      &sec, &tail) != 6)
         return false;
     if (y < 1970 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || sec > 59)
         return false;
@@ -238,13 +238,15 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         }
     }
     if (r.error.empty() && !o.bot) {
-        for (const char* only : {"--minutes", "--clock-start", "--bot-label", "--bot-session", "--bot-shots"})
+        for (const char* only :
+             {"--minutes", "--clock-start", "--bot-label", "--bot-session", "--bot-shots"})
             if (std::find(args.begin(), args.end(), only) != args.end()) {
                 r.error = std::string(only) + " needs --bot";
                 break;
             }
     }
-    if (r.error.empty() && o.bot && !o.script.empty()) r.error = "--bot and --script exclude each other";
+    if (r.error.empty() && o.bot && !o.script.empty())
+        r.error = "--bot and --script exclude each other";
     return r;
 }
 

@@ -56,9 +56,13 @@ rt::SceneObject* ActiveControl(const std::string& path) {
                                                                                  : nullptr;
 }
 
-long long Cents(double yuan) { return std::llround(yuan * 100.0); }
+long long Cents(double yuan) {
+    return std::llround(yuan * 100.0);
+}
 
-double Round2(double x) { return std::round(x * 100.0) / 100.0; }
+double Round2(double x) {
+    return std::round(x * 100.0) / 100.0;
+}
 
 std::string LevelKey(const char* kind, long long amount) {
     return std::string(kind) + " " + std::to_string(amount);
@@ -106,8 +110,7 @@ bool SessionBot::Click(const std::string& path) {
 bool SessionBot::Type(const std::string& path, const std::string& text) {
     rt::SceneObject* control = ActiveControl(path);
     auto* field = control ? control->GetComponent<rt::InputField>() : nullptr;
-    if (!field || !rt::EventSystem::current()->Click(*control) || !field->isFocused())
-        return false;
+    if (!field || !rt::EventSystem::current()->Click(*control) || !field->isFocused()) return false;
     rt::Input::TextInput(text);
     return true;
 }
@@ -333,11 +336,10 @@ void SessionBot::Drop(double now) {
     // The highest resting ball of the level in hand: merging there keeps the pile low.
     const BallBase* target = nullptr;
     for (BallBase* ball : engine()->scene().FindAll<BallBase>()) {
-        if (ball == hand || ball->Level() != hand->Level() ||
-            ball->shootState() != ShootState::End)
+        if (ball == hand || ball->Level() != hand->Level() || ball->shootState() != ShootState::End)
             continue;
-        if (!target || ball->object().transform().position().y >
-                           target->object().transform().position().y)
+        if (!target ||
+            ball->object().transform().position().y > target->object().transform().position().y)
             target = ball;
     }
     float x;

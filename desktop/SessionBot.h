@@ -34,7 +34,6 @@ class SessionBot : public rt::EngineSystem {
     /// The session line: one compact JSON object.
     nlohmann::ordered_json SessionLine() const;
 
-
   private:
     void Sample(const nlohmann::ordered_json& report, double now);
     void Decide(const nlohmann::ordered_json& report, double now);

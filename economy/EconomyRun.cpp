@@ -111,8 +111,8 @@ ParsedOptions ParseRunOptions(const std::vector<std::string>& args) {
             return true;
         };
         const bool playOnly = a == "--economy" || a == "--sessions" || a == "--minutes" ||
-                              a == "--seed" || a == "--jobs" || a == "--out" ||
-                              a == "--brimo" || a == "--devserver" || a == "--no-progress";
+                              a == "--seed" || a == "--jobs" || a == "--out" || a == "--brimo" ||
+                              a == "--devserver" || a == "--no-progress";
         if (o.report && playOnly) {
             r.error = a + " does not go with report";
             return r;
@@ -227,9 +227,16 @@ class Server {
         for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(db.string() + suffix);
         const fs::path out = dir / ("devserver-" + label + ".out");
         const fs::path log = dir / ("devserver-" + label + ".log");
-        std::vector<std::string> argv = {program.string(), "--port", "0", "--db", db.string(),
-                                         "--seed", std::to_string(seed), "--client-clock",
-                                         "--economy", economy.string()};
+        std::vector<std::string> argv = {program.string(),
+                                         "--port",
+                                         "0",
+                                         "--db",
+                                         db.string(),
+                                         "--seed",
+                                         std::to_string(seed),
+                                         "--client-clock",
+                                         "--economy",
+                                         economy.string()};
         if (!child_.Start(argv, out, log, error)) return false;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
         while (std::chrono::steady_clock::now() < until && !stopRequested.load()) {
@@ -245,7 +252,8 @@ class Server {
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        error = stopRequested.load() ? "stopped" : "brimo-devserver did not say its port within 15 s";
+        error =
+            stopRequested.load() ? "stopped" : "brimo-devserver did not say its port within 15 s";
         child_.Stop(SIGTERM, 2);
         return false;
     }
@@ -290,8 +298,9 @@ bool PlaySessions(const RunOptions& o, const fs::path& game, const Economy& econ
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !parsed.is_object()) {
             failures.push_back(economy.label + " session " + std::to_string(r.index) + " (seed " +
                                std::to_string(SessionSeed(o.seed, r.index)) + ") " +
-                               DescribeStatus(status) + (parsed.is_object() ? "" : ", no session line") +
-                               "; see " + (r.dir / "session.err").string());
+                               DescribeStatus(status) +
+                               (parsed.is_object() ? "" : ", no session line") + "; see " +
+                               (r.dir / "session.err").string());
             err << "\nbrimo-economy: " << failures.back() << '\n';
         } else {
             lines[r.index] = line;
@@ -306,15 +315,22 @@ bool PlaySessions(const RunOptions& o, const fs::path& game, const Economy& econ
             fs::remove_all(r.dir, ec);
             fs::create_directories(r.dir, ec);
             const std::vector<std::string> argv = {
-                game.string(), "--headless", "--bot", std::to_string(SessionSeed(o.seed, next)),
-                "--minutes", minutes.str(), "--bot-label", economy.label, "--bot-session",
-                std::to_string(next), "--data-dir", r.dir.string(), "--lang", "cn",
-                "--notifications", "journal", "--server-url", base + "/api",
-                "--config-url", base + "/config/cn/GameConfig.json?v={0}&t={1}",
-                "--event-url", base, "--error-url", base};
+                game.string(),     "--headless",
+                "--bot",           std::to_string(SessionSeed(o.seed, next)),
+                "--minutes",       minutes.str(),
+                "--bot-label",     economy.label,
+                "--bot-session",   std::to_string(next),
+                "--data-dir",      r.dir.string(),
+                "--lang",          "cn",
+                "--notifications", "journal",
+                "--server-url",    base + "/api",
+                "--config-url",    base + "/config/cn/GameConfig.json?v={0}&t={1}",
+                "--event-url",     base,
+                "--error-url",     base};
             std::string error;
             if (!r.child.Start(argv, r.dir / "session.out", r.dir / "session.err", error)) {
-                failures.push_back(economy.label + " session " + std::to_string(next) + ": " + error);
+                failures.push_back(economy.label + " session " + std::to_string(next) + ": " +
+                                   error);
                 err << "\nbrimo-economy: " << failures.back() << '\n';
                 bar.Advance();
             } else {
@@ -440,8 +456,8 @@ int RunEconomy(const RunOptions& o, std::ostream& out, std::ostream& err) {
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     err << std::fixed << std::setprecision(1) << "wall time " << wall << " s for "
-        << o.sessions * economies.size() << " sessions of " << o.minutes
-        << " simulated minutes, " << o.jobs << " at a time\n";
+        << o.sessions * economies.size() << " sessions of " << o.minutes << " simulated minutes, "
+        << o.jobs << " at a time\n";
     for (const Economy& e : economies)
         err << "sessions: " << (o.out / ("sessions-" + e.label + ".jsonl")).string() << '\n';
 

@@ -12,7 +12,7 @@ namespace brimo::economy {
 /// What the command line asked for.
 struct RunOptions {
     bool help = false;
-    bool report = false;  // "report A.jsonl [--vs B.jsonl]": report saved lines
+    bool report = false;                // "report A.jsonl [--vs B.jsonl]": report saved lines
     std::filesystem::path economy, vs;  // economy files, or session files with `report`
     int sessions = 0;
     double minutes = 20;

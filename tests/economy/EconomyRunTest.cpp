@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -7,7 +8,6 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <vector>
 
@@ -57,7 +57,8 @@ Outcome Economy(const fs::path& dir, std::vector<std::string> args) {
 long long MoneyCents(const fs::path& sessions) {
     long long total = 0;
     std::istringstream lines(Read(sessions));
-    for (std::string line; std::getline(lines, line);) total += json::parse(line)["money_cents"].get<long long>();
+    for (std::string line; std::getline(lines, line);)
+        total += json::parse(line)["money_cents"].get<long long>();
     return total;
 }
 
@@ -67,10 +68,11 @@ TEST(EconomyRunTest, TheSameSeedGivesTheSameReportAndAGenerousEconomyPaysMore) {
     brimo::test::TempDir dir;
     std::vector<Outcome> runs;
     for (const char* name : {"first", "second"})
-        runs.push_back(Economy(dir / name, {"--economy", (kEconomies / "default.json").string(),
-                                            "--vs", (kEconomies / "generous.json").string(),
-                                            "--sessions", "3", "--minutes", "2", "--seed", "7",
-                                            "--jobs", "2", "--out", (dir / name / "out").string()}));
+        runs.push_back(
+            Economy(dir / name,
+                    {"--economy", (kEconomies / "default.json").string(), "--vs",
+                     (kEconomies / "generous.json").string(), "--sessions", "3", "--minutes", "2",
+                     "--seed", "7", "--jobs", "2", "--out", (dir / name / "out").string()}));
     for (const Outcome& run : runs) ASSERT_EQ(run.code, 0) << run.err;
     for (const char* file : {"sessions-default.jsonl", "sessions-generous.jsonl"}) {
         const std::string first = Read(dir / "first/out" / file);
@@ -118,8 +120,9 @@ TEST(EconomyRunTest, TheSameSeedGivesTheSameReportAndAGenerousEconomyPaysMore) {
     EXPECT_EQ(players, 3);
 
     // The saved lines report the same table.
-    const Outcome report = Economy(dir / "report", {"report", (dir / "first/out/sessions-default.jsonl").string(),
-                                                 "--vs", (dir / "first/out/sessions-generous.jsonl").string()});
+    const Outcome report =
+        Economy(dir / "report", {"report", (dir / "first/out/sessions-default.jsonl").string(),
+                                 "--vs", (dir / "first/out/sessions-generous.jsonl").string()});
     ASSERT_EQ(report.code, 0) << report.err;
     EXPECT_EQ(report.out, runs[0].out);
 }
@@ -154,18 +157,22 @@ TEST(EconomyRunTest, OptionsAndFailuresAreNamed) {
         {{"--economy", economy, "--sessions", "1", "--bogus"}, 2, "unknown option --bogus"},
         {{"report"}, 2, "report needs a session file"},
         {{"report", (dir / "bad.jsonl").string(), "--sessions", "2"}, 2, "does not go with report"},
-        {{"--economy", (dir / "none.json").string(), "--sessions", "1", "--out", out}, 1,
+        {{"--economy", (dir / "none.json").string(), "--sessions", "1", "--out", out},
+         1,
          "no economy file"},
         {{"--economy", economy, "--sessions", "1", "--out", out, "--brimo", "/nonexistent/brimo"},
-         1, "no program /nonexistent/brimo"},
-        {{"--economy", (dir / "refused.json").string(), "--sessions", "1", "--out", out}, 1,
+         1,
+         "no program /nonexistent/brimo"},
+        {{"--economy", (dir / "refused.json").string(), "--sessions", "1", "--out", out},
+         1,
          "noSuchKey"},
         {{"report", (dir / "bad.jsonl").string()}, 1, "line 2"},
         {{"report", (dir / "missing.jsonl").string()}, 1, "no session file"},
         // Every session of a program that ends at once without a line: named, the run goes on.
         {{"--economy", economy, "--sessions", "2", "--minutes", "1", "--out", out, "--brimo",
           "/bin/false"},
-         1, "default session 1 (seed"},
+         1,
+         "default session 1 (seed"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -185,15 +192,16 @@ TEST(EconomyRunTest, OfflineTheBotPlaysAndCountsTheErrors) {
     brimo::test::TempDir dir;
     Child game;
     std::string error;
-    ASSERT_TRUE(game.Start({BRIMO_PROGRAM, "--headless", "--bot", "3", "--minutes", "1",
-                            "--data-dir", (dir / "data").string(), "--server-url",
-                            "http://127.0.0.1:9/api", "--config-url",
-                            "http://127.0.0.1:9/c?v={0}&t={1}", "--event-url", "http://127.0.0.1:9",
-                            "--error-url", "http://127.0.0.1:9"},
-                           dir / "out.txt", dir / "err.txt", error))
+    ASSERT_TRUE(
+        game.Start({BRIMO_PROGRAM, "--headless", "--bot", "3", "--minutes", "1", "--data-dir",
+                    (dir / "data").string(), "--server-url", "http://127.0.0.1:9/api",
+                    "--config-url", "http://127.0.0.1:9/c?v={0}&t={1}", "--event-url",
+                    "http://127.0.0.1:9", "--error-url", "http://127.0.0.1:9"},
+                   dir / "out.txt", dir / "err.txt", error))
         << error;
     while (!game.Poll()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(WIFEXITED(game.status()) && WEXITSTATUS(game.status()) == 0) << Read(dir / "err.txt");
+    ASSERT_TRUE(WIFEXITED(game.status()) && WEXITSTATUS(game.status()) == 0)
+        << Read(dir / "err.txt");
     const json line = json::parse(Read(dir / "out.txt"));
     EXPECT_GT(line["drops"].get<int>(), 15);
     EXPECT_GT(line["merges"].get<int>(), 0);
@@ -209,10 +217,10 @@ TEST(EconomyRunTest, AStopSignalEndsTheSessionsAndTheServer) {
     Child child;
     std::string error;
     const fs::path out = dir / "out";
-    ASSERT_TRUE(child.Start({BRIMO_ECONOMY, "--economy", (kEconomies / "default.json").string(),
-                             "--sessions", "4", "--jobs", "2", "--minutes", "600", "--out",
-                             out.string()},
-                            dir / "stdout.txt", dir / "stderr.txt", error))
+    ASSERT_TRUE(
+        child.Start({BRIMO_ECONOMY, "--economy", (kEconomies / "default.json").string(),
+                     "--sessions", "4", "--jobs", "2", "--minutes", "600", "--out", out.string()},
+                    dir / "stdout.txt", dir / "stderr.txt", error))
         << error;
     // Once both sessions play, the run is stopped.
     for (int i = 0; i < 1000 && !fs::exists(out / "default/session-1/brimo.log"); ++i)
