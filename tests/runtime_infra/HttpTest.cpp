@@ -15,8 +15,10 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "runtime/thread/ThreadPool.h"
 #include "tests/runtime_infra/TestCertificate.h"
@@ -240,6 +242,40 @@ TEST_F(HttpTest, HeadersGoOnTheWireInOrderAndEmptyValuesSurvive) {
     EXPECT_NE(at("\r\nX-Empty:\r\n"), std::string::npos) << r.body;
     EXPECT_EQ(at("Expect:"), std::string::npos) << r.body;
     EXPECT_TRUE(r.body.ends_with("\r\n\r\n{}"));
+}
+
+TEST_F(HttpTest, CommonHeadersGoWithEveryRequestWhileSet) {
+    int asked = 0;
+    Http::SetCommonHeaders([&asked] {
+        ++asked;
+        return std::vector<std::pair<std::string, std::string>>{
+            {"deviceudid", "clock-" + std::to_string(asked)}};
+    });
+    const HttpResponse sent = Exchange(HttpRequest::Post(peer_.Url("/echo"), "x"));
+    EXPECT_EQ(sent.headers.at("x-got-deviceudid"), "=clock-1") << "asked as the request goes";
+    std::future<HttpResponse> blocking = std::async(std::launch::async, [this] {
+        return http_.SendBlocking(HttpRequest::Post(peer_.Url("/echo"), "y"));
+    });
+    EXPECT_EQ(blocking.get().headers.at("x-got-deviceudid"), "=clock-2");
+    Http::SetCommonHeaders(nullptr);
+    EXPECT_EQ(
+        Exchange(HttpRequest::Post(peer_.Url("/echo"), "z")).headers.count("x-got-deviceudid"), 0u);
+}
+
+TEST_F(HttpTest, OneAtATimeAnExchangeWaitsUntilTheOneBeforeHasFinished) {
+    Http::SetOneAtATime(true);
+    std::vector<std::string> order;
+    http_.Send(HttpRequest::Get(peer_.Url("/hold")),
+               [&](const HttpResponse& r) { order.push_back(r.body); });
+    http_.Send(HttpRequest::Get(peer_.Url("/hello")),
+               [&](const HttpResponse& r) { order.push_back(r.body); });
+    ASSERT_TRUE(Until([&] { return peer_.Held() == 1; }));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(peer_.Requests(), 0) << "the second waits for the first";
+    peer_.Release();
+    EXPECT_TRUE(Until([&] { return order.size() == 2; }, [&] { http_.Poll(); }));
+    EXPECT_EQ(order, (std::vector<std::string>{"held", "hello"}));
+    Http::SetOneAtATime(false);
 }
 
 TEST_F(HttpTest, StatusDecidesOkButIsNoTransportError) {
