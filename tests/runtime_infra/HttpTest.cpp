@@ -245,6 +245,7 @@ TEST_F(HttpTest, HeadersGoOnTheWireInOrderAndEmptyValuesSurvive) {
 }
 
 TEST_F(HttpTest, CommonHeadersGoWithEveryRequestWhileSet) {
+    std::shared_ptr<void> off(nullptr, [](void*) { Http::SetCommonHeaders(nullptr); });
     int asked = 0;
     Http::SetCommonHeaders([&asked] {
         ++asked;
@@ -264,6 +265,8 @@ TEST_F(HttpTest, CommonHeadersGoWithEveryRequestWhileSet) {
 
 TEST_F(HttpTest, OneAtATimeAnExchangeWaitsUntilTheOneBeforeHasFinished) {
     Http::SetOneAtATime(true);
+    // Switched off again however the test ends.
+    std::shared_ptr<void> off(nullptr, [](void*) { Http::SetOneAtATime(false); });
     std::vector<std::string> order;
     http_.Send(HttpRequest::Get(peer_.Url("/hold")),
                [&](const HttpResponse& r) { order.push_back(r.body); });
@@ -275,7 +278,6 @@ TEST_F(HttpTest, OneAtATimeAnExchangeWaitsUntilTheOneBeforeHasFinished) {
     peer_.Release();
     EXPECT_TRUE(Until([&] { return order.size() == 2; }, [&] { http_.Poll(); }));
     EXPECT_EQ(order, (std::vector<std::string>{"held", "hello"}));
-    Http::SetOneAtATime(false);
 }
 
 TEST_F(HttpTest, StatusDecidesOkButIsNoTransportError) {
