@@ -82,7 +82,7 @@ void maskLineValues(std::string& text, std::string_view key) {
 Collector::Collector(Database& db, std::function<std::int64_t()> clock)
     : db_(db), clock_(std::move(clock)) {}
 
-HttpReply Collector::event(std::string_view body) {
+HttpReply Collector::event(std::string_view body, std::optional<std::int64_t> clientNowMs) {
     Report r;
     try {
         const auto j = F::parseObject(body);
@@ -116,7 +116,7 @@ HttpReply Collector::event(std::string_view body) {
         return HttpReply::text(400, std::string(e.what()) + "\n");
     }
     r.kind = "event";
-    r.receivedMs = clock_();
+    r.receivedMs = clientNowMs ? *clientNowMs : clock_();
     db_.run([&](Database::Transaction& tx) {
         ReportStore(tx).insert(r);
         tx.commit();
@@ -124,7 +124,7 @@ HttpReply Collector::event(std::string_view body) {
     return HttpReply::text(200, "ok", playerIdOf(r.playerId));
 }
 
-HttpReply Collector::login(std::string_view body) {
+HttpReply Collector::login(std::string_view body, std::optional<std::int64_t> clientNowMs) {
     Report r;
     try {
         auto j = F::parseObject(body);
@@ -145,7 +145,7 @@ HttpReply Collector::login(std::string_view body) {
     }
     r.kind = "login";
     r.name = "login";
-    r.receivedMs = clock_();
+    r.receivedMs = clientNowMs ? *clientNowMs : clock_();
     db_.run([&](Database::Transaction& tx) {
         ReportStore(tx).insert(r);
         tx.commit();
@@ -153,7 +153,7 @@ HttpReply Collector::login(std::string_view body) {
     return HttpReply::text(200, "ok", playerIdOf(r.playerId));
 }
 
-HttpReply Collector::error(std::string_view body) {
+HttpReply Collector::error(std::string_view body, std::optional<std::int64_t> clientNowMs) {
     auto text = unframe(body);
     if (!text) return HttpReply::text(400, "bad framing\n");
     if (!PersonalData::isUtf8(*text)) return HttpReply::text(400, "report is not UTF-8\n");
@@ -162,7 +162,7 @@ HttpReply Collector::error(std::string_view body) {
     r.kind = "error";
     r.name = clip(lineValue(*text, "ErrorCondition:"), 512);
     r.device = clip(lineValue(*text, "UDID:"), 256);
-    r.receivedMs = clock_();
+    r.receivedMs = clientNowMs ? *clientNowMs : clock_();
     r.body = std::move(*text);
     db_.run([&](Database::Transaction& tx) {
         ReportStore(tx).insert(r);

@@ -17,9 +17,10 @@ class Collector {
   public:
     Collector(Database& db, std::function<std::int64_t()> clock);
 
-    HttpReply event(std::string_view body);
-    HttpReply login(std::string_view body);
-    HttpReply error(std::string_view body);
+    /// `clientNowMs`, when given, is the time stored with the report instead of the clock's.
+    HttpReply event(std::string_view body, std::optional<std::int64_t> clientNowMs = {});
+    HttpReply login(std::string_view body, std::optional<std::int64_t> clientNowMs = {});
+    HttpReply error(std::string_view body, std::optional<std::int64_t> clientNowMs = {});
 
     /// The report text inside a framed error body: the text followed by 4 zero bytes when it is
     /// short, or 2 zero bytes, the whole body's length as 32-bit big-endian, the text and 2 zero

@@ -63,6 +63,8 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
         } else if (flag == "--seed") {
             cl.options.seed = number<std::uint64_t>(flag, value(), 0, UINT64_MAX);
             cl.seedGiven = true;
+        } else if (flag == "--client-clock") {
+            cl.options.clientClock = true;
         } else if (flag == "--fault") {
             cl.options.faults.push_back(FaultSwitches::parse(value()));
         } else {
@@ -89,7 +91,13 @@ std::string CommandLine::usage() {
            ")\n"
            "  --economy FILE    JSON file overriding economy settings (see --print-economy)\n"
            "  --print-economy   print the economy settings in force as JSON and exit\n"
-           "  --seed N          seed of the economy's random draws (default: random, printed)\n"
+           "  --seed N          seed of the economy's random draws (default: random, printed);\n"
+           "                    each player's draws depend only on the seed, its device id and\n"
+           "                    its own earlier draws, not on other players' requests\n"
+           "  --client-clock    simulation aid: a request's X-Brimo-Clock header (Unix\n"
+           "                    milliseconds, 1-16 digits; else 400) is its time for every rule\n"
+           "                    (packet interval, gold pacing, bubble day, stored times); real\n"
+           "                    time without the header. Ignored without this option\n"
            "  --fault PATH=KIND:COUNT[:DELAY_MS]\n"
            "                    answer the next COUNT requests on PATH with a fault; KIND is\n"
            "                    delay, http500, empty, malformed or tips; DELAY_MS (default 1000)\n"

@@ -11,7 +11,7 @@ namespace brimo::devserver {
 
 namespace {
 
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 
 // Requests whose work is committed together, at most.
 constexpr std::size_t kMaxBatch = 64;
@@ -39,7 +39,12 @@ CREATE TABLE IF NOT EXISTS players (
     created_ms     INTEGER NOT NULL,
     seen_ms        INTEGER NOT NULL,
     gold_list_ms   INTEGER NOT NULL DEFAULT 0,
-    gold_next_ms   INTEGER NOT NULL DEFAULT 0
+    gold_next_ms   INTEGER NOT NULL DEFAULT 0,
+    draws          INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE IF NOT EXISTS tips_draws (
+    device TEXT    PRIMARY KEY,
+    draws  INTEGER NOT NULL
 );
 CREATE TABLE IF NOT EXISTS withdrawals (
     uuid        TEXT    PRIMARY KEY,
@@ -251,6 +256,9 @@ void Database::migrate() {
     if (current == 1)
         exec("ALTER TABLE players ADD COLUMN gold_list_ms INTEGER NOT NULL DEFAULT 0;"
              "ALTER TABLE players ADD COLUMN gold_next_ms INTEGER NOT NULL DEFAULT 0;");
+    // Versions 1 and 2 drew from one generator for all players; their players start counting.
+    if (current == 1 || current == 2)
+        exec("ALTER TABLE players ADD COLUMN draws INTEGER NOT NULL DEFAULT 0;");
     exec(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
     tx.commit();
 }

@@ -106,6 +106,27 @@ HttpReply bodyRefusal(int status) {
     return HttpReply::text(status, "body could not be read\n");
 }
 
+/// The request's own time under --client-clock: Unix milliseconds in 1 to 16 digits.
+struct ClientClock {
+    std::optional<std::int64_t> nowMs;
+    bool malformed = false;
+};
+
+ClientClock clientClock(const httplib::Request& req) {
+    constexpr const char* kHeader = "X-Brimo-Clock";
+    ClientClock c;
+    const auto count = req.get_header_value_count(kHeader);
+    if (count == 0) return c;
+    const std::string value = header(req, kHeader);
+    if (count > 1 || value.empty() || value.size() > 16 ||
+        value.find_first_not_of("0123456789") != std::string::npos) {
+        c.malformed = true;
+        return c;
+    }
+    c.nowMs = std::stoll(value);
+    return c;
+}
+
 bool hasBody(const httplib::Request& req) {
     return req.has_header("Transfer-Encoding") ||
            (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0");
@@ -155,14 +176,29 @@ struct DevServer::Impl {
         return false;
     }
 
+    /// `now` is the request's client clock, empty for the server's own.
+    using Now = std::optional<std::int64_t>;
     using Serve = std::function<HttpReply(const httplib::Request&)>;
-    using ServeBody = std::function<HttpReply(const httplib::Request&, const std::string& body)>;
+    using ServeBody =
+        std::function<HttpReply(const httplib::Request&, const std::string& body, Now now)>;
 
-    /// Faults apply to every path but the admin ones.
+    /// Empty when the request may go on; else the 400 of a malformed client clock.
+    std::optional<HttpReply> readClock(const httplib::Request& req, Now& now) const {
+        if (!options.clientClock) return std::nullopt;
+        const auto c = clientClock(req);
+        if (c.malformed)
+            return HttpReply::text(400, "X-Brimo-Clock must be 1 to 16 decimal digits, once\n");
+        now = c.nowMs;
+        return std::nullopt;
+    }
+
+    /// Faults apply to every path but the admin ones. No GET reads the time.
     void get(const std::string& pattern, Gate gate, Serve serve) {
         http.Get(pattern, [this, gate, serve = std::move(serve)](const httplib::Request& req,
                                                                 httplib::Response& res) {
             if (auto no = refusal(gate, req, false)) return write(res, *no);
+            Now now;
+            if (auto no = readClock(req, now)) return write(res, *no);
             if (gate != Gate::Admin && applyFault(req, res)) return;
             write(res, serve(req));
         });
@@ -175,20 +211,22 @@ struct DevServer::Impl {
             const auto body = readBody(req, res, reader);
             if (body.status != 200) return write(res, bodyRefusal(body.status));
             if (auto no = refusal(gate, req, true)) return write(res, *no);
+            Now now;
+            if (auto no = readClock(req, now)) return write(res, *no);
             if (gate != Gate::Admin && applyFault(req, res)) return;
-            write(res, serve(req, body.text));
+            write(res, serve(req, body.text, now));
         });
     }
 
     void routes() {
         for (const auto& path : RewardApi::paths())
             post("/api/+" + path, Gate::Open,
-                 [this, path](const httplib::Request& req, const std::string& body) {
+                 [this, path](const httplib::Request& req, const std::string& body, Now now) {
                      if (req.get_header_value_count("gamePackage") > 1 ||
                          req.get_header_value_count("deviceudid") > 1)
                          return HttpReply::text(400, "gamePackage or deviceudid sent twice\n");
                      return reward->handle(path, header(req, "gamePackage"),
-                                           header(req, "deviceudid"), body);
+                                           header(req, "deviceudid"), body, now);
                  });
 
         get(R"(/config/([^/]+)/GameConfig\.json)", Gate::Open, [this](const httplib::Request& req) {
@@ -198,16 +236,17 @@ struct DevServer::Impl {
         });
 
         post("/report/event", Gate::Report,
-             [this](const httplib::Request&, const std::string& body) {
-                 return collector->event(body);
+             [this](const httplib::Request&, const std::string& body, Now now) {
+                 return collector->event(body, now);
              });
         post("/report/login", Gate::Report,
-             [this](const httplib::Request&, const std::string& body) {
-                 return collector->login(body);
+             [this](const httplib::Request&, const std::string& body, Now now) {
+                 return collector->login(body, now);
              });
-        post("/MusicError", Gate::Report, [this](const httplib::Request&, const std::string& body) {
-            return collector->error(body);
-        });
+        post("/MusicError", Gate::Report,
+             [this](const httplib::Request&, const std::string& body, Now now) {
+                 return collector->error(body, now);
+             });
 
         get("/admin/players", Gate::Admin,
             [this](const httplib::Request&) { return adminApi->players(); });
@@ -222,9 +261,10 @@ struct DevServer::Impl {
         });
         get("/admin/faults", Gate::Admin,
             [this](const httplib::Request&) { return adminApi->faults(); });
-        post("/admin/fault", Gate::Admin, [this](const httplib::Request&, const std::string& body) {
-            return adminApi->setFault(body);
-        });
+        post("/admin/fault", Gate::Admin,
+             [this](const httplib::Request&, const std::string& body, Now) {
+                 return adminApi->setFault(body);
+             });
 
         // Any other POST is read within the same limit before its 404, never whole.
         http.Post(".*", [](const httplib::Request& req, httplib::Response& res,

@@ -26,6 +26,9 @@ struct DevServerOptions {
     std::vector<Fault> faults;
     /// Unix milliseconds; the system clock when empty. Tests pass a clock they move.
     std::function<std::int64_t()> clock;
+    /// A request's "X-Brimo-Clock" header (Unix milliseconds) is its "now" instead of `clock`,
+    /// so that a simulated client sets the time of every rule; ignored when false.
+    bool clientClock = false;
     /// How a delay fault waits; a real sleep when empty.
     std::function<void(std::chrono::milliseconds)> sleep;
     /// Receives one line per request; standard error when empty.

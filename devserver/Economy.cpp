@@ -14,19 +14,50 @@ bool isElevenDigits(const std::string& phone) {
            std::all_of(phone.begin(), phone.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+constexpr std::uint64_t kPlayerStream = 1;
+constexpr std::uint64_t kTipsStream = 2;
+
+std::uint64_t mix(std::uint64_t x) {
+    x += 0x9E3779B97F4A7C15ULL;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+    return x ^ (x >> 31);
+}
+
+double unit(std::uint64_t bits) {
+    return static_cast<double>(bits >> 11) * 0x1.0p-53;
+}
+
+// Multiply and shift rather than a library distribution, whose results may change between
+// standard libraries; the bias is below span / 2^64.
+std::int64_t between(std::uint64_t bits, std::int64_t lo, std::int64_t hi) {
+    const auto span = static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo) + 1;
+    if (span == 0) return static_cast<std::int64_t>(bits);  // the whole 64-bit range
+    const auto offset =
+        static_cast<std::uint64_t>((static_cast<unsigned __int128>(bits) * span) >> 64);
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(lo) + offset);
+}
+
+/// Draw number `index` of the stream of `device`: 64 well-mixed bits, the same on any machine.
+std::uint64_t draw(std::uint64_t seed, std::string_view device, std::uint64_t stream,
+                   std::uint64_t index) {
+    std::uint64_t key = 0xCBF29CE484222325ULL;  // FNV-1a of the device
+    for (const char ch : device) key = (key ^ static_cast<unsigned char>(ch)) * 0x100000001B3ULL;
+    return mix(mix(mix(mix(seed) ^ key) ^ stream) ^ index);
+}
+
 }  // namespace
 
 Economy::Economy(EconomyConfig config, std::uint64_t seed)
-    : config_(std::move(config)), rng_(seed) {}
+    : config_(std::move(config)), seed_(seed) {}
 
-double Economy::uniform01() {
-    std::lock_guard lock(mutex_);
-    return std::uniform_real_distribution<double>(0.0, 1.0)(rng_);
+double Economy::uniform01(Player& p) {
+    return unit(draw(seed_, p.device, kPlayerStream, static_cast<std::uint64_t>(p.draws++)));
 }
 
-std::int64_t Economy::uniformInt(std::int64_t lo, std::int64_t hi) {
-    std::lock_guard lock(mutex_);
-    return std::uniform_int_distribution<std::int64_t>(lo, hi)(rng_);
+std::int64_t Economy::uniformInt(Player& p, std::int64_t lo, std::int64_t hi) {
+    return between(draw(seed_, p.device, kPlayerStream, static_cast<std::uint64_t>(p.draws++)), lo,
+                   hi);
 }
 
 bool Economy::askRedPacket(Player& p, std::int64_t nowMs) {
@@ -34,20 +65,20 @@ bool Economy::askRedPacket(Player& p, std::int64_t nowMs) {
     if (p.lastGrantMs != 0 && nowMs - p.lastGrantMs < config_.minGrantIntervalMs) return false;
     const double chance = p.cents < config_.newPlayerCents ? config_.newPlayerGrantProbability
                                                            : config_.grantProbability;
-    if (uniform01() >= chance) return false;
+    if (uniform01(p) >= chance) return false;
     p.hasRedPacket = true;
     p.lastGrantMs = nowMs;
     return true;
 }
 
-std::int64_t Economy::packetCents(const Player& p) {
+std::int64_t Economy::packetCents(Player& p) {
     if (p.packetsOpened == 0)
-        return uniformInt(config_.firstPacketMinCents, config_.firstPacketMaxCents);
+        return uniformInt(p, config_.firstPacketMinCents, config_.firstPacketMaxCents);
     const std::int64_t remaining = config_.cashLimit * 100 - p.cents;
     if (remaining <= 0) return config_.minPacketCents;
     // A share of what is still missing: amounts shrink as the limit comes near, and the floor
     // of minPacketCents makes sure the limit is reached in the end.
-    const double jitter = 1.0 + config_.packetJitter * (2.0 * uniform01() - 1.0);
+    const double jitter = 1.0 + config_.packetJitter * (2.0 * uniform01(p) - 1.0);
     const auto amount = static_cast<std::int64_t>(
         std::llround(static_cast<double>(remaining) * config_.packetShare * jitter));
     return std::min(std::clamp(amount, config_.minPacketCents, config_.maxPacketCents), remaining);
@@ -67,7 +98,7 @@ const std::vector<std::int64_t>& Economy::handOutGoldList(Player& p, std::int64_
     p.goldListMs = nowMs;
     const auto last = static_cast<std::int64_t>(config_.goldAmounts.size()) - 1;
     for (int i = 0; i < config_.goldListLength; ++i)
-        p.goldList.push_back(config_.goldAmounts[static_cast<std::size_t>(uniformInt(0, last))]);
+        p.goldList.push_back(config_.goldAmounts[static_cast<std::size_t>(uniformInt(p, 0, last))]);
     return p.goldList;
 }
 
@@ -104,7 +135,7 @@ std::int64_t Economy::receiveBubble(Player& p, std::int64_t nowMs) {
     refreshBubbles(p, nowMs);
     if (p.bubblesLeft <= 0) return 0;
     p.bubblesLeft -= 1;
-    const std::int64_t gold = uniformInt(config_.bubbleGoldMin, config_.bubbleGoldMax);
+    const std::int64_t gold = uniformInt(p, config_.bubbleGoldMin, config_.bubbleGoldMax);
     p.gold += gold;
     return gold;
 }
@@ -128,9 +159,9 @@ std::optional<std::string> Economy::refuseGoldCash(const Player& p, const Payout
     return std::nullopt;
 }
 
-bool Economy::drawTips() {
-    if (config_.tipsProbability <= 0.0) return false;
-    return uniform01() < config_.tipsProbability;
+bool Economy::drawTips(std::string_view device, std::int64_t index) const {
+    return unit(draw(seed_, device, kTipsStream, static_cast<std::uint64_t>(index))) <
+           config_.tipsProbability;
 }
 
 }  // namespace brimo::devserver

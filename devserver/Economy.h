@@ -1,10 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <optional>
-#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "devserver/EconomyConfig.h"
@@ -19,8 +18,10 @@ struct PayoutDetails {
     std::string phoneNumber;
 };
 
-/// The rules of the reward economy. Works on a player record the caller loads and saves; the
-/// random draws come from one seeded generator so that a seed replays the same economy.
+/// The rules of the reward economy. Works on a player record the caller loads and saves. Each
+/// random draw is a function of the seed, the player's device and the number of draws that
+/// player has had (`Player::draws`), so a seed replays every player's amounts whatever other
+/// players do meanwhile.
 class Economy {
   public:
     Economy(EconomyConfig config, std::uint64_t seed);
@@ -32,7 +33,7 @@ class Economy {
     /// "cash/v2": opens the held packet and answers the cents paid; 0 when none was held.
     std::int64_t openRedPacket(Player& p);
     /// The amount the next packet of `p` pays, in cents.
-    std::int64_t packetCents(const Player& p);
+    std::int64_t packetCents(Player& p);
 
     /// Draws a fresh gold list and remembers it as the player's current one.
     const std::vector<std::int64_t>& handOutGoldList(Player& p, std::int64_t nowMs);
@@ -51,16 +52,17 @@ class Economy {
     /// The same for a gold withdrawal, which always takes `goldCashLimit` gold.
     std::optional<std::string> refuseGoldCash(const Player& p, const PayoutDetails& d) const;
 
-    /// Whether this request is to be answered with a "TIPS" message.
-    bool drawTips();
+    /// Whether the request of `device` that makes its `index`-th tips draw is to be answered
+    /// with a "TIPS" message. Such a reply touches no player, so these draws are counted per
+    /// device apart from the player's (`PlayerStore::takeTipsDraw`).
+    bool drawTips(std::string_view device, std::int64_t index) const;
 
   private:
-    double uniform01();
-    std::int64_t uniformInt(std::int64_t lo, std::int64_t hi);
+    double uniform01(Player& p);
+    std::int64_t uniformInt(Player& p, std::int64_t lo, std::int64_t hi);
 
     EconomyConfig config_;
-    std::mutex mutex_;
-    std::mt19937_64 rng_;
+    std::uint64_t seed_;
 };
 
 }  // namespace brimo::devserver

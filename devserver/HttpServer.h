@@ -47,8 +47,8 @@ class HttpServer : public httplib::Server {
     /// (used when a body was left unread, so that its rest is never taken for a request).
     static void closeConnectionAfterReply();
 
-    static constexpr const char* kRawHeaders[] = {"deviceudid", "gamePackage", "Host", "Origin",
-                                                  "Content-Type"};
+    static constexpr const char* kRawHeaders[] = {"deviceudid", "gamePackage",  "Host",
+                                                  "Origin",     "Content-Type", "X-Brimo-Clock"};
 
   protected:
     bool process_and_close_socket(socket_t sock) override;

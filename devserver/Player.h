@@ -24,6 +24,8 @@ struct Player {
     std::int64_t goldListMs = 0;         ///< when `goldList` was handed out
     /// The earliest time the next gold amount can have been earned: credits are paced.
     std::int64_t goldNextMs = 0;
+    /// Random draws made for this player so far; the next one is number `draws`.
+    std::int64_t draws = 0;
     std::int64_t createdMs = 0;
     std::int64_t seenMs = 0;
 };

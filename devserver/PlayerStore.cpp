@@ -9,7 +9,7 @@ namespace {
 constexpr const char* kColumns =
     "id, device, game_package, app_version, channel, cents, gold, has_red_packet, "
     "last_grant_ms, packets_opened, bubble_day, bubbles_left, gold_list, created_ms, seen_ms, "
-    "gold_list_ms, gold_next_ms";
+    "gold_list_ms, gold_next_ms, draws";
 
 Player readRow(const Statement& row) {
     Player p;
@@ -34,6 +34,7 @@ Player readRow(const Statement& row) {
     p.seenMs = row.columnInt(14);
     p.goldListMs = row.columnInt(15);
     p.goldNextMs = row.columnInt(16);
+    p.draws = row.columnInt(17);
     return p;
 }
 
@@ -85,7 +86,7 @@ void PlayerStore::save(const Player& p) {
         "UPDATE players SET game_package = ?2, app_version = ?3, channel = ?4, cents = ?5, "
         "gold = ?6, has_red_packet = ?7, last_grant_ms = ?8, packets_opened = ?9, "
         "bubble_day = ?10, bubbles_left = ?11, gold_list = ?12, seen_ms = ?13, gold_list_ms = ?14, "
-        "gold_next_ms = ?15 WHERE id = ?1");
+        "gold_next_ms = ?15, draws = ?16 WHERE id = ?1");
     st.bind(1, p.id)
         .bind(2, p.gamePackage)
         .bind(3, p.appVersion)
@@ -100,8 +101,18 @@ void PlayerStore::save(const Player& p) {
         .bind(12, nlohmann::json(p.goldList).dump())
         .bind(13, p.seenMs)
         .bind(14, p.goldListMs)
-        .bind(15, p.goldNextMs);
+        .bind(15, p.goldNextMs)
+        .bind(16, p.draws);
     st.run();
+}
+
+std::int64_t PlayerStore::takeTipsDraw(std::string_view device) {
+    auto st = tx_.prepare(
+        "INSERT INTO tips_draws (device, draws) VALUES (?1, 1) "
+        "ON CONFLICT (device) DO UPDATE SET draws = draws + 1 RETURNING draws - 1");
+    st.bind(1, device);
+    st.step();
+    return st.columnInt(0);
 }
 
 std::vector<Player> PlayerStore::all() {

@@ -29,6 +29,8 @@ class PlayerStore {
                    std::int64_t nowMs);
 
     void save(const Player& player);
+    /// The number of tips draws `device` has had so far, counting this one.
+    std::int64_t takeTipsDraw(std::string_view device);
     std::vector<Player> all();
 
   private:

@@ -191,7 +191,8 @@ const std::vector<std::string>& RewardApi::paths() {
 }
 
 HttpReply RewardApi::handle(std::string_view path, std::string_view gamePackage,
-                            std::string_view device, std::string_view body) {
+                            std::string_view device, std::string_view body,
+                            std::optional<std::int64_t> clientNowMs) {
     const Route* route = nullptr;
     for (const auto& r : kRoutes)
         if (path == r.path) route = &r;
@@ -213,19 +214,25 @@ HttpReply RewardApi::handle(std::string_view path, std::string_view gamePackage,
         return HttpReply::text(400, std::string(e.what()) + "\n");
     }
 
-    if (economy_.drawTips()) return HttpReply::text(200, "TIPS:" + economy_.config().tipsMessage);
-
     std::optional<json> reply;
     Player player;
+    bool tips = false;
     db_.run([&](Database::Transaction& tx) {
-        const std::int64_t now = clock_();
         PlayerStore players(tx);
+        if (economy_.config().tipsProbability > 0.0 &&
+            economy_.drawTips(device, players.takeTipsDraw(device))) {
+            tips = true;
+            tx.commit();
+            return;
+        }
+        const std::int64_t now = clientNowMs ? *clientNowMs : clock_();
         player = players.resolve(F::optInt(request, "userID"), device, gamePackage, now);
         Exchange exchange{player, request, now, economy_, tx};
         reply = route->act(exchange);
         players.save(player);
         tx.commit();
     });
+    if (tips) return HttpReply::text(200, "TIPS:" + economy_.config().tipsMessage);
     return HttpReply::json(reply ? reply->dump() : std::string(), player.id);
 }
 

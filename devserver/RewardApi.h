@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,9 +23,10 @@ class RewardApi {
     static const std::vector<std::string>& paths();
 
     /// Answers one request. `gamePackage` and `device` are the request's "gamePackage" and
-    /// "deviceudid" headers (empty when absent).
+    /// "deviceudid" headers (empty when absent); `clientNowMs`, when given, is the request's
+    /// time instead of the clock's.
     HttpReply handle(std::string_view path, std::string_view gamePackage, std::string_view device,
-                     std::string_view body);
+                     std::string_view body, std::optional<std::int64_t> clientNowMs = {});
 
   private:
     Database& db_;

@@ -62,10 +62,12 @@ TEST(CommandLineTest, EveryOptionIsReadAndDocumented) {
     EXPECT_EQ(cl.options.faults[1].delayMs, 250);
     EXPECT_TRUE(CommandLine::parse({"--help"}).help);
     EXPECT_TRUE(CommandLine::parse({"--print-economy"}).printEconomy);
+    EXPECT_FALSE(cl.options.clientClock);
+    EXPECT_TRUE(CommandLine::parse({"--client-clock"}).options.clientClock);
 
     const auto usage = CommandLine::usage();
     for (const char* flag : {"--port", "--db", "--config-dir", "--economy", "--print-economy",
-                             "--seed", "--fault", "--help"})
+                             "--seed", "--client-clock", "--fault", "--help"})
         EXPECT_NE(usage.find(flag), std::string::npos) << flag;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -111,6 +112,45 @@ TEST(DatabaseTest, UncommittedWorkIsRolledBack) {
     EXPECT_EQ(first.id, PlayerStore::kFirstId);
     EXPECT_EQ(PlayerStore(tx).create("device-C", "com.vexa.brimo", 1).id,
               PlayerStore::kFirstId + 1);
+}
+
+TEST(DatabaseTest, OlderDatabasesAreBroughtUpToDateInPlace) {
+    // The players table as versions 1 and 2 wrote it.
+    const char* const kOld[] = {
+        "CREATE TABLE players (id INTEGER PRIMARY KEY, device TEXT NOT NULL UNIQUE, "
+        "game_package TEXT NOT NULL, app_version TEXT NOT NULL DEFAULT '', channel TEXT NOT NULL "
+        "DEFAULT '', cents INTEGER NOT NULL DEFAULT 0, gold INTEGER NOT NULL DEFAULT 0, "
+        "has_red_packet INTEGER NOT NULL DEFAULT 0, last_grant_ms INTEGER NOT NULL DEFAULT 0, "
+        "packets_opened INTEGER NOT NULL DEFAULT 0, bubble_day INTEGER NOT NULL DEFAULT -1, "
+        "bubbles_left INTEGER NOT NULL DEFAULT 0, gold_list TEXT NOT NULL DEFAULT '[]', "
+        "created_ms INTEGER NOT NULL, seen_ms INTEGER NOT NULL",
+        ", gold_list_ms INTEGER NOT NULL DEFAULT 0, gold_next_ms INTEGER NOT NULL DEFAULT 0"};
+    for (const int version : {1, 2}) {
+        SCOPED_TRACE(version);
+        brimo::test::TempDir dir;
+        const auto file = dir / "devserver.db";
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+        const std::string sql = std::string(kOld[0]) + (version == 2 ? kOld[1] : "") +
+                                "); INSERT INTO players (id, device, game_package, cents, "
+                                "created_ms, seen_ms) VALUES (100001, 'device-A', 'p', 70, 1, 1);"
+                                "PRAGMA user_version=" +
+                                std::to_string(version);
+        ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+
+        Database db(file);
+        Database::Transaction tx(db);
+        PlayerStore players(tx);
+        auto p = *players.findByDevice("device-A");
+        EXPECT_EQ(p.cents, 70);
+        EXPECT_EQ(p.draws, 0);
+        p.draws = 5;
+        players.save(p);
+        EXPECT_EQ(players.findByDevice("device-A")->draws, 5);
+        EXPECT_EQ(players.takeTipsDraw("device-A"), 0);
+        EXPECT_EQ(players.takeTipsDraw("device-A"), 1);
+    }
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ void DevServerFixture::start(EconomyConfig economy, std::uint64_t seed) {
     o.seed = seed;
     o.faults = faultsAtStart_;
     o.http = httpLimits_;
+    o.clientClock = clientClock_;
     o.clock = [this] { return now_.load(); };
     o.sleep = [this](std::chrono::milliseconds d) {
         std::lock_guard lock(mutex_);

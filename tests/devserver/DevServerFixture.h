@@ -58,6 +58,7 @@ class DevServerFixture : public ::testing::Test {
     brimo::test::TempDir dir_;
     std::vector<Fault> faultsAtStart_;
     HttpLimits httpLimits_;
+    bool clientClock_ = false;
     std::unique_ptr<DevServer> server_;
 
   private:

@@ -27,13 +27,17 @@ TEST(EconomyTest, FirstPacketIsGenerousAndLaterOnesShrinkTowardsTheLimit) {
         EXPECT_GE(first, 30);
         EXPECT_LE(first, 50);
     }
-    const auto early = e.packetCents(opened(100));
-    const auto middle = e.packetCents(opened(5000));
-    const auto late = e.packetCents(opened(9500));
+    const auto pay = [&](std::int64_t cents) {
+        auto p = opened(cents);
+        return e.packetCents(p);
+    };
+    const auto early = pay(100);
+    const auto middle = pay(5000);
+    const auto late = pay(9500);
     EXPECT_GT(early, middle);
     EXPECT_GT(middle, late);
-    EXPECT_EQ(e.packetCents(opened(9999)), 1);   // one cent short: exactly that cent
-    EXPECT_EQ(e.packetCents(opened(10000)), 1);  // at the limit packets still pay the minimum
+    EXPECT_EQ(pay(9999), 1);   // one cent short: exactly that cent
+    EXPECT_EQ(pay(10000), 1);  // at the limit packets still pay the minimum
 }
 
 TEST(EconomyTest, TheLimitIsReachedSlowlyButSurelyAndExactly) {
@@ -122,14 +126,13 @@ TEST(EconomyTest, GoldIsCreditedAtMostOneAmountPerIntervalAndOneAhead) {
 }
 
 TEST(EconomyTest, TipsFollowTheirProbability) {
-    EconomyConfig off;
-    Economy never(off, 1);
-    EconomyConfig on;
-    on.tipsProbability = 1.0;
-    Economy always(on, 1);
-    for (int i = 0; i < 20; ++i) {
-        EXPECT_FALSE(never.drawTips());
-        EXPECT_TRUE(always.drawTips());
+    EconomyConfig c;
+    for (const double p : {0.0, 0.3, 1.0}) {
+        c.tipsProbability = p;
+        const Economy e(c, 1);
+        int tips = 0;
+        for (int i = 0; i < 2000; ++i) tips += e.drawTips("device-A", i) ? 1 : 0;
+        EXPECT_NEAR(tips / 2000.0, p, 0.04) << p;
     }
 }
 
