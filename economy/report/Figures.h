@@ -1,0 +1,45 @@
+#pragma once
+
+// The figures the table shows and the chart's curves, gathered from the sessions.
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "economy/report/Sessions.h"
+
+namespace brimo::economy {
+
+enum class Unit { Count, Minutes, Yuan, Rate, Share };
+
+struct Figure {
+    std::string name;
+    Unit unit = Unit::Count;
+    // The session's value, or nothing when it has none (a level it never reached).
+    std::function<std::optional<double>(const Session&)> value;
+};
+
+// Every figure of either set, in the table's order.
+std::vector<Figure> Figures(const SessionSet& a, const SessionSet* b);
+
+struct Summary {
+    std::optional<double> median, p10, p90;
+};
+// Percentiles over the sessions that have the figure; a share figure's median is the share
+// (0..100) of sessions that have a value.
+Summary Summarise(const Figure& figure, const SessionSet& set);
+
+// Per minute of play: the percentiles across sessions of a timeline quantity.
+struct Band {
+    std::vector<double> x, p10, median, p90;
+    // For a rate: where each value's interval ends (it starts at x); empty for samples.
+    std::vector<double> until;
+};
+// Money earned (yuan) at each sampled minute.
+Band MoneyBand(const SessionSet& set);
+// Ads watched per minute over each interval between consecutive samples.
+Band AdsRateBand(const SessionSet& set);
+
+}  // namespace brimo::economy

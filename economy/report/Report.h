@@ -1,0 +1,44 @@
+#pragma once
+
+// The economy report: statistics over session lines (one JSON object per bot session), a
+// summary table, the comparison of two economies and a PNG chart.
+//
+// Percentiles interpolate linearly between the closest ranks: over the n sorted values
+// v[0..n-1], the p-th percentile is at rank r = p/100 * (n - 1), i.e.
+// v[floor(r)] + (r - floor(r)) * (v[floor(r)+1] - v[floor(r)]). One value is its own median
+// and percentiles; the median of two is their mean.
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace brimo::economy {
+
+struct ReportOptions {
+    std::string labelA = "A", labelB = "B"; // economy labels for the table and legend
+    std::string chartPath;                  // write the PNG here when not empty
+};
+
+// `a` (and `b` when comparing) hold session lines. Writes the summary table to `out`, and the
+// chart when asked. False with `*error` set on a malformed line (naming its number).
+bool WriteReport(const std::vector<std::string>& a, const std::vector<std::string>* b,
+                 const ReportOptions& options, std::ostream& out, std::string* error);
+
+// A one-line bar redrawn in place on a terminal; silent when `enabled` is false (not a tty).
+class ProgressBar {
+  public:
+    ProgressBar(std::ostream& out, int total, bool enabled);
+    void Advance(int done = 1);
+    void Finish();
+
+  private:
+    void Draw();
+
+    std::ostream& out_;
+    int total_;
+    int done_ = 0;
+    bool enabled_;
+    bool finished_ = false;
+};
+
+}  // namespace brimo::economy

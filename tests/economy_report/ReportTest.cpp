@@ -1,0 +1,196 @@
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "economy/report/Report.h"
+#include "economy/report/Sessions.h"
+#include "tests/support/TempDir.h"
+
+using namespace brimo::economy;
+
+namespace {
+
+// Builds a session line; `extra` is spliced in before the closing brace.
+std::string Line(int session, int games, int moneyCents, const std::string& ads, const std::string& reach,
+                 const std::string& timeline, const std::string& extra = "") {
+    return R"({"economy":"t","session":)" + std::to_string(session) +
+           R"(,"seed":7,"minutes":2.0,"games":)" + std::to_string(games) +
+           R"(,"drops":40,"merges":20,"best_score":300,"ads":)" + ads +
+           R"(,"packets_offered":3,"packets_opened":2,"money_cents":)" + std::to_string(moneyCents) +
+           R"(,"gold":500,"bubbles":1,"withdrawals":{"money":0},"reachable_min":)" + reach +
+           R"(,"errors":0,"timeline":)" + timeline + extra + "}";
+}
+
+const std::string kTimeline =
+    R"([{"min":0,"money_cents":0,"gold":0,"ads":0},{"min":1,"money_cents":40,"gold":200,"ads":2},)"
+    R"({"min":2,"money_cents":90,"gold":500,"ads":3}])";
+
+// Three sessions: ad kinds differ (missing ones count 0) and come in another order, one level
+// reached by two of three, one reached by none, and a key the reader does not know.
+const std::vector<std::string> kSessions{
+    Line(0, 1, 100, R"({"rewarded":2,"splash":1})", R"({"money 0.3":1.0,"money 5":null})", kTimeline,
+         R"(,"future":{"x":[1]})"),
+    Line(1, 2, 250, R"({"rewarded":4})", R"({"money 0.3":2.0,"money 5":null})", kTimeline),
+    Line(2, 4, 30, R"({"splash":0,"rewarded":0})", R"({"money 0.3":null,"money 5":null})", kTimeline),
+};
+
+std::string Report(const std::vector<std::string>& a, const std::vector<std::string>* b,
+                   const std::string& chart = "") {
+    ReportOptions options;
+    options.labelA = "base";
+    options.labelB = "rich";
+    options.chartPath = chart;
+    std::ostringstream out;
+    std::string error;
+    EXPECT_TRUE(WriteReport(a, b, options, out, &error)) << error;
+    return out.str();
+}
+
+// The cells of the table row for `figure`, split at spaces.
+std::vector<std::string> Row(const std::string& text, const std::string& figure) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(figure + "  ", 0) != 0) continue;
+        std::istringstream cells(line.substr(figure.size()));
+        return {std::istream_iterator<std::string>(cells), {}};
+    }
+    return {};
+}
+
+std::string Bytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+}  // namespace
+
+TEST(EconomyReport, PercentilesInterpolateBetweenClosestRanks) {
+    struct Case {
+        std::vector<double> values;
+        double p10, median, p90;
+    };
+    const Case cases[] = {
+        {{5}, 5, 5, 5},
+        {{3, 1}, 1.2, 2, 2.8},
+        {{50, 10, 40, 20, 30}, 14, 30, 46},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(*Percentile(c.values, 10), c.p10);
+        EXPECT_DOUBLE_EQ(*Percentile(c.values, 50), c.median);
+        EXPECT_DOUBLE_EQ(*Percentile(c.values, 90), c.p90);
+    }
+    EXPECT_FALSE(Percentile({}, 50).has_value());
+}
+
+TEST(EconomyReport, SummaryTableOfOneEconomy) {
+    const std::string expected =
+        "                                             base (N=3)\n"
+        "figure                         median      p10      p90\n"
+        "minutes played                    2.0      2.0      2.0\n"
+        "games                             2.0      1.2      3.6\n"
+        "drops                              40       40       40\n"
+        "merges                             20       20       20\n"
+        "best score                        300      300      300\n"
+        "ads: rewarded                     2.0      0.4      3.6\n"
+        "ads: splash                       0.0      0.0      0.8\n"
+        "ads per minute                   1.50     0.30     1.90\n"
+        "packets offered                     3        3        3\n"
+        "packets opened                      2        2        2\n"
+        "money (yuan)                     1.00     0.44     2.20\n"
+        "gold                              500      500      500\n"
+        "bubbles                             1        1        1\n"
+        "withdrawals: money                  0        0        0\n"
+        "money 0.3 reachable at (min)      1.5      1.1      1.9\n"
+        "money 0.3 reached by             67 %\n"
+        "money 5 reachable at (min)          -        -        -\n"
+        "money 5 reached by                0 %\n"
+        "errors                              0        0        0\n";
+    EXPECT_EQ(Report(kSessions, nullptr), expected);
+    // Workers finish in any order; the sessions' indices decide.
+    EXPECT_EQ(Report({kSessions.rbegin(), kSessions.rend()}, nullptr), expected);
+}
+
+TEST(EconomyReport, ComparisonShowsSignedDifferenceOfMedians) {
+    const std::vector<std::string> richer{
+        Line(0, 1, 400, R"({"rewarded":1})", R"({"money 0.3":0.5,"money 5":null})", kTimeline)};
+    const std::string text = Report(kSessions, &richer);
+    std::istringstream lines(text);
+    std::string groups, header;
+    std::getline(lines, groups);
+    std::getline(lines, header);
+    EXPECT_NE(groups.find("base (N=3)"), std::string::npos);
+    EXPECT_NE(groups.find("rich (N=1)"), std::string::npos);
+    EXPECT_NE(header.find("rich - base"), std::string::npos);
+    // B − A: money 4.00 − 1.00, games 1 − 2, a share 100 % − 67 %, nothing to compare for a
+    // level neither reached; a difference that is zero has no sign.
+    using Cells = std::vector<std::string>;
+    EXPECT_EQ(Cells(Row(text, "money (yuan)")), Cells({"1.00", "0.44", "2.20", "4.00", "4.00", "4.00", "+3.00"}));
+    EXPECT_EQ(Cells(Row(text, "games")), Cells({"2.0", "1.2", "3.6", "1.0", "1.0", "1.0", "-1.0"}));
+    EXPECT_EQ(Cells(Row(text, "money 0.3 reached by")), Cells({"67", "%", "100", "%", "+33", "%"}));
+    EXPECT_EQ(Cells(Row(text, "money 5 reachable at (min)")), Cells(7, "-"));
+    EXPECT_EQ(Cells(Row(text, "drops")), Cells({"40", "40", "40", "40", "40", "40", "0"}));
+}
+
+TEST(EconomyReport, MalformedLineIsNamedByNumber) {
+    const std::string good = kSessions[0];
+    const std::string bad[] = {
+        "{\"minutes\":",                                                       // cut short
+        "[1,2]",                                                               // not an object
+        Line(2, 1, 100, R"({"rewarded":"two"})", "{}", kTimeline),                 // a count as text
+        Line(2, 1, 100, "{}", R"({"money 1":"soon"})", kTimeline),                 // a minute as text
+        Line(2, 1, 100, "{}", "{}", R"([{"min":0,"gold":0,"ads":0}])"),           // a sample short
+        good.substr(0, good.find(",\"timeline\"")) + "}",                      // no timeline
+    };
+    for (const std::string& line : bad) {
+        ReportOptions options;
+        options.labelB = "rich";
+        std::ostringstream out;
+        std::string error;
+        const std::vector<std::string> b{good, "", line};
+        EXPECT_FALSE(WriteReport({good}, &b, options, out, &error)) << line;
+        EXPECT_NE(error.find("rich session line 3:"), std::string::npos) << error;
+    }
+    std::string error;
+    std::ostringstream out;
+    EXPECT_FALSE(WriteReport({}, nullptr, {}, out, &error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(EconomyReport, ChartIsTheSameBytesForTheSameInput) {
+    brimo::test::TempDir dir;
+    const std::vector<std::string> richer{
+        Line(0, 1, 400, R"({"rewarded":1})", R"({"money 0.3":0.5,"money 5":null})", kTimeline)};
+    const std::string table = Report(kSessions, &richer, (dir / "one.png").string());
+    EXPECT_EQ(Report(kSessions, &richer, (dir / "two.png").string()), table);
+    const std::string one = Bytes(dir / "one.png"), two = Bytes(dir / "two.png");
+    ASSERT_GT(one.size(), 1000u);
+    EXPECT_EQ(one, two);
+    SDL_Surface* image = IMG_Load((dir / "one.png").string().c_str());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->w, 1200);
+    EXPECT_EQ(image->h, 900);
+    SDL_FreeSurface(image);
+}
+
+TEST(EconomyReport, ProgressBarRedrawsInPlaceAndStaysSilentWhenDisabled) {
+    std::ostringstream shown, silent;
+    {
+        ProgressBar bar(shown, 3, true);
+        bar.Advance();
+        bar.Advance(5);  // never past the total
+        bar.Finish();
+        bar.Finish();
+        ProgressBar off(silent, 3, false);
+        off.Advance();
+        off.Finish();
+    }
+    const std::string expected = "\r[" + std::string(30, '.') + "] 0/3" +        //
+                                 "\r[" + std::string(10, '#') + std::string(20, '.') + "] 1/3" +  //
+                                 "\r[" + std::string(30, '#') + "] 3/3\n";
+    EXPECT_EQ(shown.str(), expected);
+    EXPECT_EQ(silent.str(), "");
+}
