@@ -320,7 +320,8 @@ bool WriteChart(const SessionSet& a, const SessionSet* b, const std::string& pat
 
     const Rect top{100, 120, 1160, 440}, bottom{100, 560, 1160, 820};
     Panel(canvas, fonts, top, "Money earned over play time", "money earned (yuan)", money, xAxis);
-    Panel(canvas, fonts, bottom, "Ads watched per minute", "ads per minute", ads, xAxis);
+    Panel(canvas, fonts, bottom, "Ads watched per minute (mean of the last " +
+              std::to_string(static_cast<int>(kAdsRateWindowMinutes)) + " minutes)", "ads per minute", ads, xAxis);
     Legend(canvas, fonts, top, money);
 
     if (IMG_SavePNG(canvas.surface(), path.c_str()) != 0) {

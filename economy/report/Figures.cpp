@@ -147,9 +147,15 @@ Band AdsRateBand(const SessionSet& set) {
         for (std::size_t i = 1; i < s.timeline.size(); ++i) {
             const TimelineSample& from = s.timeline[i - 1];
             const TimelineSample& to = s.timeline[i];
-            const double span = to.minute - from.minute;
-            if (span <= 0) continue;
-            byMinute[{from.minute, to.minute}].push_back((to.ads - from.ads) / span);
+            if (to.minute <= from.minute) continue;
+            // Counts of a single minute are whole numbers, which make a band of 0 to 1 and say
+            // little; the rate over the trailing window shows how the pace changes.
+            std::size_t start = i - 1;
+            while (start > 0 && to.minute - s.timeline[start - 1].minute <= kAdsRateWindowMinutes)
+                --start;
+            const TimelineSample& first = s.timeline[start];
+            byMinute[{from.minute, to.minute}].push_back((to.ads - first.ads) /
+                                                         (to.minute - first.minute));
         }
     }
     return Percentiles(byMinute);

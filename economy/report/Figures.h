@@ -39,7 +39,10 @@ struct Band {
 };
 // Money earned (yuan) at each sampled minute.
 Band MoneyBand(const SessionSet& set);
-// Ads watched per minute over each interval between consecutive samples.
+// Minutes over which the ads-per-minute band averages each session's pace.
+inline constexpr double kAdsRateWindowMinutes = 5;
+// Ads watched per minute at each interval between consecutive samples, averaged over the
+// trailing window (shorter at the start of a session).
 Band AdsRateBand(const SessionSet& set);
 
 }  // namespace brimo::economy
