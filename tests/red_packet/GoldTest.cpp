@@ -12,6 +12,7 @@
 #include "net/TipsManager.h"
 #include "red_packet/RedPacketTexts.h"
 #include "runtime/ui/Text.h"
+#include "runtime/ui/UiRect.h"
 #include "tests/red_packet/GoldLayerFixture.h"
 #include "ui_framework/GameUIManager.h"
 
@@ -253,3 +254,26 @@ TEST_F(GoldTest, ClosingTheGoldRewardWindowFliesTheBubbleGoldOrAddsItAtOnceWitho
 }
 
 }  // namespace
+
+// The ad layer takes the slot's position as its centre, and the medium rectangle the desktop
+// and the phone show (300 × 250 dp) must fit the slot, or it covers the confirm button.
+TEST_F(GoldTest, TheGoldRewardWindowsAdSlotHoldsAMediumRectangleAboveTheConfirmButton) {
+    Login(R"({"id": 7, "currentGold": 100, "goldList": "[]"})", GoldConfig());
+    auto* window = GameUIManager::GetInstance()->OpenUI<vexa::ReceiveGoldWindow>();
+    ASSERT_NE(window, nullptr);
+    Frame();
+    const rt::UiRect& slot = *window->Ctrl()->adRect;
+    const auto screen = [&](const rt::UiRect& r) {
+        const auto c = r.GetWorldCorners();
+        return std::pair{r.WorldToScreenPoint(c[0]), r.WorldToScreenPoint(c[2])};
+    };
+    const auto [slotLow, slotHigh] = screen(slot);
+    const rt::Vec2 centre = slot.WorldToScreenPoint(slot.object().transform().position());
+    EXPECT_NEAR(centre.y, (slotLow.y + slotHigh.y) / 2, 1.0f);
+
+    constexpr float kPhoneDensity = 2.75f;  // this fixture's 1080-pixel-wide screen
+    EXPECT_GE(slotHigh.y - slotLow.y, 250 * kPhoneDensity);
+    const auto* button = window->Ctrl()->confirmBtn->object().GetComponent<rt::UiRect>();
+    ASSERT_NE(button, nullptr);
+    EXPECT_LE(screen(*button).second.y, slotLow.y) << "the button's top stays below the slot";
+}
