@@ -270,7 +270,8 @@ void Scene::RunStarts() {
         Guarded("OnStart", [&] { c.OnStart(); });
     });
     // Started and doomed components never start again; the rest wait for their OnEnable.
-    std::erase_if(starting_, [](const Component* c) { return !c || c->started_ || c->destroyPending_; });
+    std::erase_if(starting_,
+                  [](const Component* c) { return !c || c->started_ || c->destroyPending_; });
 }
 
 void Scene::RunFixedUpdate() {

@@ -121,11 +121,10 @@ TEST_F(SceneTest, PassesReachInheritedHooksInCreationOrder) {
     late->SetEnabled(true);  // enabled after the others: still starts first
     events.clear();
     engine.Frame();
-    EXPECT_EQ(events, (std::vector<std::string>{"first.Start", "last.Start",
-                                                "first.OnFixedStep", "last.OnFixedStep",
-                                                "first.Update", "inherited.Update", "last.Update",
-                                                "first.OnLateFrame", "q.OnLateFrame",
-                                                "last.OnLateFrame"}));
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          "first.Start", "last.Start", "first.OnFixedStep", "last.OnFixedStep",
+                          "first.Update", "inherited.Update", "last.Update", "first.OnLateFrame",
+                          "q.OnLateFrame", "last.OnLateFrame"}));
 }
 
 TEST_F(SceneTest, RefReadsNullOnlyAfterEndOfFrameDestruction) {
