@@ -64,6 +64,8 @@ struct Prefs::Impl {
     std::mutex orderMutex;  // a change of the copy and its queued write, together
     std::mutex writeMutex;  // the connection
     sqlite3* db = nullptr;
+    // Whether db is open, read without waiting for a batch being synced.
+    std::atomic<bool> open{false};
     sqlite3_stmt* upsert = nullptr;
     sqlite3_stmt* remove = nullptr;
     sqlite3_stmt* removeAll = nullptr;
@@ -89,6 +91,7 @@ struct Prefs::Impl {
         upsert = remove = removeAll = begin = commit = rollback = nullptr;
         if (db) sqlite3_close(db);
         db = nullptr;
+        open = false;
     }
 
     std::string DbError() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
@@ -122,6 +125,7 @@ struct Prefs::Impl {
             !Prepare("DELETE FROM prefs", &removeAll) || !Prepare("BEGIN IMMEDIATE", &begin) ||
             !Prepare("COMMIT", &commit) || !Prepare("ROLLBACK", &rollback))
             return Fail(error);
+        open = true;
         return true;
     }
 
@@ -283,8 +287,7 @@ void Prefs::Impl::EraseAll() {
 }
 
 bool Prefs::Impl::IsOpen() {
-    std::lock_guard lock(writeMutex);
-    return db != nullptr;
+    return open;
 }
 
 bool Prefs::Impl::Apply(const Op& op) {
@@ -431,8 +434,7 @@ void Prefs::Flush() const {
 }
 
 bool Prefs::IsPersistent() const {
-    std::lock_guard lock(impl_->writeMutex);
-    return impl_->db != nullptr;
+    return impl_->IsOpen();
 }
 
 const std::filesystem::path& Prefs::File() const {
