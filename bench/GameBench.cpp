@@ -4,7 +4,7 @@
 //
 // BRIMO_BENCH_SHOTS=DIR writes the drawn frames listed in kShotFrames of the first run to
 // DIR/frame-NNNNN.png (outside the timing), to compare the pictures of two builds with
-// brimo_shot_diff.
+// brimo_shot_diff. BRIMO_BENCH_SLOW=1 lists every frame over 2 ms (run, frame, ms) on stderr.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -42,6 +42,7 @@ void BM_FullBoardGame(benchmark::State& state) {
         shots = dir;
         std::filesystem::create_directories(shots);
     }
+    int run = 0;
     for (auto _ : state) {
         bench::FrameHook hook;
         if (!shots.empty())
@@ -55,6 +56,12 @@ void BM_FullBoardGame(benchmark::State& state) {
             };
         const bench::FullBoardPlay play = bench::PlayFullBoard(draw, hook);
         shots.clear();  // the first run's pictures are enough
+        if (const char* slow = std::getenv("BRIMO_BENCH_SLOW"); slow && *slow == '1')
+            for (std::size_t f = 0; f < play.frameMs.size(); ++f)
+                if (play.frameMs[f] > 2.0)
+                    std::fprintf(stderr, "slow frame: run %d draw %d frame %zu %.2f ms\n", run,
+                                 draw ? 1 : 0, f, play.frameMs[f]);
+        ++run;
         double total = 0, worst = 0;
         int over2 = 0, over8 = 0;
         for (double ms : play.frameMs) {

@@ -22,6 +22,7 @@
 #include "runtime/time/Time.h"
 #include "runtime/tween/TweenShortcuts.h"
 #include "runtime/ui/EventSystem.h"
+#include "runtime/ui/PrepareTemplate.h"
 #include "ui_framework/GameUIManager.h"
 
 namespace {
@@ -73,7 +74,10 @@ void BallManager::LoadAllBall() {
 }
 
 std::shared_ptr<const rt::Template> BallManager::LoadBall(int level) {
-    return rt::Assets::LoadTemplate("Ball/" + std::to_string(level));
+    auto tpl = rt::Assets::LoadTemplate("Ball/" + std::to_string(level));
+    // Paints the level's sprites now, not in the frame its first ball appears in.
+    if (tpl) rt::PrepareTemplate(*tpl);
+    return tpl;
 }
 
 void BallManager::Init() {

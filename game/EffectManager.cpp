@@ -17,6 +17,7 @@
 #include "runtime/tween/Sequence.h"
 #include "runtime/tween/TweenShortcuts.h"
 #include "runtime/tween/Tweens.h"
+#include "runtime/ui/PrepareTemplate.h"
 
 namespace {
 
@@ -144,7 +145,10 @@ void EffectManager::LoadAllBallEffect() {
 }
 
 std::shared_ptr<const rt::Template> EffectManager::LoadBallEffect(int level) {
-    return rt::Assets::LoadTemplate("Effect/Ball/" + std::to_string(level));
+    auto tpl = rt::Assets::LoadTemplate("Effect/Ball/" + std::to_string(level));
+    // Paints the effect's sprites now, not in the frame of the level's first merge.
+    if (tpl) rt::PrepareTemplate(*tpl);
+    return tpl;
 }
 
 BallEffectBase* EffectManager::GetLevelBallEffect(int level) {

@@ -87,6 +87,7 @@ class Component : public Object {
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
     bool destroyPending_ = false;
+    std::uint8_t hooks_ = 0;  // the per-frame hooks its class overrides (Scene's passes)
 };
 
 }  // namespace rt

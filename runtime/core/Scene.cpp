@@ -1,6 +1,7 @@
 #include "runtime/core/Scene.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <exception>
 
@@ -18,6 +19,45 @@ void Guarded(const char* hook, Fn&& fn) {
     } catch (const std::exception& e) {
         Log::Exception(e.what(), std::string("in ") + hook);
     }
+}
+
+enum Hook : std::uint8_t { kStart = 1, kFixedStep = 2, kFrame = 4, kLateFrame = 8 };
+
+// Compares the component's hooks with those of a class that overrides none, by the
+// addresses they dispatch to. Where that cannot be read, every hook counts as overridden.
+std::uint8_t ReadOverriddenHooks(Component& c) {
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+#pragma GCC diagnostic ignored "-Wpedantic"
+    struct Plain final : Component {};
+    static Plain* const plain = new Plain;  // leaked: consulted until exit
+    std::uint8_t hooks = 0;
+    auto check = [&](void (Component::*hook)(), Hook bit) {
+        if (reinterpret_cast<void*>(c.*hook) != reinterpret_cast<void*>(plain->*hook)) hooks |= bit;
+    };
+    check(&Component::OnStart, kStart);
+    check(&Component::OnFixedStep, kFixedStep);
+    check(&Component::OnFrame, kFrame);
+    check(&Component::OnLateFrame, kLateFrame);
+    return hooks;
+#pragma GCC diagnostic pop
+#else
+    (void)c;
+    return kStart | kFixedStep | kFrame | kLateFrame;
+#endif
+}
+
+// Per component type, read once: 0 not read yet, else the hooks + 16.
+std::uint8_t OverriddenHooks(Component& c, std::uint32_t typeNumber) {
+    static std::atomic<std::uint8_t> known[detail::kTypeTableSize] = {};
+    if (typeNumber >= detail::kTypeTableSize) return ReadOverriddenHooks(c);
+    std::uint8_t v = known[typeNumber].load(std::memory_order_relaxed);
+    if (v == 0) {
+        v = static_cast<std::uint8_t>(ReadOverriddenHooks(c) + 16);
+        known[typeNumber].store(v, std::memory_order_relaxed);
+    }
+    return static_cast<std::uint8_t>(v - 16);
 }
 
 void CollectSubtree(SceneObject& obj, std::vector<SceneObject*>& out) {
@@ -60,6 +100,21 @@ bool Scene::Visible(const Component& c, bool includeInactive) {
 
 void Scene::Register(Component* c) {
     components_.push_back(c);
+    c->hooks_ = OverriddenHooks(*c, c->typeNumber_);
+    if (c->hooks_ != 0) starting_.push_back(c);
+    if (c->hooks_ & kFixedStep) fixedSteps_.push_back(c);
+    if (c->hooks_ & kFrame) frames_.push_back(c);
+    if (c->hooks_ & kLateFrame) lateFrames_.push_back(c);
+}
+
+void Scene::Unlist(Component& c) {
+    auto drop = [&c](std::vector<Component*>& list) {
+        if (auto it = std::find(list.begin(), list.end(), &c); it != list.end()) *it = nullptr;
+    };
+    if (c.hooks_ != 0 && !c.started_) drop(starting_);
+    if (c.hooks_ & kFixedStep) drop(fixedSteps_);
+    if (c.hooks_ & kFrame) drop(frames_);
+    if (c.hooks_ & kLateFrame) drop(lateFrames_);
 }
 
 void Scene::ActivateComponent(Component& c) {
@@ -110,7 +165,8 @@ void Scene::DestroyImmediate(SceneObject* obj) {
     if (!obj->destroyPending_) MarkPending(*obj);
     DestroyNow(*obj);
     std::erase_if(objects_, [](const auto& o) { return !o->IsAlive(); });
-    std::erase(components_, nullptr);
+    for (auto* list : {&components_, &starting_, &fixedSteps_, &frames_, &lateFrames_})
+        std::erase(*list, nullptr);
 }
 
 void Scene::ReleaseComponent(Component& c) {
@@ -118,6 +174,7 @@ void Scene::ReleaseComponent(Component& c) {
     for (std::size_t i = 0; i < observers_.size(); ++i) observers_[i]->OnComponentDestroyed(c);
     auto it = std::find(components_.begin(), components_.end(), &c);
     if (it != components_.end()) *it = nullptr;
+    Unlist(c);
     compactNeeded_ = true;
     c.MarkDead();
 }
@@ -164,7 +221,8 @@ void Scene::FlushDestroyed() {
         std::erase_if(objects_, [](const auto& o) { return !o->IsAlive(); });
     }
     if (compactNeeded_) {
-        std::erase(components_, nullptr);
+        for (auto* list : {&components_, &starting_, &fixedSteps_, &frames_, &lateFrames_})
+            std::erase(*list, nullptr);
         compactNeeded_ = false;
     }
 }
@@ -197,36 +255,39 @@ SceneObject* Scene::Find(std::string_view path) const {
 }
 
 template <class Fn>
-void Scene::Pass(Fn&& fn) {
-    const std::size_t n = components_.size();
+void Scene::Pass(const std::vector<Component*>& list, Fn&& fn) {
+    const std::size_t n = list.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+        Component* c = list[i];
         if (c && c->enabledCalled_ && !c->destroyPending_) fn(*c);
     }
 }
 
 void Scene::RunStarts() {
-    Pass([](Component& c) {
+    Pass(starting_, [](Component& c) {
         if (c.started_) return;
         c.started_ = true;
         Guarded("OnStart", [&] { c.OnStart(); });
     });
+    // Started and doomed components never start again; the rest wait for their OnEnable.
+    std::erase_if(starting_,
+                  [](const Component* c) { return !c || c->started_ || c->destroyPending_; });
 }
 
 void Scene::RunFixedUpdate() {
-    Pass([](Component& c) {
+    Pass(fixedSteps_, [](Component& c) {
         if (c.started_) Guarded("OnFixedStep", [&] { c.OnFixedStep(); });
     });
 }
 
 void Scene::RunUpdate() {
-    Pass([](Component& c) {
+    Pass(frames_, [](Component& c) {
         if (c.started_) Guarded("OnFrame", [&] { c.OnFrame(); });
     });
 }
 
 void Scene::RunLateUpdate() {
-    Pass([](Component& c) {
+    Pass(lateFrames_, [](Component& c) {
         if (c.started_) Guarded("OnLateFrame", [&] { c.OnLateFrame(); });
     });
 }

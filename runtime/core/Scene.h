@@ -115,11 +115,15 @@ class Scene {
     void ReleaseComponent(Component& c);
     void NotifyDeactivated(SceneObject& obj);
     template <class Fn>
-    void Pass(Fn&& fn);
+    void Pass(const std::vector<Component*>& list, Fn&& fn);
+    void Unlist(Component& c);
 
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<SceneObject*> roots_;
     std::vector<Component*> components_;  // creation order; null slots compacted at flush
+    // The passes walk only the components whose class overrides their hook, in creation
+    // order; most components override none. Starting is tracked for those that override any.
+    std::vector<Component*> starting_, fixedSteps_, frames_, lateFrames_;
     std::vector<SceneObject*> pendingObjects_;
     std::vector<Component*> pendingComponents_;
     std::vector<Observer*> observers_;

@@ -14,6 +14,16 @@
 #include "runtime/physics/Physics.h"
 #include "runtime/physics/PhysicsBody.h"
 
+// Box2D times every step, and every island of every step, through gettimeofday for its
+// profile, which nothing here reads: about a twentieth of a headless frame. The program's
+// definitions of its timer take precedence over the library's (it calls them through the
+// dynamic linker), so the profile reads 0 and no step asks for the time.
+b2Timer::b2Timer() : m_start_sec(0), m_start_usec(0) {}
+void b2Timer::Reset() {}
+float b2Timer::GetMilliseconds() const {
+    return 0.0f;
+}
+
 namespace rt {
 namespace {
 

@@ -4,44 +4,94 @@
 
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
 #include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
 #include <system_error>
+#include <thread>
 #include <variant>
 
 #include "runtime/log/Log.h"
 
 namespace rt {
 
-// One connection behind a write lock, plus a copy of every value for reads. SQLite lets one
-// writer in at a time anyway, so a connection per thread would buy no write concurrency, only
-// busy retries and a cache per connection. Writes commit before the copy changes, both under
-// the write lock, so the copy never runs ahead of the file and never reorders writes.
+namespace {
+
+struct Op;
+
+// Every store's writes go through one writer thread, in the order they were made: a commit
+// syncs the file, which takes milliseconds, and must not hold up the frame that changed a
+// setting. Each batch of writes that queued up meanwhile is one transaction, one sync.
+class Writer {
+  public:
+    static Writer& Get() {
+        static auto* writer = new Writer;  // leaked: stores write until exit
+        return *writer;
+    }
+    void Push(Op op);
+    /// Returns once every write queued so far is committed (or has failed).
+    void Drain();
+
+  private:
+    Writer() {
+        std::thread([this] { Run(); }).detach();
+        // What is still queued at a normal exit reaches the file before the process ends.
+        std::atexit([] { Get().Drain(); });
+    }
+    void Run();
+
+    std::mutex mutex_;
+    std::condition_variable wake_, drained_;
+    std::deque<Op> queue_;
+    std::uint64_t queued_ = 0, done_ = 0;
+};
+
+}  // namespace
+
+// One connection, used by the writer thread (and by Open before any write), plus a copy of
+// every value for reads. SQLite lets one writer in at a time anyway, so a connection per
+// thread would buy no write concurrency. The copy changes and the write is queued under one
+// lock, so the file takes the writes in the order the copy did.
 struct Prefs::Impl {
     using Value = std::variant<std::int64_t, float, std::string>;
 
     std::filesystem::path file;
-    std::mutex writeMutex;
+    std::mutex orderMutex;  // a change of the copy and its queued write, together
+    std::mutex writeMutex;  // the connection
     sqlite3* db = nullptr;
+    // Whether db is open, read without waiting for a batch being synced.
+    std::atomic<bool> open{false};
     sqlite3_stmt* upsert = nullptr;
     sqlite3_stmt* remove = nullptr;
     sqlite3_stmt* removeAll = nullptr;
+    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* commit = nullptr;
+    sqlite3_stmt* rollback = nullptr;
 
     mutable std::shared_mutex cacheMutex;
     std::map<std::string, Value, std::less<>> cache;
 
-    ~Impl() { Close(); }
+    ~Impl() {
+        if (!file.empty()) Writer::Get().Drain();  // its queued writes name this store
+        Close();
+    }
 
     void Close() {
         sqlite3_finalize(upsert);
         sqlite3_finalize(remove);
         sqlite3_finalize(removeAll);
-        upsert = remove = removeAll = nullptr;
+        sqlite3_finalize(begin);
+        sqlite3_finalize(commit);
+        sqlite3_finalize(rollback);
+        upsert = remove = removeAll = begin = commit = rollback = nullptr;
         if (db) sqlite3_close(db);
         db = nullptr;
+        open = false;
     }
 
     std::string DbError() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
@@ -72,8 +122,10 @@ struct Prefs::Impl {
                      "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
                      &upsert) ||
             !Prepare("DELETE FROM prefs WHERE key = ?1", &remove) ||
-            !Prepare("DELETE FROM prefs", &removeAll))
+            !Prepare("DELETE FROM prefs", &removeAll) || !Prepare("BEGIN IMMEDIATE", &begin) ||
+            !Prepare("COMMIT", &commit) || !Prepare("ROLLBACK", &rollback))
             return Fail(error);
+        open = true;
         return true;
     }
 
@@ -134,45 +186,14 @@ struct Prefs::Impl {
         Close();
     }
 
-    void Put(std::string_view key, Value value) {
-        std::lock_guard lock(writeMutex);
-        if (db) {
-            BindKey(upsert, key);
-            if (auto* i = std::get_if<std::int64_t>(&value))
-                sqlite3_bind_int64(upsert, 2, *i);
-            else if (auto* f = std::get_if<float>(&value))
-                sqlite3_bind_double(upsert, 2, static_cast<double>(*f));
-            else {
-                auto& s = std::get<std::string>(value);
-                sqlite3_bind_text(upsert, 2, s.data(), static_cast<int>(s.size()),
-                                  SQLITE_TRANSIENT);
-            }
-            if (!Step(upsert)) WriteFailed("writing \"" + std::string(key) + "\"");
-        }
-        std::unique_lock cacheLock(cacheMutex);
-        auto it = cache.find(key);
-        if (it != cache.end())
-            it->second = std::move(value);
-        else
-            cache.emplace(std::string(key), std::move(value));
-    }
+    bool IsOpen();
+    void Put(std::string_view key, Value value);
+    void Erase(std::string_view key);
+    void EraseAll();
 
-    void Erase(std::string_view key) {
-        std::lock_guard lock(writeMutex);
-        if (db) {
-            BindKey(remove, key);
-            if (!Step(remove)) WriteFailed("deleting \"" + std::string(key) + "\"");
-        }
-        std::unique_lock cacheLock(cacheMutex);
-        if (auto it = cache.find(key); it != cache.end()) cache.erase(it);
-    }
-
-    void EraseAll() {
-        std::lock_guard lock(writeMutex);
-        if (db && !Step(removeAll)) WriteFailed("deleting all keys");
-        std::unique_lock cacheLock(cacheMutex);
-        cache.clear();
-    }
+    // Writer thread: one batch in one transaction. Returns false once the store failed.
+    void WriteBatch(const std::vector<const Op*>& ops);
+    bool Apply(const Op& op);
 
     template <class T>
     std::optional<T> Get(std::string_view key) const {
@@ -184,6 +205,132 @@ struct Prefs::Impl {
     }
 };
 
+namespace {
+
+enum class OpKind : std::uint8_t { Put, Erase, EraseAll };
+struct Op {
+    Prefs::Impl* store;
+    OpKind kind;
+    std::string key;
+    Prefs::Impl::Value value;
+};
+
+void Writer::Push(Op op) {
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(op));
+        ++queued_;
+    }
+    wake_.notify_one();
+}
+
+void Writer::Drain() {
+    std::unique_lock lock(mutex_);
+    const std::uint64_t target = queued_;
+    drained_.wait(lock, [&] { return done_ >= target; });
+}
+
+void Writer::Run() {
+    for (;;) {
+        std::deque<Op> batch;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [&] { return !queue_.empty(); });
+            batch.swap(queue_);
+        }
+        // Runs of the same store's writes share a transaction.
+        for (std::size_t i = 0; i < batch.size();) {
+            std::vector<const Op*> run;
+            Prefs::Impl* store = batch[i].store;
+            for (; i < batch.size() && batch[i].store == store; ++i) run.push_back(&batch[i]);
+            store->WriteBatch(run);
+        }
+        {
+            std::lock_guard lock(mutex_);
+            done_ += batch.size();
+        }
+        drained_.notify_all();
+    }
+}
+
+}  // namespace
+
+void Prefs::Impl::Put(std::string_view key, Value value) {
+    std::lock_guard order(orderMutex);
+    {
+        std::unique_lock cacheLock(cacheMutex);
+        auto it = cache.find(key);
+        if (it != cache.end())
+            it->second = value;
+        else
+            cache.emplace(std::string(key), value);
+    }
+    if (IsOpen()) Writer::Get().Push({this, OpKind::Put, std::string(key), std::move(value)});
+}
+
+void Prefs::Impl::Erase(std::string_view key) {
+    std::lock_guard order(orderMutex);
+    {
+        std::unique_lock cacheLock(cacheMutex);
+        if (auto it = cache.find(key); it != cache.end()) cache.erase(it);
+    }
+    if (IsOpen()) Writer::Get().Push({this, OpKind::Erase, std::string(key), {}});
+}
+
+void Prefs::Impl::EraseAll() {
+    std::lock_guard order(orderMutex);
+    {
+        std::unique_lock cacheLock(cacheMutex);
+        cache.clear();
+    }
+    if (IsOpen()) Writer::Get().Push({this, OpKind::EraseAll, {}, {}});
+}
+
+bool Prefs::Impl::IsOpen() {
+    return open;
+}
+
+bool Prefs::Impl::Apply(const Op& op) {
+    switch (op.kind) {
+        case OpKind::Put:
+            BindKey(upsert, op.key);
+            if (auto* i = std::get_if<std::int64_t>(&op.value))
+                sqlite3_bind_int64(upsert, 2, *i);
+            else if (auto* f = std::get_if<float>(&op.value))
+                sqlite3_bind_double(upsert, 2, static_cast<double>(*f));
+            else {
+                auto& v = std::get<std::string>(op.value);
+                sqlite3_bind_text(upsert, 2, v.data(), static_cast<int>(v.size()),
+                                  SQLITE_TRANSIENT);
+            }
+            if (Step(upsert)) return true;
+            WriteFailed("writing \"" + op.key + "\"");
+            return false;
+        case OpKind::Erase:
+            BindKey(remove, op.key);
+            if (Step(remove)) return true;
+            WriteFailed("deleting \"" + op.key + "\"");
+            return false;
+        case OpKind::EraseAll:
+            if (Step(removeAll)) return true;
+            WriteFailed("deleting all keys");
+            return false;
+    }
+    return false;
+}
+
+void Prefs::Impl::WriteBatch(const std::vector<const Op*>& ops) {
+    std::lock_guard lock(writeMutex);
+    if (!db) return;
+    const bool inTransaction = ops.size() > 1 && Step(begin);
+    for (const Op* op : ops)
+        if (!Apply(*op)) return;  // the store is closed now: memory only from here on
+    if (inTransaction && !Step(commit)) {
+        Step(rollback);
+        WriteFailed("committing");
+    }
+}
+
 Prefs::Prefs() : impl_(std::make_unique<Impl>()) {}
 Prefs::Prefs(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Prefs::~Prefs() = default;
@@ -191,6 +338,7 @@ Prefs::Prefs(Prefs&&) noexcept = default;
 Prefs& Prefs::operator=(Prefs&&) noexcept = default;
 
 Prefs Prefs::Open(const std::filesystem::path& file) {
+    Writer::Get().Drain();  // another store of this file may still be writing to it
     auto impl = std::make_unique<Impl>();
     impl->file = file;
     std::string error;
@@ -281,9 +429,12 @@ void Prefs::DeleteAll() {
     impl_->EraseAll();
 }
 
+void Prefs::Flush() const {
+    if (!impl_->file.empty()) Writer::Get().Drain();
+}
+
 bool Prefs::IsPersistent() const {
-    std::lock_guard lock(impl_->writeMutex);
-    return impl_->db != nullptr;
+    return impl_->IsOpen();
 }
 
 const std::filesystem::path& Prefs::File() const {

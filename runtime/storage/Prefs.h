@@ -10,7 +10,9 @@ namespace rt {
 
 /// The key-value settings store: integers, floats and strings by key, kept in a SQLite file.
 ///
-/// - Every Set/Delete is committed (and synced) before it returns; nothing waits for exit.
+/// - Every Set/Delete is committed and synced by a writer thread, in the order the calls were
+///   made, moments after it returns, so no caller (a frame) waits for the disk. Flush waits
+///   for it; so do Open, destroying a store, and a normal exit.
 /// - Safe from any thread. Reads are served from an in-memory copy and never wait for a write
 ///   that is being synced.
 /// - Each key holds one value of one kind: integer (SetInt and SetLong share it), float or
@@ -49,13 +51,17 @@ class Prefs {
     void DeleteKey(std::string_view key);
     void DeleteAll();
 
+    /// Returns once every write made so far is in the file (or has failed and been logged).
+    void Flush() const;
+
     /// False when the store works in memory only (never opened, or the file failed).
     bool IsPersistent() const;
     /// The file given to Open/Init; empty for an in-memory store.
     const std::filesystem::path& File() const;
 
+    struct Impl;  // public only so that the writer thread can name it
+
   private:
-    struct Impl;
     explicit Prefs(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };

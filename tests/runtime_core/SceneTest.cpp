@@ -95,6 +95,38 @@ TEST_F(SceneTest, ComponentAddedDuringUpdateStartsNextFrame) {
     EXPECT_EQ(events[0], "late.Start");
 }
 
+// The passes call only the hooks a class overrides: here one inherited from a base, one
+// overridden below a class that overrides none, and a start that waits for an enable.
+struct FrameOnly : rt::Component {
+    std::string id;
+    explicit FrameOnly(std::string i) : id(std::move(i)) {}
+    void OnFrame() override { events.push_back(id + ".Update"); }
+};
+struct InheritsFrame : FrameOnly {
+    using FrameOnly::FrameOnly;
+};
+struct Quiet : rt::Component {};
+struct LateBelowQuiet : Quiet {
+    void OnLateFrame() override { events.push_back("q.OnLateFrame"); }
+};
+
+TEST_F(SceneTest, PassesReachInheritedHooksInCreationOrder) {
+    auto* obj = scene.CreateObject("A");
+    auto* late = obj->AddComponent<Probe>("first");
+    late->SetEnabled(false);
+    obj->AddComponent<Quiet>();
+    obj->AddComponent<InheritsFrame>("inherited");
+    obj->AddComponent<LateBelowQuiet>();
+    obj->AddComponent<Probe>("last");
+    late->SetEnabled(true);  // enabled after the others: still starts first
+    events.clear();
+    engine.Frame();
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          "first.Start", "last.Start", "first.OnFixedStep", "last.OnFixedStep",
+                          "first.Update", "inherited.Update", "last.Update", "first.OnLateFrame",
+                          "q.OnLateFrame", "last.OnLateFrame"}));
+}
+
 TEST_F(SceneTest, RefReadsNullOnlyAfterEndOfFrameDestruction) {
     auto* obj = scene.CreateObject("A");
     auto* p = obj->AddComponent<Probe>();

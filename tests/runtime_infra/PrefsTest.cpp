@@ -1,6 +1,7 @@
 #include "runtime/storage/Prefs.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fstream>
 #include <functional>
@@ -46,6 +47,34 @@ TEST(PrefsTest, ValuesSurviveReopening) {
     p.DeleteAll();
     EXPECT_FALSE(p.HasKey("PlayerMaxScore"));
     EXPECT_FALSE(Prefs::Open(file).HasKey("PlayerId"));
+}
+
+// Writes land on a writer thread; once Flush returns they are in the file, in call order,
+// though the store is still open (read here past it, straight from the file).
+TEST(PrefsTest, FlushPutsEveryWriteInTheFileInOrder) {
+    brimo::test::TempDir dir;
+    Prefs p = Prefs::Open(dir / "prefs.db");
+    for (int i = 0; i < 200; ++i) p.SetInt("count", i);
+    p.SetString("gone", "x");
+    p.DeleteAll();
+    p.SetInt("after", 7);
+    p.DeleteKey("never");
+    p.Flush();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((dir / "prefs.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    std::vector<std::string> rows;
+    sqlite3_exec(
+        db, "SELECT key || '=' || value FROM prefs ORDER BY key",
+        [](void* out, int, char** cols, char**) {
+            static_cast<std::vector<std::string>*>(out)->push_back(cols[0]);
+            return 0;
+        },
+        &rows, nullptr);
+    sqlite3_close(db);
+    EXPECT_EQ(rows, (std::vector<std::string>{"after=7"}));
+    EXPECT_EQ(p.GetInt("after"), 7);
+    EXPECT_FALSE(p.HasKey("count"));
 }
 
 // What each getter returns for a key holding each kind of value; nullopt means "the default".

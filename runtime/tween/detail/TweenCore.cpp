@@ -293,9 +293,12 @@ void TweenCore::Goto(double to, TweenMove move) {
 
     const double active = std::max(0.0, to - delay_);
     const int loops = EffectiveLoops();
-    int reached = duration_ <= kTimeEpsilon
-                      ? 1
-                      : static_cast<int>(std::floor((active + kTimeEpsilon) / duration_));
+    // Within the first loop (most updates) the quotient below is under 1 exactly when the
+    // dividend is under the duration, so the division is skipped.
+    const double into = active + kTimeEpsilon;
+    int reached = duration_ <= kTimeEpsilon ? 1
+                  : into < duration_        ? 0
+                                            : static_cast<int>(std::floor(into / duration_));
     const bool finished = loops >= 0 && reached >= loops;
     if (finished) reached = loops;
 
