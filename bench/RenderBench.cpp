@@ -2,9 +2,17 @@
 // and drops, some turned) into the 540 × 960 software surface.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "bench/BenchScenes.h"
+#include "bench/FullBoardGame.h"
+#include "runtime/log/Log.h"
 #include "runtime/app/Engine.h"
 #include "runtime/render/DrawList.h"
+#include "runtime/render/ProceduralSprites.h"
+#include "runtime/render/Renderer.h"
+#include "runtime/render/Sprite.h"
 #include "runtime/render/SoftwareDisplay.h"
 
 namespace {
@@ -22,3 +30,45 @@ void BM_SoftwareFrame300Sprites(benchmark::State& state) {
 BENCHMARK(BM_SoftwareFrame300Sprites)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The full-board game's board at frame 12000 (about 45 balls, the score, the floor) drawn again
+// and again to the 540 × 960 software surface: the cost of one busy frame's pictures alone.
+void BM_FullBoardFrameDrawn(benchmark::State& state) {
+    rt::Log::SetOutputEnabled(false);
+    bench::PlayFullBoard(true, [&state](rt::Engine& engine, int frame) {
+        auto* display = engine.GetSystem<rt::SoftwareDisplay>();
+        if (frame == 0) display->SetAutoDraw(false);  // the run up to the board undrawn
+        if (frame != 12000) return;
+        display->DrawNow();  // uploads outside the timing
+        for (auto _ : state) display->DrawNow();
+        engine.RequestQuit();
+    });
+    rt::Log::SetOutputEnabled(true);
+}
+BENCHMARK(BM_FullBoardFrameDrawn)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) {
+        return *std::min_element(v.begin(), v.end());
+    });
+
+// One ball's body (a 230-pixel disc) drawn turned at half size, again and again; with range 1
+// each draw uses the next of 24 such textures, so the texels come from memory as on a full board.
+void BM_TurnedDisc(benchmark::State& state) {
+    rt::Engine engine{std::make_unique<rt::SimulatedClock>(1.0 / 60)};
+    auto& display = engine.AddSystem(std::make_unique<rt::SoftwareDisplay>(540, 960));
+    rt::Renderer& r = *display.renderer();
+    std::vector<std::shared_ptr<rt::Sprite>> discs;
+    for (int i = 0; i < (state.range(0) ? 24 : 1); ++i)
+        discs.push_back(rt::ProceduralSprites::Disc({0.3f + i * 0.02f, 0.5f, 0.8f, 1}, 114));
+    r.Begin(rt::Color::Black());
+    std::size_t n = 0;
+    float angle = 0;
+    for (auto _ : state) {
+        const rt::Sprite& s = *discs[n++ % discs.size()];
+        angle += 7.3f;
+        r.DrawSprite(s, rt::Quad::FromRect({200, 400, 115, 115}, angle));
+    }
+    r.End();
+    state.SetItemsProcessed(state.iterations() * 115 * 115);
+}
+BENCHMARK(BM_TurnedDisc)->Arg(0)->Arg(1);

@@ -181,7 +181,10 @@ SDL_Texture* SdlRenderer::Upload(const Texture& texture) {
     }
     SDL_SetTextureScaleMode(
         t, texture.filterMode() == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-    cache_[texture.id()] = {t, texture.version()};
+    Cached fresh;
+    fresh.texture = t;
+    fresh.version = texture.version();
+    cache_[texture.id()] = fresh;
     return t;
 }
 
@@ -228,7 +231,7 @@ void SdlRenderer::DrawTexture(const Texture& texture, const Quad& quad, const Dr
                             {quad.tl.x, H - quad.tl.y}};
     const float uv[4][2] = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
     const std::uint8_t tint[4] = {col.r, col.g, col.b, col.a};
-    if (Direct() && DrawQuadDirect(texture, xy, uv, tint, o.blend)) return;
+    if (Direct() && DrawQuadDirect(texture, xy, uv, tint, o.blend, cache_[texture.id()])) return;
     SDL_SetTextureBlendMode(t, ToSdl(o.blend));
     SDL_SetTextureColorMod(t, 255, 255, 255);
     SDL_SetTextureAlphaMod(t, 255);
@@ -240,16 +243,22 @@ void SdlRenderer::DrawTexture(const Texture& texture, const Quad& quad, const Dr
 
 bool SdlRenderer::DrawQuadDirect(const Texture& texture, const float (&xy)[4][2],
                                  const float (&uv)[4][2], const std::uint8_t (&tint)[4],
-                                 BlendMode blend) {
+                                 BlendMode blend, Cached& cached) {
     if (SdlSeesRect(xy)) return false;
+    if (!cached.footprintKnown) {
+        cached.footprintKnown = true;
+        cached.footprint = SoftwareTriangles::FootprintOf(texture);
+    }
     // What SDL still holds must reach the pixels first.
     SDL_RenderFlush(renderer_);
     using Corner = SoftwareTriangles::Corner;
     Corner k[4];
     for (int i = 0; i < 4; ++i) k[i] = {xy[i][0], xy[i][1], uv[i][0], uv[i][1]};
     const SoftwareTriangles::Clip clip{clipX_, clipY_, clipW_, clipH_};
-    SoftwareTriangles::Draw(surface_, clip, texture, k[0], k[1], k[2], tint, blend);
-    SoftwareTriangles::Draw(surface_, clip, texture, k[0], k[2], k[3], tint, blend);
+    SoftwareTriangles::Draw(surface_, clip, texture, k[0], k[1], k[2], tint, blend,
+                            &cached.footprint);
+    SoftwareTriangles::Draw(surface_, clip, texture, k[0], k[2], k[3], tint, blend,
+                            &cached.footprint);
     return true;
 }
 
@@ -329,6 +338,35 @@ void SdlRenderer::DrawTriangles(const Texture* texture, std::span<const Vertex> 
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         const Vertex& v = vertices[i];
         out[i] = SDL_Vertex{{v.position.x, H - v.position.y}, ToSdl(v.color), {v.uv.x, v.uv.y}};
+    }
+    // Without indices SDL's software path fills every triangle on its own (a quad needs two
+    // triangles sharing indices), so each textured triangle of one colour can be ours.
+    if (Direct() && t && indices.empty() && vertices.size() % 3 == 0) {
+        const SoftwareTriangles::Clip clip{clipX_, clipY_, clipW_, clipH_};
+        auto same = [](const SDL_Color& a, const SDL_Color& b) {
+            return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+        };
+        std::size_t sdlFrom = 0;  // triangles from here on not yet drawn go to SDL in one call
+        auto toSdl = [&](std::size_t end) {
+            if (end > sdlFrom)
+                SDL_RenderGeometry(renderer_, t, out + sdlFrom, static_cast<int>(end - sdlFrom),
+                                   nullptr, 0);
+        };
+        for (std::size_t i = 0; i < vertices.size(); i += 3) {
+            const SDL_Vertex* k = out + i;
+            if (!same(k[0].color, k[1].color) || !same(k[0].color, k[2].color)) continue;
+            toSdl(i);
+            SDL_RenderFlush(renderer_);
+            using Corner = SoftwareTriangles::Corner;
+            const Corner a{k[0].position.x, k[0].position.y, k[0].tex_coord.x, k[0].tex_coord.y};
+            const Corner b{k[1].position.x, k[1].position.y, k[1].tex_coord.x, k[1].tex_coord.y};
+            const Corner c{k[2].position.x, k[2].position.y, k[2].tex_coord.x, k[2].tex_coord.y};
+            const std::uint8_t tint[4] = {k[0].color.r, k[0].color.g, k[0].color.b, k[0].color.a};
+            SoftwareTriangles::Draw(surface_, clip, *texture, a, b, c, tint, blend);
+            sdlFrom = i + 3;
+        }
+        toSdl(vertices.size());
+        return;
     }
     SDL_RenderGeometry(renderer_, t, out, static_cast<int>(vertices.size()),
                        indices.empty() ? nullptr : indices.data(),

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/render/Renderer.h"
+#include "runtime/render/SoftwareTriangles.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -69,6 +70,9 @@ class SdlRenderer : public Renderer {
         bool uniformKnown = false;
         bool uniform = false;
         std::uint32_t color = 0;
+        // Where the texture shows anything, found on its first turned draw.
+        bool footprintKnown = false;
+        SoftwareTriangles::Footprint footprint;
     };
     SDL_Texture* Upload(const Texture& texture);
     void Forget(std::uint64_t textureId);
@@ -77,7 +81,7 @@ class SdlRenderer : public Renderer {
     /// Draws a turned quad as SDL's two triangles, itself; false when SDL must (it draws
     /// rects its own way).
     bool DrawQuadDirect(const Texture& texture, const float (&xy)[4][2], const float (&uv)[4][2],
-                        const std::uint8_t (&tint)[4], BlendMode blend);
+                        const std::uint8_t (&tint)[4], BlendMode blend, Cached& cached);
     /// Handles a whole-target quad of one opaque colour; false when it is not one.
     bool FillIfUniform(const Texture& texture, const Quad& quad, const DrawOptions& options,
                        Cached& cached);

@@ -3,14 +3,20 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
+
+#include <emmintrin.h>
 
 #include "runtime/render/Texture.h"
 
 namespace rt {
 namespace {
+
+static_assert(std::endian::native == std::endian::little, "texels are read as RGBA words");
 
 // SDL keeps triangle corners in fixed point with one bit below the pixel, so that pixel
 // centres (x + ½) are whole numbers; corners themselves land on whole pixels.
@@ -33,9 +39,6 @@ std::int64_t FloorDiv(std::int64_t n, std::int64_t d) {  // d > 0
     if ((n % d) != 0 && n < 0) --q;
     return q;
 }
-std::int64_t CeilDiv(std::int64_t n, std::int64_t d) {  // d > 0
-    return -FloorDiv(-n, d);
-}
 
 // A coordinate that advances by a constant step and is read as the floor of a quotient.
 struct Stepper {
@@ -47,12 +50,11 @@ struct Stepper {
           stepR(step - stepQ * divisor),
           d(divisor) {}
     void Next() {
-        q += stepQ;
+        // Without a branch: the carry follows the fraction, which no predictor guesses.
         r += stepR;
-        if (r >= d) {
-            r -= d;
-            ++q;
-        }
+        const std::int64_t carry = r >= d;
+        q += stepQ + carry;
+        r -= d & -carry;
     }
 };
 
@@ -94,6 +96,70 @@ inline void Blend(const std::uint8_t* s, std::uint8_t* d, const std::uint8_t* ti
     }
 }
 
+// Four pixels of Blend at once, in 16-bit lanes; x / 255 truncated is (x + 1 + (x >> 8)) >> 8
+// for every x up to 255 · 255, so the values are the scalar ones exactly.
+inline __m128i Div255(__m128i x) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+
+template <BlendMode Mode, bool ModColor, bool ModAlpha>
+inline __m128i BlendHalf(__m128i s, __m128i d, __m128i tint) {
+    if constexpr (ModColor || ModAlpha) s = Div255(_mm_mullo_epi16(s, tint));
+    if constexpr (Mode == BlendMode::Opaque) {
+        return s;
+    } else {
+        const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+        // Colour times alpha; the alpha lane times 255, which keeps it.
+        const __m128i byAlpha = _mm_or_si128(_mm_andnot_si128(alphaLanes, a),
+                                             _mm_and_si128(alphaLanes, _mm_set1_epi16(255)));
+        s = Div255(_mm_mullo_epi16(s, byAlpha));
+        if constexpr (Mode == BlendMode::Alpha) {
+            const __m128i rest = _mm_sub_epi16(_mm_set1_epi16(255), a);
+            return _mm_add_epi16(s, Div255(_mm_mullo_epi16(rest, d)));
+        } else {
+            const __m128i sum = _mm_min_epi16(_mm_add_epi16(s, d), _mm_set1_epi16(255));
+            return _mm_or_si128(_mm_andnot_si128(alphaLanes, sum), _mm_and_si128(alphaLanes, d));
+        }
+    }
+}
+
+// Pixels waiting for the four-at-once blend.
+template <BlendMode Mode, bool ModColor, bool ModAlpha>
+struct Batch {
+    std::uint32_t texel[4];
+    std::uint32_t* target[4];
+    std::uint32_t spare = 0;
+    int count = 0;
+    __m128i tint;
+
+    explicit Batch(const std::uint8_t* t)
+        : tint(_mm_set_epi16(t[3], t[2], t[1], t[0], t[3], t[2], t[1], t[0])) {}
+    void Add(std::uint32_t s, std::uint32_t* d) {
+        texel[count] = s;
+        target[count] = d;
+        if (++count == 4) Flush();
+    }
+    void Flush() {
+        if (count == 0) return;
+        for (int i = count; i < 4; ++i) {
+            texel[i] = 0;
+            target[i] = &spare;
+        }
+        alignas(16) std::uint32_t dst[4] = {*target[0], *target[1], *target[2], *target[3]};
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texel));
+        const __m128i d = _mm_load_si128(reinterpret_cast<const __m128i*>(dst));
+        const __m128i lo = BlendHalf<Mode, ModColor, ModAlpha>(_mm_unpacklo_epi8(s, zero),
+                                                              _mm_unpacklo_epi8(d, zero), tint);
+        const __m128i hi = BlendHalf<Mode, ModColor, ModAlpha>(_mm_unpackhi_epi8(s, zero),
+                                                              _mm_unpackhi_epi8(d, zero), tint);
+        _mm_store_si128(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(lo, hi));
+        for (int i = 0; i < count; ++i) *target[i] = dst[i];
+        count = 0;
+    }
+};
+
 struct Setup {
     // Edge values at the first pixel of the first row, their steps along x and y, biases.
     std::int64_t row[3], dx[3], dy[3], bias[3];
@@ -103,65 +169,187 @@ struct Setup {
     SDL_Rect rect;
 };
 
-template <BlendMode Mode, bool ModColor, bool ModAlpha>
-void Fill(const Setup& st, SDL_Surface* target, const Texture& texture, const std::uint8_t* tint) {
+// Walks one row's pixels first..last: texture coordinates as exact floor quotients that
+// advance by whole steps, the texel's address kept alongside.
+template <BlendMode Mode, bool ModColor, bool ModAlpha, bool Checked>
+void FillSpan(std::uint32_t* d, std::int64_t first, std::int64_t last, std::int64_t uNum,
+              std::int64_t vNum, std::int64_t ux, std::int64_t vx, std::int64_t area,
+              const std::uint8_t* texels, std::int64_t texPitch, std::int64_t texBytes,
+              const std::uint8_t* tint) {
+    Stepper u(uNum, ux, area), v(vNum, vx, area);
+    std::int64_t at = v.q * texPitch + u.q * 4;
+    const std::int64_t baseStep = u.stepQ * 4 + v.stepQ * texPitch;
+    Batch<Mode, ModColor, ModAlpha> batch(tint);
+    d += first;
+    for (std::int64_t x = first; x <= last; ++x, ++d) {
+        const std::int64_t here = at;
+        u.r += u.stepR;
+        v.r += v.stepR;
+        const std::int64_t cu = u.r >= area, cv = v.r >= area;
+        u.r -= area & -cu;
+        v.r -= area & -cv;
+        at += baseStep + (cu << 2) + (texPitch & -cv);
+        if constexpr (Checked)
+            if (here < 0 || here + 4 > texBytes) continue;
+        std::uint32_t texel;
+        std::memcpy(&texel, texels + here, 4);
+        if constexpr (Mode != BlendMode::Opaque) {
+            const std::uint32_t a = texel >> 24;  // RGBA in memory: alpha on top
+            if (a == 0) continue;  // clear stays clear whatever the tint
+            if constexpr (Mode == BlendMode::Alpha && !ModColor && !ModAlpha)
+                if (a == 255) {  // no premultiplying, nothing of the target shows
+                    *d = texel;
+                    continue;
+                }
+        }
+        batch.Add(texel, d);
+    }
+    batch.Flush();
+}
+
+// Pixels of a row (x from lo to hi) whose texel surely lies outside the texture's footprint:
+// the texel under pixel x is the one holding the point p0 + x·step, less than 0.71 texels
+// from its centre; a margin of a texel and a pixel keeps every drawn texel in.
+struct RowCut {
+    std::int64_t lo, hi;          // outside the outer circle: nothing left when lo > hi
+    std::int64_t holeLo, holeHi;  // inside the inner circle: skipped when holeLo ≤ holeHi
+};
+RowCut Cut(const SoftwareTriangles::Footprint& f, std::int64_t lo, std::int64_t hi, double px,
+           double py, double sx, double sy) {
+    RowCut cut{lo, hi, 1, 0};
+    const double a = sx * sx + sy * sy;
+    const double ox = px - f.cx, oy = py - f.cy;
+    const double b = 2 * (sx * ox + sy * oy), c0 = ox * ox + oy * oy;
+    auto roots = [&](double radius, double& r1, double& r2) {
+        const double c = c0 - radius * radius;
+        if (a <= 0) return c <= 0 ? (r1 = -1e18, r2 = 1e18, true) : false;
+        const double disc = b * b - 4 * a * c;
+        if (disc < 0) return false;
+        const double q = std::sqrt(disc);
+        r1 = (-b - q) / (2 * a);
+        r2 = (-b + q) / (2 * a);
+        return true;
+    };
+    double r1, r2;
+    if (!roots(f.outer + 1.0, r1, r2)) {
+        cut.lo = 1;
+        cut.hi = 0;
+        return cut;
+    }
+    if (r1 > -1e17) cut.lo = std::max(lo, static_cast<std::int64_t>(std::floor(r1)) - 1);
+    if (r2 < 1e17) cut.hi = std::min(hi, static_cast<std::int64_t>(std::ceil(r2)) + 1);
+    if (f.inner > 1.0 && roots(f.inner - 1.0, r1, r2) && r1 > -1e17 && r2 < 1e17) {
+        cut.holeLo = static_cast<std::int64_t>(std::ceil(r1)) + 1;
+        cut.holeHi = static_cast<std::int64_t>(std::floor(r2)) - 1;
+    }
+    return cut;
+}
+
+template <BlendMode Mode, bool ModColor, bool ModAlpha, bool Checked>
+void Fill(const Setup& st, SDL_Surface* target, const Texture& texture, const std::uint8_t* tint,
+          const SoftwareTriangles::Footprint* footprint) {
     const auto* texels = static_cast<const std::uint8_t*>(texture.surface()->pixels);
     const std::int64_t texPitch = texture.surface()->pitch;
     const std::int64_t texBytes = texPitch * texture.height();
     auto* row = static_cast<std::uint8_t*>(target->pixels) + st.rect.y * target->pitch +
                 st.rect.x * 4;
-    std::int64_t w[3] = {st.row[0], st.row[1], st.row[2]};
-    // Steps of the numerators along x.
-    const std::int64_t sx = st.dx[0] * st.ex[0] + st.dx[1] * st.ex[1];
-    const std::int64_t sy = st.dx[0] * st.ey[0] + st.dx[1] * st.ey[1];
+    // Steps of the texture numerators along x and from row to row.
+    const std::int64_t ux = st.dx[0] * st.ex[0] + st.dx[1] * st.ex[1];
+    const std::int64_t vx = st.dx[0] * st.ey[0] + st.dx[1] * st.ey[1];
+    const std::int64_t uy = st.dy[0] * st.ex[0] + st.dy[1] * st.ex[1];
+    const std::int64_t vy = st.dy[0] * st.ey[0] + st.dy[1] * st.ey[1];
+    std::int64_t uRow = st.row[0] * st.ex[0] + st.row[1] * st.ex[1] + st.baseX;
+    std::int64_t vRow = st.row[0] * st.ey[0] + st.row[1] * st.ey[1] + st.baseY;
+    const double perArea = 1.0 / static_cast<double>(st.area);
+    // Each edge bounds the row's pixels from one side: x ≥ −⌊m / dx⌋ for dx > 0 and
+    // x ≤ ⌊m / −dx⌋ for dx < 0, where m = w + bias grows by dy from row to row.
+    struct Edge {
+        bool active, lower;
+        Stepper bound;
+    };
+    Edge edges[3] = {{false, false, Stepper(0, 0, 1)},
+                     {false, false, Stepper(0, 0, 1)},
+                     {false, false, Stepper(0, 0, 1)}};
+    std::int64_t flat[3];  // m of the edges with dx = 0
+    for (int e = 0; e < 3; ++e) {
+        const std::int64_t m = st.row[e] + st.bias[e];
+        flat[e] = m;
+        if (st.dx[e] != 0)
+            edges[e] = {true, st.dx[e] > 0, Stepper(m, st.dy[e], st.dx[e] > 0 ? st.dx[e] : -st.dx[e])};
+    }
     for (int y = 0; y < st.rect.h; ++y, row += target->pitch) {
-        // The pixels of this row inside all three edges: w + bias + x·dx ≥ 0.
         std::int64_t lo = 0, hi = st.rect.w - 1;
-        for (int e = 0; e < 3 && lo <= hi; ++e) {
-            const std::int64_t v = w[e] + st.bias[e];
-            if (st.dx[e] > 0)
-                lo = std::max(lo, CeilDiv(-v, st.dx[e]));
-            else if (st.dx[e] < 0)
-                hi = std::min(hi, FloorDiv(v, -st.dx[e]));
-            else if (v < 0)
-                hi = -1;
-        }
-        if (lo <= hi) {
-            const std::int64_t w0 = w[0] + lo * st.dx[0], w1 = w[1] + lo * st.dx[1];
-            Stepper u(w0 * st.ex[0] + w1 * st.ex[1] + st.baseX, sx, st.area);
-            Stepper v(w0 * st.ey[0] + w1 * st.ey[1] + st.baseY, sy, st.area);
-            std::uint8_t* d = row + lo * 4;
-            for (std::int64_t x = lo; x <= hi; ++x, d += 4) {
-                const std::int64_t at = v.q * texPitch + u.q * 4;
-                if (at >= 0 && at + 4 <= texBytes) Blend<Mode, ModColor, ModAlpha>(texels + at, d, tint);
-                u.Next();
-                v.Next();
+        for (int e = 0; e < 3; ++e) {
+            if (edges[e].active) {
+                if (edges[e].lower)
+                    lo = std::max(lo, -edges[e].bound.q);
+                else
+                    hi = std::min(hi, edges[e].bound.q);
+                edges[e].bound.Next();
+            } else {
+                if (flat[e] < 0) hi = -1;
+                flat[e] += st.dy[e];
             }
         }
-        for (int e = 0; e < 3; ++e) w[e] += st.dy[e];
+        if (lo <= hi) {
+            auto* d = reinterpret_cast<std::uint32_t*>(row);
+            auto span = [&](std::int64_t first, std::int64_t last) {
+                if (first <= last)
+                    FillSpan<Mode, ModColor, ModAlpha, Checked>(
+                        d, first, last, uRow + first * ux, vRow + first * vx, ux, vx, st.area,
+                        texels, texPitch, texBytes, tint);
+            };
+            if (footprint) {
+                const RowCut cut =
+                    Cut(*footprint, lo, hi, static_cast<double>(uRow) * perArea,
+                        static_cast<double>(vRow) * perArea, static_cast<double>(ux) * perArea,
+                        static_cast<double>(vx) * perArea);
+                if (cut.holeLo <= cut.holeHi) {
+                    span(cut.lo, std::min(cut.hi, cut.holeLo - 1));
+                    span(std::max(cut.lo, cut.holeHi + 1), cut.hi);
+                } else {
+                    span(cut.lo, cut.hi);
+                }
+            } else {
+                span(lo, hi);
+            }
+        }
+        uRow += uy;
+        vRow += vy;
     }
+}
+
+template <BlendMode Mode, bool Checked>
+void FillFor(const Setup& st, SDL_Surface* target, const Texture& texture,
+             const std::uint8_t* tint, const SoftwareTriangles::Footprint* footprint) {
+    const bool color = tint[0] != 255 || tint[1] != 255 || tint[2] != 255;
+    const bool alpha = tint[3] != 255;
+    if (color && alpha)
+        Fill<Mode, true, true, Checked>(st, target, texture, tint, footprint);
+    else if (color)
+        Fill<Mode, true, false, Checked>(st, target, texture, tint, footprint);
+    else if (alpha)
+        Fill<Mode, false, true, Checked>(st, target, texture, tint, footprint);
+    else
+        Fill<Mode, false, false, Checked>(st, target, texture, tint, footprint);
 }
 
 template <BlendMode Mode>
 void FillFor(const Setup& st, SDL_Surface* target, const Texture& texture,
-             const std::uint8_t* tint) {
-    const bool color = tint[0] != 255 || tint[1] != 255 || tint[2] != 255;
-    const bool alpha = tint[3] != 255;
-    if (color && alpha)
-        Fill<Mode, true, true>(st, target, texture, tint);
-    else if (color)
-        Fill<Mode, true, false>(st, target, texture, tint);
-    else if (alpha)
-        Fill<Mode, false, true>(st, target, texture, tint);
+             const std::uint8_t* tint, const SoftwareTriangles::Footprint* footprint,
+             bool checked) {
+    if (checked)
+        FillFor<Mode, true>(st, target, texture, tint, footprint);
     else
-        Fill<Mode, false, false>(st, target, texture, tint);
+        FillFor<Mode, false>(st, target, texture, tint, footprint);
 }
 
 }  // namespace
 
 void SoftwareTriangles::Draw(SDL_Surface* target, const Clip& clip, const Texture& texture,
                              const Corner& a, const Corner& b, const Corner& c,
-                             const std::uint8_t tint[4], BlendMode blend) {
+                             const std::uint8_t tint[4], BlendMode blend,
+                             const Footprint* footprint) {
     if (!target || !texture.surface() || target->format->format != SDL_PIXELFORMAT_RGBA32 ||
         texture.surface()->format->format != SDL_PIXELFORMAT_RGBA32)
         return;
@@ -186,6 +374,10 @@ void SoftwareTriangles::Draw(SDL_Surface* target, const Clip& clip, const Textur
             if (maxY > minY && s->y == maxY) --s->y;
         }
     }
+    // Every texel read lies within the corners' range: inside the texture, no checks needed.
+    const bool checked = std::min({s0.x, s1.x, s2.x}) < 0 || std::min({s0.y, s1.y, s2.y}) < 0 ||
+                         std::max({s0.x, s1.x, s2.x}) >= texture.width() ||
+                         std::max({s0.y, s1.y, s2.y}) >= texture.height();
 
     std::int64_t area = Cross(d0, d1, d2.x, d2.y);
     if (area == 0) return;
@@ -231,12 +423,39 @@ void SoftwareTriangles::Draw(SDL_Surface* target, const Clip& clip, const Textur
 
     switch (blend) {
         case BlendMode::Alpha:
-            return FillFor<BlendMode::Alpha>(st, target, texture, tint);
+            return FillFor<BlendMode::Alpha>(st, target, texture, tint, footprint, checked);
         case BlendMode::Additive:
-            return FillFor<BlendMode::Additive>(st, target, texture, tint);
+            return FillFor<BlendMode::Additive>(st, target, texture, tint, footprint, checked);
         case BlendMode::Opaque:
-            return FillFor<BlendMode::Opaque>(st, target, texture, tint);
+            return FillFor<BlendMode::Opaque>(st, target, texture, tint, nullptr, checked);
     }
+}
+
+SoftwareTriangles::Footprint SoftwareTriangles::FootprintOf(const Texture& texture) {
+    Footprint f;
+    const SDL_Surface* s = texture.surface();
+    if (!s || s->format->format != SDL_PIXELFORMAT_RGBA32) return f;
+    f.cx = s->w * 0.5;
+    f.cy = s->h * 0.5;
+    double outer2 = -1, inner2 = 1e300;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* p = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch;
+        const double dy = y + 0.5 - f.cy;
+        for (int x = 0; x < s->w; ++x)
+            if (p[x * 4 + 3] != 0) {
+                const double dx = x + 0.5 - f.cx, d2 = dx * dx + dy * dy;
+                outer2 = std::max(outer2, d2);
+                inner2 = std::min(inner2, d2);
+            }
+    }
+    if (outer2 < 0) {  // nothing visible at all
+        f.outer = -10;
+        f.inner = 0;
+    } else {
+        f.outer = std::sqrt(outer2);
+        f.inner = std::sqrt(inner2);
+    }
+    return f;
 }
 
 }  // namespace rt

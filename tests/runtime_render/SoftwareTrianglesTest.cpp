@@ -9,8 +9,10 @@
 #include <random>
 #include <vector>
 
+#include "runtime/render/ProceduralSprites.h"
 #include "runtime/render/SdlRenderer.h"
 #include "runtime/render/SoftwareTriangles.h"
+#include "runtime/render/Sprite.h"
 #include "runtime/render/Texture.h"
 
 namespace {
@@ -180,4 +182,39 @@ TEST(SoftwareTrianglesTest, RendererWithItsSurfaceDrawsFramesAsSdlAlone) {
     }
     SDL_FreeSurface(direct);
     SDL_FreeSurface(plain);
+}
+
+// Round sprites skip their clear corners and holes; the pictures must not change by a value.
+TEST(SoftwareTrianglesTest, SkippingClearCornersAndHolesChangesNothing) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> pos(-40, 200), turn(-180, 180), size(3, 140), unit(0, 1);
+    const std::shared_ptr<rt::Sprite> sprites[] = {
+        rt::ProceduralSprites::Disc({0.8f, 0.3f, 0.2f, 1}, 40),
+        rt::ProceduralSprites::Ring({1, 1, 1, 1}, 50, 6), rt::ProceduralSprites::Dot({1, 1, 1, 1}, 9),
+        rt::ProceduralSprites::Ring({0.2f, 0.9f, 0.4f, 1}, 31, 30)};
+    Surfaces s;
+    for (int round = 0; round < 300; ++round) {
+        const rt::Texture& tex = *sprites[round % 4]->texture();
+        const auto footprint = rt::SoftwareTriangles::FootprintOf(tex);
+        const float side = size(rng);
+        const rt::Quad q = rt::Quad::FromRect({pos(rng), pos(rng), side, side * (0.5f + unit(rng))}, turn(rng));
+        const rt::Vec2 corner[4] = {q.bl, q.br, q.tr, q.tl};
+        const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+        rt::SoftwareTriangles::Corner k[4];
+        for (int i = 0; i < 4; ++i) k[i] = {corner[i].x, corner[i].y, uv[i][0], uv[i][1]};
+        const std::uint8_t tint[4] = {255, static_cast<std::uint8_t>(round % 3 ? 255 : 120), 255,
+                                      static_cast<std::uint8_t>(round % 5 ? 255 : 200)};
+        const auto blend = round % 7 ? rt::BlendMode::Alpha : rt::BlendMode::Additive;
+        std::memset(s.sdl->pixels, 90, static_cast<std::size_t>(kW) * kH * 4);
+        std::memset(s.ours->pixels, 90, static_cast<std::size_t>(kW) * kH * 4);
+        const rt::SoftwareTriangles::Clip all{0, 0, kW, kH};
+        const int tris[2][3] = {{0, 1, 2}, {0, 2, 3}};
+        for (const auto& t : tris) {
+            rt::SoftwareTriangles::Draw(s.sdl, all, tex, k[t[0]], k[t[1]], k[t[2]], tint, blend);
+            rt::SoftwareTriangles::Draw(s.ours, all, tex, k[t[0]], k[t[1]], k[t[2]], tint, blend,
+                                        &footprint);
+        }
+        ASSERT_EQ(std::memcmp(s.sdl->pixels, s.ours->pixels, static_cast<std::size_t>(kW) * kH * 4), 0)
+            << "round " << round;
+    }
 }
