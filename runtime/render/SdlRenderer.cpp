@@ -65,6 +65,65 @@ bool SdlSeesRect(const float (&p)[4][2]) {
     return rightAngle(c) && rightAngle(c2);
 }
 
+// For a triangle list without indices SDL's software path takes a vertex of a triangle at the
+// same place as one of the triangle before for that one, and a pair sharing two vertices for
+// a rect when it makes one (then copied, not filled). `first` and `second` are consecutive
+// triangles of a list whose first is the one SDL holds.
+bool SdlPairsAsRect(const SDL_Vertex* first, const SDL_Vertex* second) {
+    // Ids 0–2 for the first triangle's vertices, 3–5 for the second's unless shared.
+    float p[6][2];
+    int ids[3];
+    for (int j = 0; j < 3; ++j) {
+        p[j][0] = first[j].position.x;
+        p[j][1] = first[j].position.y;
+    }
+    int shared = 0;
+    bool used[3] = {false, false, false};
+    for (int j = 0; j < 3; ++j) {
+        ids[j] = 3 + j;
+        p[3 + j][0] = second[j].position.x;
+        p[3 + j][1] = second[j].position.y;
+        for (int m = 0; m < 3; ++m)
+            if (p[m][0] == second[j].position.x && p[m][1] == second[j].position.y) {
+                ids[j] = m;
+                break;
+            }
+    }
+    for (int m = 0; m < 3; ++m)
+        for (int j = 0; j < 3; ++j)
+            if (ids[j] == m && !used[m]) {
+                used[m] = true;
+                ++shared;
+            }
+    if (shared != 2) return false;
+    auto x = [&](int k) { return p[k][0]; };
+    auto y = [&](int k) { return p[k][1]; };
+    const int k0 = ids[0], k1 = ids[1], k2 = ids[2];
+    int a, b;
+    if (x(k0) <= x(k1) && y(k0) <= y(k1))
+        a = x(k0) <= x(k2) && y(k0) <= y(k2) ? k0 : k2;
+    else
+        a = x(k1) <= x(k2) && y(k1) <= y(k2) ? k1 : k2;
+    if (x(k0) >= x(k1) && y(k0) >= y(k1))
+        b = x(k0) >= x(k2) && y(k0) >= y(k2) ? k0 : k2;
+    else
+        b = x(k1) >= x(k2) && y(k1) >= y(k2) ? k1 : k2;
+    const int c = k0 != a && k0 != b ? k0 : k1 != a && k1 != b ? k1 : k2;
+    const int c2 = 0 != a && 0 != b ? 0 : 1 != a && 1 != b ? 1 : 2;
+    auto rightAngle = [&](int k) {
+        return (x(a) == x(k) && y(b) == y(k)) || (y(a) == y(k) && x(b) == x(k));
+    };
+    if (!rightAngle(c) || !rightAngle(c2)) return false;
+    // And of one colour at its four corners.
+    auto color = [&](int k) { return k < 3 ? first[k].color : second[k - 3].color; };
+    const SDL_Color ca = color(a);
+    for (int k : {b, c, c2}) {
+        const SDL_Color ck = color(k);
+        if (ck.r != ca.r || ck.g != ca.g || ck.b != ca.b || ck.a != ca.a) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool presents, SDL_Surface* surface)
@@ -339,23 +398,21 @@ void SdlRenderer::DrawTriangles(const Texture* texture, std::span<const Vertex> 
         const Vertex& v = vertices[i];
         out[i] = SDL_Vertex{{v.position.x, H - v.position.y}, ToSdl(v.color), {v.uv.x, v.uv.y}};
     }
-    // Without indices SDL's software path fills every triangle on its own (a quad needs two
-    // triangles sharing indices), so each textured triangle of one colour can be ours.
+    // Textured triangles of one colour are ours, except the pairs SDL's software path takes
+    // for a rect and copies (see SdlPairsAsRect); those and the rest go to SDL as they come.
     if (Direct() && t && indices.empty() && vertices.size() % 3 == 0) {
         const SoftwareTriangles::Clip clip{clipX_, clipY_, clipW_, clipH_};
-        auto same = [](const SDL_Color& a, const SDL_Color& b) {
-            return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+        auto uniform = [](const SDL_Vertex* k) {
+            auto same = [](const SDL_Color& a, const SDL_Color& b) {
+                return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+            };
+            return same(k[0].color, k[1].color) && same(k[0].color, k[2].color);
         };
-        std::size_t sdlFrom = 0;  // triangles from here on not yet drawn go to SDL in one call
-        auto toSdl = [&](std::size_t end) {
-            if (end > sdlFrom)
-                SDL_RenderGeometry(renderer_, t, out + sdlFrom, static_cast<int>(end - sdlFrom),
-                                   nullptr, 0);
-        };
-        for (std::size_t i = 0; i < vertices.size(); i += 3) {
-            const SDL_Vertex* k = out + i;
-            if (!same(k[0].color, k[1].color) || !same(k[0].color, k[2].color)) continue;
-            toSdl(i);
+        auto one = [&](const SDL_Vertex* k) {
+            if (!uniform(k)) {
+                SDL_RenderGeometry(renderer_, t, k, 3, nullptr, 0);
+                return;
+            }
             SDL_RenderFlush(renderer_);
             using Corner = SoftwareTriangles::Corner;
             const Corner a{k[0].position.x, k[0].position.y, k[0].tex_coord.x, k[0].tex_coord.y};
@@ -363,9 +420,19 @@ void SdlRenderer::DrawTriangles(const Texture* texture, std::span<const Vertex> 
             const Corner c{k[2].position.x, k[2].position.y, k[2].tex_coord.x, k[2].tex_coord.y};
             const std::uint8_t tint[4] = {k[0].color.r, k[0].color.g, k[0].color.b, k[0].color.a};
             SoftwareTriangles::Draw(surface_, clip, *texture, a, b, c, tint, blend);
-            sdlFrom = i + 3;
+        };
+        const SDL_Vertex* pending = nullptr;  // the triangle SDL would hold for pairing
+        for (std::size_t i = 0; i < vertices.size(); i += 3) {
+            const SDL_Vertex* k = out + i;
+            if (pending && SdlPairsAsRect(pending, k)) {
+                SDL_RenderGeometry(renderer_, t, pending, 6, nullptr, 0);
+                pending = nullptr;
+                continue;
+            }
+            if (pending) one(pending);
+            pending = k;
         }
-        toSdl(vertices.size());
+        if (pending) one(pending);
         return;
     }
     SDL_RenderGeometry(renderer_, t, out, static_cast<int>(vertices.size()),

@@ -218,3 +218,49 @@ TEST(SoftwareTrianglesTest, SkippingClearCornersAndHolesChangesNothing) {
             << "round " << round;
     }
 }
+
+// Triangle lists as the user interface sends them (quads of two triangles in any corner
+// order, one colour or several, the odd lone triangle): SDL copies some pairs as rects and
+// fills the rest; drawn with the surface known the frames must not change.
+TEST(SoftwareTrianglesTest, TriangleListsComeOutAsSdlDrawsThem) {
+    std::mt19937 rng(17);
+    std::uniform_int_distribution<int> coord(-10, 170), len(1, 60), coin(0, 3), byte(0, 255);
+    SDL_Surface* direct = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* plain = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
+    {
+        rt::SdlRenderer ours(SDL_CreateSoftwareRenderer(direct), false, direct);
+        rt::SdlRenderer sdl(SDL_CreateSoftwareRenderer(plain));
+        auto texture = RandomTexture(rng);
+        // Corner orders of the two triangles over corners 0 bl, 1 br, 2 tr, 3 tl.
+        const int orders[4][6] = {{3, 2, 1, 1, 0, 3}, {0, 3, 2, 2, 1, 0}, {0, 1, 2, 0, 2, 3},
+                                  {2, 3, 0, 0, 1, 2}};
+        for (int frame = 0; frame < 30; ++frame) {
+            std::vector<rt::Vertex> list;
+            for (int q = 0; q < 12; ++q) {
+                const float x = static_cast<float>(coord(rng)), y = static_cast<float>(coord(rng));
+                const float w = static_cast<float>(len(rng)), h = static_cast<float>(len(rng));
+                const rt::Vec2 at[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+                const rt::Vec2 uv[4] = {{0.1f, 0.9f}, {0.8f, 0.9f}, {0.8f, 0.2f}, {0.1f, 0.2f}};
+                rt::Color c{byte(rng) / 255.0f, byte(rng) / 255.0f, byte(rng) / 255.0f,
+                            coin(rng) ? 1.0f : byte(rng) / 255.0f};
+                const int* order = orders[coin(rng)];
+                for (int i = 0; i < 6; ++i) {
+                    rt::Color vc = c;
+                    if (q % 5 == 4) vc.r = (i % 2) ? 1.0f : 0.0f;  // corners of two colours
+                    list.push_back({at[order[i]], vc, uv[order[i]]});
+                }
+                if (coin(rng) == 0) list.resize(list.size() - 3);  // a lone triangle
+            }
+            ours.Begin({0.2f, 0.4f, 0.6f, 1});
+            sdl.Begin({0.2f, 0.4f, 0.6f, 1});
+            ours.DrawTriangles(texture.get(), list);
+            sdl.DrawTriangles(texture.get(), list);
+            ours.End();
+            sdl.End();
+            ASSERT_EQ(std::memcmp(direct->pixels, plain->pixels, static_cast<std::size_t>(kW) * kH * 4), 0)
+                << "frame " << frame;
+        }
+    }
+    SDL_FreeSurface(direct);
+    SDL_FreeSurface(plain);
+}
