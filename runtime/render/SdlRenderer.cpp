@@ -41,89 +41,6 @@ std::uint32_t Pack(Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
            static_cast<std::uint32_t>(b) << 16 | static_cast<std::uint32_t>(a) << 24;
 }
 
-// Whether SDL's software path takes the two triangles (0 1 2) (0 2 3) for a rect and copies
-// or fills it instead: the same test SDL makes, on the same float corners.
-bool SdlSeesRect(const float (&p)[4][2]) {
-    const int tri[3] = {0, 2, 3}, prev[3] = {0, 1, 2};
-    auto x = [&](int k) { return p[k][0]; };
-    auto y = [&](int k) { return p[k][1]; };
-    const int k0 = tri[0], k1 = tri[1], k2 = tri[2];
-    int a, b;  // top left, bottom right
-    if (x(k0) <= x(k1) && y(k0) <= y(k1))
-        a = x(k0) <= x(k2) && y(k0) <= y(k2) ? k0 : k2;
-    else
-        a = x(k1) <= x(k2) && y(k1) <= y(k2) ? k1 : k2;
-    if (x(k0) >= x(k1) && y(k0) >= y(k1))
-        b = x(k0) >= x(k2) && y(k0) >= y(k2) ? k0 : k2;
-    else
-        b = x(k1) >= x(k2) && y(k1) >= y(k2) ? k1 : k2;
-    const int c = k0 != a && k0 != b ? k0 : k1 != a && k1 != b ? k1 : k2;
-    const int c2 = prev[0] != a && prev[0] != b ? prev[0] : prev[1] != a && prev[1] != b ? prev[1] : prev[2];
-    auto rightAngle = [&](int k) {
-        return (x(a) == x(k) && y(b) == y(k)) || (y(a) == y(k) && x(b) == x(k));
-    };
-    return rightAngle(c) && rightAngle(c2);
-}
-
-// For a triangle list without indices SDL's software path takes a vertex of a triangle at the
-// same place as one of the triangle before for that one, and a pair sharing two vertices for
-// a rect when it makes one (then copied, not filled). `first` and `second` are consecutive
-// triangles of a list whose first is the one SDL holds.
-bool SdlPairsAsRect(const SDL_Vertex* first, const SDL_Vertex* second) {
-    // Ids 0–2 for the first triangle's vertices, 3–5 for the second's unless shared.
-    float p[6][2];
-    int ids[3];
-    for (int j = 0; j < 3; ++j) {
-        p[j][0] = first[j].position.x;
-        p[j][1] = first[j].position.y;
-    }
-    int shared = 0;
-    bool used[3] = {false, false, false};
-    for (int j = 0; j < 3; ++j) {
-        ids[j] = 3 + j;
-        p[3 + j][0] = second[j].position.x;
-        p[3 + j][1] = second[j].position.y;
-        for (int m = 0; m < 3; ++m)
-            if (p[m][0] == second[j].position.x && p[m][1] == second[j].position.y) {
-                ids[j] = m;
-                break;
-            }
-    }
-    for (int m = 0; m < 3; ++m)
-        for (int j = 0; j < 3; ++j)
-            if (ids[j] == m && !used[m]) {
-                used[m] = true;
-                ++shared;
-            }
-    if (shared != 2) return false;
-    auto x = [&](int k) { return p[k][0]; };
-    auto y = [&](int k) { return p[k][1]; };
-    const int k0 = ids[0], k1 = ids[1], k2 = ids[2];
-    int a, b;
-    if (x(k0) <= x(k1) && y(k0) <= y(k1))
-        a = x(k0) <= x(k2) && y(k0) <= y(k2) ? k0 : k2;
-    else
-        a = x(k1) <= x(k2) && y(k1) <= y(k2) ? k1 : k2;
-    if (x(k0) >= x(k1) && y(k0) >= y(k1))
-        b = x(k0) >= x(k2) && y(k0) >= y(k2) ? k0 : k2;
-    else
-        b = x(k1) >= x(k2) && y(k1) >= y(k2) ? k1 : k2;
-    const int c = k0 != a && k0 != b ? k0 : k1 != a && k1 != b ? k1 : k2;
-    const int c2 = 0 != a && 0 != b ? 0 : 1 != a && 1 != b ? 1 : 2;
-    auto rightAngle = [&](int k) {
-        return (x(a) == x(k) && y(b) == y(k)) || (y(a) == y(k) && x(b) == x(k));
-    };
-    if (!rightAngle(c) || !rightAngle(c2)) return false;
-    // And of one colour at its four corners.
-    auto color = [&](int k) { return k < 3 ? first[k].color : second[k - 3].color; };
-    const SDL_Color ca = color(a);
-    for (int k : {b, c, c2}) {
-        const SDL_Color ck = color(k);
-        if (ck.r != ca.r || ck.g != ca.g || ck.b != ca.b || ck.a != ca.a) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool presents, SDL_Surface* surface)
@@ -220,6 +137,7 @@ void SdlRenderer::End() {
 }
 
 void SdlRenderer::Forget(std::uint64_t textureId) {
+    copies_.Forget(textureId);
     auto it = cache_.find(textureId);
     if (it == cache_.end()) return;
     SDL_DestroyTexture(it->second.texture);
@@ -303,7 +221,12 @@ void SdlRenderer::DrawTexture(const Texture& texture, const Quad& quad, const Dr
 bool SdlRenderer::DrawQuadDirect(const Texture& texture, const float (&xy)[4][2],
                                  const float (&uv)[4][2], const std::uint8_t (&tint)[4],
                                  BlendMode blend, Cached& cached) {
-    if (SdlSeesRect(xy)) return false;
+    if (const auto rect = SoftwareCopies::QuadAsRect(xy); rect.rect) {
+        const int a = rect.topLeft, b = rect.bottomRight;
+        const SDL_Color col{tint[0], tint[1], tint[2], tint[3]};
+        return CopyDirect(texture, {xy[a][0], xy[a][1]}, {xy[b][0], xy[b][1]}, {uv[a][0], uv[a][1]},
+                          {uv[b][0], uv[b][1]}, col, blend);
+    }
     if (!cached.footprintKnown) {
         cached.footprintKnown = true;
         cached.footprint = SoftwareTriangles::FootprintOf(texture);
@@ -319,6 +242,14 @@ bool SdlRenderer::DrawQuadDirect(const Texture& texture, const float (&xy)[4][2]
     SoftwareTriangles::Draw(surface_, clip, texture, k[0], k[2], k[3], tint, blend,
                             &cached.footprint);
     return true;
+}
+
+bool SdlRenderer::CopyDirect(const Texture& texture, SDL_FPoint a, SDL_FPoint b, SDL_FPoint uvA,
+                             SDL_FPoint uvB, SDL_Color tint, BlendMode blend) {
+    SDL_RenderFlush(renderer_);  // what SDL holds reaches the pixels first
+    const bool clipped = clipW_ < (1 << 30);
+    const SDL_Rect clip{clipX_, clipY_, clipW_, clipH_};
+    return copies_.Copy(surface_, clipped ? &clip : nullptr, texture, a, b, uvA, uvB, tint, blend);
 }
 
 bool SdlRenderer::FillIfUniform(const Texture& texture, const Quad& quad, const DrawOptions& o,
@@ -424,10 +355,18 @@ void SdlRenderer::DrawTriangles(const Texture* texture, std::span<const Vertex> 
         const SDL_Vertex* pending = nullptr;  // the triangle SDL would hold for pairing
         for (std::size_t i = 0; i < vertices.size(); i += 3) {
             const SDL_Vertex* k = out + i;
-            if (pending && SdlPairsAsRect(pending, k)) {
-                SDL_RenderGeometry(renderer_, t, pending, 6, nullptr, 0);
-                pending = nullptr;
-                continue;
+            if (pending) {
+                const auto rect = SoftwareCopies::PairAsRect(pending, k);
+                if (rect.rect) {
+                    auto at = [&](int n) -> const SDL_Vertex& { return n < 3 ? pending[n] : k[n - 3]; };
+                    const SDL_Vertex &a = at(rect.topLeft), &b = at(rect.bottomRight);
+                    // SDL tints the copy with the second triangle's first corner.
+                    if (!CopyDirect(*texture, a.position, b.position, a.tex_coord, b.tex_coord,
+                                    k[0].color, blend))
+                        SDL_RenderGeometry(renderer_, t, pending, 6, nullptr, 0);
+                    pending = nullptr;
+                    continue;
+                }
             }
             if (pending) one(pending);
             pending = k;

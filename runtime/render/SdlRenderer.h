@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/render/Renderer.h"
+#include "runtime/render/SoftwareCopies.h"
 #include "runtime/render/SoftwareTriangles.h"
 
 struct SDL_Renderer;
@@ -20,8 +21,9 @@ namespace rt {
 ///
 /// On the software renderer of a known RGBA32 surface it draws some things itself, with the
 /// same pixels as SDL would give, only cheaper: turned or skewed textured quads (the triangles
-/// SDL would fill, see SoftwareTriangles), and a picture of one opaque colour over the whole
-/// target (a fill, or nothing when the clear already painted that colour).
+/// SDL would fill, see SoftwareTriangles), scaled rects from pictures stretched once
+/// (SoftwareCopies), and a picture of one opaque colour over the whole target (a fill, or
+/// nothing when the clear already painted that colour).
 class SdlRenderer : public Renderer {
   public:
     /// Takes ownership of `renderer`; `presents` for a window's renderer (End() presents).
@@ -86,8 +88,13 @@ class SdlRenderer : public Renderer {
     bool FillIfUniform(const Texture& texture, const Quad& quad, const DrawOptions& options,
                        Cached& cached);
 
+    /// Copies a rect SDL would copy, itself; false when SDL must.
+    bool CopyDirect(const Texture& texture, SDL_FPoint a, SDL_FPoint b, SDL_FPoint uvA,
+                    SDL_FPoint uvB, SDL_Color tint, BlendMode blend);
+
     SDL_Renderer* renderer_;
     SDL_Surface* surface_ = nullptr;  // what the software renderer draws into, when known
+    SoftwareCopies copies_;
     int clipX_ = 0, clipY_ = 0, clipW_ = 1 << 30, clipH_ = 1 << 30;  // as SDL clips
     std::uint32_t clearColor_ = 0;  // RGBA bytes of the frame's clear
     bool drawnSinceClear_ = false;

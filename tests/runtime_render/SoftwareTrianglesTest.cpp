@@ -231,6 +231,7 @@ TEST(SoftwareTrianglesTest, TriangleListsComeOutAsSdlDrawsThem) {
         rt::SdlRenderer ours(SDL_CreateSoftwareRenderer(direct), false, direct);
         rt::SdlRenderer sdl(SDL_CreateSoftwareRenderer(plain));
         auto texture = RandomTexture(rng);
+        while (texture->width() < 8 || texture->height() < 8) texture = RandomTexture(rng);
         // Corner orders of the two triangles over corners 0 bl, 1 br, 2 tr, 3 tl.
         const int orders[4][6] = {{3, 2, 1, 1, 0, 3}, {0, 3, 2, 2, 1, 0}, {0, 1, 2, 0, 2, 3},
                                   {2, 3, 0, 0, 1, 2}};
@@ -238,9 +239,21 @@ TEST(SoftwareTrianglesTest, TriangleListsComeOutAsSdlDrawsThem) {
             std::vector<rt::Vertex> list;
             for (int q = 0; q < 12; ++q) {
                 const float x = static_cast<float>(coord(rng)), y = static_cast<float>(coord(rng));
-                const float w = static_cast<float>(len(rng)), h = static_cast<float>(len(rng));
+                float w = static_cast<float>(len(rng)), h = static_cast<float>(len(rng));
+                rt::Vec2 uv[4] = {{0.1f, 0.9f}, {0.8f, 0.9f}, {0.8f, 0.2f}, {0.1f, 0.2f}};
+                if (coin(rng) == 0) {  // a glyph: a whole-texel region drawn at its size
+                    const float tw = static_cast<float>(texture->width()),
+                                th = static_cast<float>(texture->height());
+                    w = std::max(1.0f, std::floor(tw / 2));
+                    h = std::max(1.0f, std::floor(th / 2));
+                    const float u0 = std::floor(tw / 4) / tw, v0 = std::floor(th / 4) / th;
+                    const float u1 = u0 + w / tw, v1 = v0 + h / th;
+                    uv[0] = {u0, v1};
+                    uv[1] = {u1, v1};
+                    uv[2] = {u1, v0};
+                    uv[3] = {u0, v0};
+                }
                 const rt::Vec2 at[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
-                const rt::Vec2 uv[4] = {{0.1f, 0.9f}, {0.8f, 0.9f}, {0.8f, 0.2f}, {0.1f, 0.2f}};
                 rt::Color c{byte(rng) / 255.0f, byte(rng) / 255.0f, byte(rng) / 255.0f,
                             coin(rng) ? 1.0f : byte(rng) / 255.0f};
                 const int* order = orders[coin(rng)];
