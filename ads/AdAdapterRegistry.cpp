@@ -3,7 +3,9 @@
 #include <map>
 
 #include "ads/DebugAdAdapter.h"
+#include "ads/MaxAdAdapter.h"
 #include "ads/QueueAdAdapter.h"
+#include "ads/VexaAdAdapter.h"
 #include "platform/GameUtils.h"
 
 namespace VexaGames::ad {
@@ -14,6 +16,8 @@ std::map<std::string, AdAdapterRegistry::Maker>& Makers() {
     static auto* makers = new std::map<std::string, AdAdapterRegistry::Maker>{
         {"DebugAdAdapter", [] { return std::make_shared<DebugAdAdapter>(); }},
         {"QueueAdAdapter", [] { return std::make_shared<QueueAdAdapter>(); }},
+        {"MaxAdAdapter", [] { return std::make_shared<MaxAdAdapter>(); }},
+        {"VexaAdAdapter", [] { return std::make_shared<VexaAdAdapter>(); }},
     };
     return *makers;
 }

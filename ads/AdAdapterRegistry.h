@@ -10,8 +10,8 @@ namespace VexaGames::ad {
 
 /// Network adapters by class name: an `adID` selects the class named by the id with its first
 /// character upper-cased plus "AdAdapter" (debug → DebugAdAdapter, max and Max → MaxAdAdapter;
-/// MAX names none). DebugAdAdapter and QueueAdAdapter are built in; the other networks'
-/// adapters register themselves. Main thread.
+/// MAX names none). The debug, queue, max and vexa adapters are built in; tests add their
+/// own. Main thread.
 class AdAdapterRegistry {
   public:
     using Maker = std::function<std::shared_ptr<IAdAdapter>()>;

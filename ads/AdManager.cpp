@@ -219,6 +219,7 @@ void AdManager::ShowRewardBasedVideoWithKey(AdShowListenerPtr listener,
             });
             AdManager* m = self.get();
             if (!m) return;
+            ++m->shown_.rewarded;
             // One block: a failing close action also skips the close handler.
             Guarded("reward close action", [&] {
                 if (m->rewardCloseAction) m->rewardCloseAction();

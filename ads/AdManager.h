@@ -112,6 +112,8 @@ class AdManager : public Singleton::SingletonComponent<AdManager> {
         int reward = 0;
         int interstitial = 0;
         int imageInterstitial = 0;
+        /// Rewarded videos that reported their reward.
+        int rewarded = 0;
     };
     const ShownCounts& shownCounts() const { return shown_; }
 

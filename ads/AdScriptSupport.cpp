@@ -47,4 +47,11 @@ void AddAdReportFields(nlohmann::ordered_json& report) {
     report["ads_shown"] = {{"reward", counts.reward},
                            {"interstitial", counts.interstitial},
                            {"image_interstitial", counts.imageInterstitial}};
+    report["ads_rewarded"] = counts.rewarded;
+    // Asks the network directly: no tracking, no run counter moved.
+    bool ready = false;
+    if (VexaGames::ad::AdManager::IsInstantiated())
+        if (const auto& adapter = VexaGames::ad::AdManager::Instance()->adapter())
+            ready = adapter->canShowRewardAd();
+    report["ad_reward_ready"] = ready;
 }

@@ -17,5 +17,6 @@ std::string ValidateAdAction(const nlohmann::ordered_json& argument);
 bool RunAdAction(const nlohmann::ordered_json& argument);
 
 /// Adds "ads_shown": {"reward": n, "interstitial": n, "image_interstitial": n}, the ads of
-/// each kind that left the screen in this run.
+/// each kind that left the screen in this run; "ads_rewarded", the rewarded videos that paid
+/// their reward; and "ad_reward_ready", whether a rewarded video could be shown now.
 void AddAdReportFields(nlohmann::ordered_json& report);

@@ -1,10 +1,23 @@
 #include "ads/AdSeams.h"
 
+#include "net/TipsManager.h"
 #include "runtime/log/Log.h"
+#include "tracking/DataTrackingManager.h"
+#include "tracking/VexaDataTracker.h"
 
 namespace VexaGames::ad {
 
 namespace {
+
+using Tracking::DataTrackingManager;
+using Tracking::EventParameters;
+
+std::optional<EventParameters> ToEventParameters(const std::optional<AdSeams::Parameters>& p) {
+    if (!p) return std::nullopt;
+    EventParameters out;
+    for (const auto& [key, value] : *p) out.Set(key, value);
+    return out;
+}
 
 std::string Describe(const std::optional<AdSeams::Parameters>& parameters) {
     if (!parameters) return "";
@@ -24,6 +37,8 @@ void AdSeams::TrackEvent(const std::string& eventName,
                          const std::optional<Parameters>& parameters) {
     if (trackEvent)
         trackEvent(eventName, parameters);
+    else if (auto* tracking = DataTrackingManager::Instance())
+        tracking->trackEvent(eventName, ToEventParameters(parameters));
     else
         rt::Log::Info("ad tracking: " + eventName + Describe(parameters));
 }
@@ -32,12 +47,14 @@ void AdSeams::TrackMakerEvent(const std::string& eventName) {
     if (trackMakerEvent)
         trackMakerEvent(eventName);
     else
-        rt::Log::Info("ad tracking (maker): " + eventName);
+        VexaDataTracker::track(eventName, std::nullopt, std::nullopt, std::nullopt);
 }
 
 void AdSeams::TrackingIOManualInit() {
     if (trackingIOManualInit)
         trackingIOManualInit();
+    else if (auto* tracking = DataTrackingManager::Instance())
+        tracking->trackingIOManualInit();
     else
         rt::Log::Info("ad tracking: trackingIOManualInit");
 }
@@ -45,6 +62,8 @@ void AdSeams::TrackingIOManualInit() {
 void AdSeams::TrackingRegister() {
     if (trackingRegister)
         trackingRegister();
+    else if (auto* tracking = DataTrackingManager::Instance())
+        tracking->trackingRegister();
     else
         rt::Log::Info("ad tracking: trackingRegister");
 }
@@ -53,7 +72,7 @@ void AdSeams::ShowGameTips(const std::string& text) {
     if (showGameTips)
         showGameTips(text);
     else
-        rt::Log::Info("ad tip: " + text);
+        TipsManager::Show(text);
 }
 
 bool AdSeams::IsNetworkReachable() {

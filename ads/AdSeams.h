@@ -8,9 +8,9 @@
 namespace VexaGames::ad {
 
 /// Where the ad layer reaches the tracking façade, the maker's own tracker, the game's tip
-/// display and the network state. Each hook is filled by the layer that answers it; unset,
-/// a tracking call or a tip is written to the log ("ad tracking: ...", "ad tip: ...") and the
-/// network counts as reachable. Main thread.
+/// display and the network state. Unset, a hook goes to the real layer: the façade (or the
+/// log, "ad tracking: ...", when there is none), the maker's tracker, the toast, and a network
+/// that counts as reachable. Tests set the hooks to fakes. Main thread.
 class AdSeams {
   public:
     using Parameters = std::map<std::string, std::string>;

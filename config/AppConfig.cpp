@@ -22,7 +22,8 @@ BRIMO_RECORD(AppConfig, applicationID, fakeApplicationID, applicationName, versi
              thinkingdataUrl, RangersAppLogId, thinkingdatEvent, logo, umengKey, libraries,
              needRemoveLib, predefinedSymbols, iosFrameworks, trackingIOManualInit, wxAppId,
              iosInfoPlist, isRequestPermission, isGooglePlay, trackingIOEvent, adjustTrackEvent,
-             hddMd5Key, gtype, userAgreementUrl, privacyPolicyUrl, vexaMd5Key, isPercentADChose)
+             hddMd5Key, gtype, userAgreementUrl, privacyPolicyUrl, vexaMd5Key, isPercentADChose,
+             eventServerUrl, errorReportUrl)
 
 namespace {
 

@@ -72,6 +72,12 @@ class AppConfig {
     std::string privacyPolicyUrl;
     std::string vexaMd5Key;
     bool isPercentADChose = false;
+    /// Base address of the maker's event server (ends with "/"); events and logins go to
+    /// "report/event" and "report/login" below it. A deployment setting.
+    std::string eventServerUrl;
+    /// Base address of the error-collection endpoint; reports go to it + "/MusicError".
+    /// A deployment setting.
+    std::string errorReportUrl;
 
     /// Built by init(); not part of the JSON.
     std::map<std::string, std::string> thinkingdatEventDict;

@@ -40,12 +40,9 @@ inline const char* TrueFalse(bool b) {
 /// document that is not an object or holds no configuration is refused like malformed text.
 template <class T>
 rt::json::Result<GameConfigGroup<T>> ParseConfigGroup(std::string_view text) {
-    rt::json::Json document;
-    try {
-        document = rt::json::Json::parse(text);
-    } catch (const rt::json::Json::exception& e) {
-        return {std::nullopt, e.what()};
-    }
+    rt::json::Result<rt::json::Json> parsed = rt::json::ParseText(text);
+    if (!parsed) return {std::nullopt, std::move(parsed.error)};
+    const rt::json::Json& document = *parsed;
     if (!document.is_object()) return {std::nullopt, "the game configuration is not an object"};
     GameConfigGroup<T> group;
     auto read = [&document](const char* key, auto& field) {

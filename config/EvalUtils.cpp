@@ -118,6 +118,10 @@ int Compare(const Value& a, const Value& b) {
     return dx < dy ? -1 : (dx == dy ? 0 : 1);
 }
 
+// Parentheses (three steps each), Not and unary signs nested deeper are refused: each step
+// recurses.
+constexpr int kMaxNesting = 200;
+
 // Reads one rewritten expression against one row, evaluating as it parses.
 class RowExpression {
   public:
@@ -134,6 +138,18 @@ class RowExpression {
     [[noreturn]] void Fail(const std::string& why) const {
         throw EvalError("syntax error at " + std::to_string(pos_) + ": " + why);
     }
+
+    // Held while a rule that may recurse runs.
+    struct Nested {
+        explicit Nested(RowExpression& e) : e(e) {
+            if (++e.depth_ > kMaxNesting)
+                e.Fail("the expression is nested too deeply");
+        }
+        ~Nested() { --e.depth_; }
+        Nested(const Nested&) = delete;
+        Nested& operator=(const Nested&) = delete;
+        RowExpression& e;
+    };
 
     void Skip() {
         while (pos_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[pos_]))) ++pos_;
@@ -191,6 +207,7 @@ class RowExpression {
     }
 
     Value Not() {
+        Nested nested(*this);
         if (Keyword("not")) {
             auto v = ToBool(Not(), "Not");
             return v ? Value(!*v) : Value();
@@ -221,9 +238,9 @@ class RowExpression {
         Value left = Modulo();
         for (;;) {
             if (Symbol("+")) {
-                left = Arithmetic('+', left, Modulo());
+                left = Arithmetic('+', std::move(left), Modulo());
             } else if (Symbol("-")) {
-                left = Arithmetic('-', left, Modulo());
+                left = Arithmetic('-', std::move(left), Modulo());
             } else {
                 return left;
             }
@@ -232,7 +249,7 @@ class RowExpression {
 
     Value Modulo() {
         Value left = Product();
-        while (Symbol("%")) left = Arithmetic('%', left, Product());
+        while (Symbol("%")) left = Arithmetic('%', std::move(left), Product());
         return left;
     }
 
@@ -240,9 +257,9 @@ class RowExpression {
         Value left = Unary();
         for (;;) {
             if (Symbol("*")) {
-                left = Arithmetic('*', left, Unary());
+                left = Arithmetic('*', std::move(left), Unary());
             } else if (Symbol("/")) {
-                left = Arithmetic('/', left, Unary());
+                left = Arithmetic('/', std::move(left), Unary());
             } else {
                 return left;
             }
@@ -250,27 +267,42 @@ class RowExpression {
     }
 
     Value Unary() {
+        Nested nested(*this);
         if (Symbol("-")) return Arithmetic('-', std::int64_t{0}, Unary());
         if (Symbol("+")) return Arithmetic('+', std::int64_t{0}, Unary());
         return Primary();
     }
 
-    static Value Arithmetic(char op, const Value& a, const Value& b) {
+    // `a` is taken by value so a growing joined string is appended to, not copied per term.
+    static Value Arithmetic(char op, Value a, const Value& b) {
         if (IsNull(a) || IsNull(b)) return std::monostate{};
         if (op == '+' &&
-            (std::holds_alternative<std::string>(a) || std::holds_alternative<std::string>(b)))
+            (std::holds_alternative<std::string>(a) || std::holds_alternative<std::string>(b))) {
+            if (auto* joined = std::get_if<std::string>(&a)) return std::move(*joined += Text(b));
             return Text(a) + Text(b);
+        }
         if (std::holds_alternative<bool>(a) || std::holds_alternative<bool>(b))
             throw EvalError(std::string("cannot perform '") + op + "' on a Boolean");
         Value x = ToNumber(a), y = ToNumber(b);
         if (op != '/' && std::holds_alternative<std::int64_t>(x) &&
             std::holds_alternative<std::int64_t>(y)) {
             auto i = std::get<std::int64_t>(x), j = std::get<std::int64_t>(y);
-            if (op == '+') return i + j;
-            if (op == '-') return i - j;
-            if (op == '*') return i * j;
-            if (j == 0) throw EvalError("modulo by zero");
-            return i % j;
+            std::int64_t r = 0;
+            bool overflow = false;
+            if (op == '+') {
+                overflow = __builtin_add_overflow(i, j, &r);
+            } else if (op == '-') {
+                overflow = __builtin_sub_overflow(i, j, &r);
+            } else if (op == '*') {
+                overflow = __builtin_mul_overflow(i, j, &r);
+            } else {
+                if (j == 0) throw EvalError("modulo by zero");
+                r = j == -1 ? 0 : i % j;  // the smallest value % -1 would trap
+            }
+            if (overflow)
+                throw EvalError(std::string("integer overflow in ") + std::to_string(i) + " " +
+                                op + " " + std::to_string(j));
+            return r;
         }
         double dx = AsDouble(x), dy = AsDouble(y);
         switch (op) {
@@ -307,6 +339,7 @@ class RowExpression {
         if (pos_ >= s_.size()) Fail("the expression ends too early");
         const char c = s_[pos_];
         if (c == '(') {
+            Nested nested(*this);
             ++pos_;
             Value v = Or();
             if (!Symbol(")")) Fail("')' expected");
@@ -390,11 +423,20 @@ class RowExpression {
     std::string_view s_;
     const std::vector<Column>& row_;
     std::size_t pos_ = 0;
+    int depth_ = 0;
 };
 
+// One pass into a new string: replacing in place moves the tail once per occurrence.
 void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
-    for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
-        s.replace(at, from.size(), to);
+    std::string out;
+    out.reserve(s.size());
+    std::size_t done = 0;
+    for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, done)) {
+        out.append(s, done, at - done).append(to);
+        done = at + from.size();
+    }
+    out.append(s, done, std::string::npos);
+    s = std::move(out);
 }
 
 // A small integer kind that is none of the listed ones: read as a 32-bit integer.

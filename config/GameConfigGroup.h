@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ struct GameConfigGroup {
         for (const T& c : configs)
             if (c.getUserLabel() == label) return &c;
         const int r = rt::IndependentRandom::Range(0, 100);
-        int sum = 0;
+        std::int64_t sum = 0;  // remote ratios may add up past an int
         for (const T& c : configs) {
             sum += c.getLabelRatio();
             if (r < sum) return &c;

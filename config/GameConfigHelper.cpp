@@ -1,6 +1,7 @@
 #include "config/GameConfigHelper.h"
 
 #include <exception>
+#include <stdexcept>
 
 #include "runtime/assets/Assets.h"
 #include "runtime/json/Record.h"
@@ -31,8 +32,9 @@ std::optional<rt::json::Json> FirstLocalConfig() {
     const std::string text = GameConfigHelper::GetLocalAdConfigJson();
     if (text.empty()) return std::nullopt;
     try {
-        rt::json::Json document = rt::json::Json::parse(text);
-        return document.at("configs").at(0);
+        rt::json::Result<rt::json::Json> document = rt::json::ParseText(text);
+        if (!document) throw std::runtime_error(document.error);
+        return document->at("configs").at(0);
     } catch (const std::exception& e) {
         rt::Log::Warning(std::string("built-in game configuration: ") + e.what());
         return std::nullopt;

@@ -1,12 +1,13 @@
 #include "desktop/GameHost.h"
 
-#include "ads/AdManager.h"
 #include "ads/AdScriptSupport.h"
-#include "ads/RewardAdCloseHandler.h"
-#include "config/AppConfig.h"
 #include "config/BrimoConfig.h"
 #include "config/ConfigManager.h"
 #include "config/GameConfigHelper.h"
+#include "config/GameConfigManager.h"
+#include "config/StaticStarts.h"
+#include "desktop/AdSimulator.h"
+#include "desktop/AnalyticsHost.h"
 #include "desktop/AssetCheck.h"
 #include "desktop/ClickCounter.h"
 #include "desktop/NativeOverlay.h"
@@ -26,6 +27,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <thread>
@@ -53,13 +55,6 @@ namespace {
 // The headless default when neither a frame count nor a script bounds the run: ten seconds.
 constexpr long kDefaultHeadlessFrames = 600;
 
-// Until the start-up wiring exists: ads, then the red-packet layer, start with the first
-// configuration in force.
-void StartLayers(const BrimoConfig& config) {
-    if (auto* ads = VexaGames::ad::AdManager::Instance()) ads->InitAd(config.adConfigs, &config);
-    StartRedPacketLayer(config);
-}
-
 }  // namespace
 
 GameHost::GameHost(Options options) : options_(std::move(options)) {
@@ -74,6 +69,7 @@ GameHost::GameHost(Options options) : options_(std::move(options)) {
         clock = std::make_unique<rt::RealClock>();
     engine_ = std::make_unique<rt::Engine>(std::move(clock));
     RegisterCoreVerbs();
+    RegisterAnalyticsVerbs(script_);
 }
 
 GameHost::~GameHost() {
@@ -90,8 +86,11 @@ bool GameHost::Prepare(std::string& error) {
     }
     logFile_ = std::make_shared<std::ofstream>(dataDir_ / "brimo.log", std::ios::app);
     logListener_ = rt::Log::AddListener(
-        [file = logFile_](const std::string& msg, const std::string& trace, rt::LogType type) {
+        [file = logFile_, lock = std::make_shared<std::mutex>()](
+            const std::string& msg, const std::string& trace, rt::LogType type) {
             static const char* names[] = {"log", "warning", "error", "exception"};
+            // SDK and Java callbacks log from their own threads.
+            std::lock_guard guard(*lock);
             *file << names[static_cast<int>(type)] << ": " << msg << '\n';
             if (!trace.empty()) *file << trace << '\n';
             file->flush();
@@ -117,6 +116,8 @@ bool GameHost::Prepare(std::string& error) {
         }
     }
     InstallRuntime();
+    StartAnalytics(*this);
+    VexaGames::Config::RunStaticStarts();
     if (!BuildScene(error)) return false;
     StartConfiguration();
     const Json report = Report();
@@ -144,24 +145,14 @@ void GameHost::InstallPlatform() {
 }
 
 void GameHost::StartConfiguration() {
-    using Manager = VexaGames::Config::ConfigManager<BrimoConfig>;
-    std::string url = options_.configUrl;
-    if (url.empty())
-        if (auto* app = VexaGames::BuildTools::Config::AppConfig::Instance())
-            if (const auto* localized = app->GetLocalizedConfig()) url = localized->configURL;
-    if (url.empty()) {
-        rt::Log::Error("no remote configuration address; playing on the built-in configuration");
-    }
-    // The loader's routines need a host that lives for the whole run.
-    rt::SceneObject* hostObject = engine_->scene().CreateObject("GameConfigLoader");
-    engine_->scene().KeepAcrossScenes(hostObject);
-    configHost_ = hostObject->AddComponent<rt::Component>();
-    VexaGames::ad::RewardAdCloseHandler::Start();
-    Manager::Instance().Init(configHost_, url, Manager::ConfigHandler(&StartLayers), std::nullopt,
-                             nullptr);
+    // The start-up wiring loads the configuration and starts ads and red packets from it.
+    rt::SceneObject* wiring = engine_->scene().CreateObject("GameConfigManager");
+    auto* manager = wiring->AddComponent<GameConfigManager>();
+    manager->configUrlOverride = options_.configUrl;
     AddReportField(AddAdReportFields);
     AddReportField([](Json& r) {
-        const BrimoConfig& config = Manager::Instance().GetConfig();
+        const BrimoConfig& config =
+            VexaGames::Config::ConfigManager<BrimoConfig>::Instance().GetConfig();
         r["config_label"] = config.getUserLabel();
         r["remote_config"] = VexaGames::Config::GameConfigHelper::IsRemoteConfigLoaded();
     });
@@ -180,6 +171,12 @@ void GameHost::InstallRuntime() {
     if (headless_) engine_->AddSystem(std::make_unique<PlayScriptSystem>(script_));
     engine_->AddSystem(std::make_unique<rt::HttpSystem>());
     engine_->AddSystem(std::make_unique<rt::java::JavaMessageSystem>());
+    // Ad fill draws follow the run's seed, or a fixed one: never the wall clock.
+    const std::uint64_t adSeed = options_.seed.value_or(script_.seed().value_or(0x5EEDAD5ull));
+    auto desktopBackend =
+        std::dynamic_pointer_cast<rt::java::DesktopJavaBackend>(rt::java::JavaBridge::Backend());
+    InstallAdSimulator(*engine_, desktopBackend.get(), dataDir_, adSeed, headless_,
+                       DesktopPluginSettings{}.density);
     engine_->AddSystem(std::make_unique<rt::TweenEngine>());
     engine_->AddSystem(std::make_unique<rt::PhysicsWorld>(engine_->scene()));
     engine_->AddSystem(std::make_unique<rt::AudioSystem>(headless_ ? rt::AudioBackend::Silent
@@ -267,7 +264,6 @@ int GameHost::Run() {
         for (long i = 0;
              (limit < 0 || i < limit) && !engine_->QuitRequested() && !stopSignal_.load(); ++i) {
             engine_->Frame();
-            WaitForExchanges();
         }
     } else {
         // About 60 frames a second; the display may also wait for vsync.
@@ -294,16 +290,6 @@ int GameHost::Run() {
         }
     }
     return failures_ > 0 ? 1 : 0;
-}
-
-void GameHost::WaitForExchanges() {
-    // Headless, an exchange started in a frame ends before the next frame runs, so a seed, a
-    // script and a seeded server replay alike. Each exchange has a time-out of its own; the
-    // bound only guards against a client that never reports one.
-    using namespace std::chrono;
-    const auto giveUp = steady_clock::now() + seconds(kExchangeWaitSeconds);
-    while (rt::Http::Instance().Active() > 0 && steady_clock::now() < giveUp)
-        std::this_thread::sleep_for(milliseconds(1));
 }
 
 void GameHost::AddReportField(std::function<void(Json&)> field) {

@@ -62,7 +62,6 @@ class GameHost {
     void FailAction(const std::string& why);
     void CheckUnfinishedScript();
     std::string CheckReportFields(const nlohmann::ordered_json& fields) const;
-    void WaitForExchanges();
 
     Options options_;
     bool headless_ = true;
@@ -76,14 +75,12 @@ class GameHost {
     std::vector<std::string> reportFieldNames_;
     inline static std::atomic<int> stopSignal_{0};
     rt::Display* display_ = nullptr;
-    rt::Component* configHost_ = nullptr;
     std::optional<double> clickWaitSince_;
     std::optional<double> waitSince_;
     std::optional<double> sleepUntil_;
     static constexpr double kClickWaitSeconds = 10;
     static constexpr double kWaitSeconds = 60;
     static constexpr double kScriptGraceSeconds = 120;
-    static constexpr int kExchangeWaitSeconds = 60;
     int logListener_ = 0;
     std::shared_ptr<std::ofstream> logFile_;
 };

@@ -2,7 +2,9 @@
 #include "desktop/GameHost.h"
 
 #include <algorithm>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "ads/AdScriptSupport.h"
 #include "desktop/NativeOverlay.h"
@@ -11,6 +13,8 @@
 #include "runtime/log/Log.h"
 #include "runtime/time/Time.h"
 #include "runtime/ui/EventSystem.h"
+#include "runtime/ui/Graphic.h"
+#include "runtime/ui/InputField.h"
 #include "ui_framework/WindowRegistry.h"
 
 namespace brimo {
@@ -129,28 +133,68 @@ void GameHost::RegisterCoreVerbs() {
                 FailAction("cannot write the screenshot " + v.get<std::string>());
             return true;
         });
+    // Windows open when the game gets there: a control is given a few seconds to appear.
+    // Null while the action should wait; false (after failing the action) when it never came.
+    auto activeControl = [this](const std::string& path) -> std::optional<rt::SceneObject*> {
+        rt::SceneObject* control = rt::EventSystem::FindControlByPath(path);
+        if (control && control->activeInHierarchy() && rt::EventSystem::current()) {
+            clickWaitSince_.reset();
+            return control;
+        }
+        double now = rt::Time::state().realtime;
+        if (!clickWaitSince_) clickWaitSince_ = now;
+        if (now - *clickWaitSince_ < kClickWaitSeconds) return std::nullopt;
+        FailAction("no active control " + path + " appeared within " +
+                   std::to_string(int(kClickWaitSeconds)) + " s");
+        clickWaitSince_.reset();
+        return nullptr;
+    };
     script_.RegisterVerb(
         "click",
         [](const Json& v) {
             return v.is_string() && !v.get<std::string>().empty() ? "" : "needs a control path";
         },
-        [this](const Json& v) {
-            // Windows open when the game gets there; give the control a few seconds to appear.
+        [this, activeControl](const Json& v) {
             const std::string path = v.get<std::string>();
-            rt::SceneObject* control = rt::EventSystem::FindControlByPath(path);
-            rt::EventSystem* events = rt::EventSystem::current();
-            if (control && control->activeInHierarchy() && events) {
-                clickWaitSince_.reset();
-                if (!events->Click(*control))
-                    FailAction("the click on " + path + " reached no control");
+            std::optional<rt::SceneObject*> control = activeControl(path);
+            if (!control) return false;
+            if (*control && !rt::EventSystem::current()->Click(**control))
+                FailAction("the click on " + path + " reached no control");
+            return true;
+        });
+    script_.RegisterVerb(
+        "type",
+        [](const Json& v) -> std::string {
+            if (!v.is_object() || v.size() != 2 || !v.contains("control") || !v.contains("text"))
+                return "needs {\"control\": path, \"text\": text}";
+            if (!v["control"].is_string() || v["control"].get<std::string>().empty())
+                return "\"control\" needs a control path";
+            if (!v["text"].is_string()) return "\"text\" needs a text";
+            return "";
+        },
+        [this, activeControl, typed = std::make_shared<bool>(false)](const Json& v) {
+            // As a person types: a click focuses the field, the text arrives as typed input
+            // (so the field's own character rules apply) and is added to what it holds. The
+            // field takes it in the frame's update, so the next action waits for the next
+            // frame.
+            if (*typed) {
+                *typed = false;
                 return true;
             }
-            double now = rt::Time::state().realtime;
-            if (!clickWaitSince_) clickWaitSince_ = now;
-            if (now - *clickWaitSince_ < kClickWaitSeconds) return false;
-            FailAction("no active control " + path + " appeared within " +
-                       std::to_string(int(kClickWaitSeconds)) + " s");
-            clickWaitSince_.reset();
+            const std::string path = v["control"].get<std::string>();
+            std::optional<rt::SceneObject*> control = activeControl(path);
+            if (!control) return false;
+            if (!*control) return true;
+            auto* field = (*control)->GetComponent<rt::InputField>();
+            if (!field) {
+                FailAction(path + " is no input field");
+            } else if (!rt::EventSystem::current()->Click(**control) || !field->isFocused()) {
+                FailAction("the click on " + path + " did not focus it");
+            } else {
+                rt::Input::TextInput(v["text"].get<std::string>());
+                *typed = true;
+                return false;
+            }
             return true;
         });
     script_.RegisterVerb("drop", ValidateDropAction, RunDropAction);

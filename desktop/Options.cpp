@@ -32,6 +32,14 @@ Options (a value may not be empty):
                         one ({0}: app version, {1}: Unix milliseconds)
   --server-url URL      reward server base address instead of the configuration's
                         (e.g. http://127.0.0.1:8730/api/)
+  --event-url URL       base address of the event server ("report/event" and
+                        "report/login" below it) instead of the built-in one
+  --error-url URL       base address of the error-report endpoint (+ "/MusicError")
+                        instead of the built-in one
+  --notifications desktop|journal
+                        where due notifications go: the desktop's notification service
+                        (the default in a window) or notifications.jsonl in the data
+                        directory and the log (the default headless)
   -h, --help            show this text
 
 Environment:
@@ -142,6 +150,19 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--server-url") {
             if (!value(v)) break;
             o.serverUrl = v;
+        } else if (a == "--event-url") {
+            if (!value(v)) break;
+            o.eventUrl = v;
+        } else if (a == "--error-url") {
+            if (!value(v)) break;
+            o.errorUrl = v;
+        } else if (a == "--notifications") {
+            if (!value(v)) break;
+            if (v != "desktop" && v != "journal") {
+                r.error = "--notifications must be desktop or journal";
+                break;
+            }
+            o.notifications = v;
         } else {
             r.error = "unknown option " + a;
             break;

@@ -27,6 +27,9 @@ struct Options {
     std::string scene;  // a template to show instead of the game, e.g. "Demo/MediaTest"
     std::string configUrl;
     std::string serverUrl;  // reward server base address instead of the configured ones
+    std::string eventUrl;  // the maker's event server instead of the build configuration's
+    std::string errorUrl;  // the error-collection endpoint instead of the build configuration's
+    std::string notifications;  // "desktop", "journal" or empty: desktop in a window
 };
 
 struct ParseResult {

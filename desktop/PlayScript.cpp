@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "runtime/json/JsonText.h"
 #include "runtime/time/Time.h"
 
 namespace brimo {
@@ -24,11 +25,12 @@ bool PlayScript::LoadFile(const std::filesystem::path& file, std::string& error)
 }
 
 bool PlayScript::Load(const std::string& text, std::string& error) {
-    Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        error = "script is not valid JSON";
+    rt::json::Result<Json> parsed = rt::json::ParseText(text);
+    if (!parsed) {
+        error = "script is not valid JSON: " + parsed.error;
         return false;
     }
+    const Json& doc = *parsed;
     if (!doc.is_object()) {
         error = "script must be a JSON object with \"actions\"";
         return false;

@@ -17,8 +17,34 @@ using F = RequestFields;
 
 constexpr std::int64_t kMaxRows = 1000;
 
-std::string pretty(const json& j) {
-    return j.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+// One row per line, each row compact: the size of the answer follows the size of the rows,
+// however their values nest.
+class RowList {
+  public:
+    void add(const json& row) {
+        text_ += text_.empty() ? "[\n" : ",\n";
+        text_ += row.dump(-1, ' ', false, json::error_handler_t::replace);
+    }
+    std::string finish() && { return text_.empty() ? "[]\n" : std::move(text_) + "\n]\n"; }
+
+  private:
+    std::string text_;
+};
+
+std::string rows(const json& list) {
+    RowList out;
+    for (const auto& row : list) out.add(row);
+    return std::move(out).finish();
+}
+
+// A stored body as a JSON value; a text that does not parse within the nesting bound (for
+// instance one stored before the bound existed) is shown as a string.
+json storedBody(const Report& r) {
+    if (r.kind != "error" && F::withinDepth(r.body, F::kMaxDepth)) {
+        auto body = json::parse(r.body, nullptr, false);
+        if (!body.is_discarded()) return body;
+    }
+    return r.body;
 }
 
 json faultList(const FaultSwitches& faults) {
@@ -34,9 +60,10 @@ json faultList(const FaultSwitches& faults) {
 }  // namespace
 
 HttpReply AdminApi::players() {
+    std::vector<Player> all;
+    db_.run([&](Database::Transaction& tx) { all = PlayerStore(tx).all(); });
     json out = json::array();
-    Database::Transaction tx(db_);
-    for (const auto& p : PlayerStore(tx).all())
+    for (const auto& p : all)
         out.push_back({{"id", p.id},
                        {"device", p.device},
                        {"gamePackage", p.gamePackage},
@@ -52,13 +79,14 @@ HttpReply AdminApi::players() {
                        {"goldList", p.goldList},
                        {"createdMs", p.createdMs},
                        {"seenMs", p.seenMs}});
-    return HttpReply::json(pretty(out));
+    return HttpReply::json(rows(out));
 }
 
 HttpReply AdminApi::withdrawals() {
+    std::vector<Withdrawal> all;
+    db_.run([&](Database::Transaction& tx) { all = WithdrawalStore(tx).all(kMaxRows); });
     json out = json::array();
-    Database::Transaction tx(db_);
-    for (const auto& w : WithdrawalStore(tx).all(kMaxRows))
+    for (const auto& w : all)
         out.push_back({{"uuid", w.uuid},
                        {"playerId", w.playerId},
                        {"kind", w.kind},
@@ -67,27 +95,28 @@ HttpReply AdminApi::withdrawals() {
                        {"realName", w.nameMasked},
                        {"account", w.accountMasked},
                        {"phoneNumber", w.phoneMasked}});
-    return HttpReply::json(pretty(out));
+    return HttpReply::json(rows(out));
 }
 
 HttpReply AdminApi::events(const std::optional<std::string>& kind, std::int64_t limit) {
-    json out = json::array();
-    Database::Transaction tx(db_);
-    for (const auto& r : ReportStore(tx).list(kind, std::clamp<std::int64_t>(limit, 1, kMaxRows))) {
-        json body = r.kind == "error" ? json(r.body) : json::parse(r.body, nullptr, false);
-        out.push_back({{"id", r.id},
-                       {"kind", r.kind},
-                       {"name", r.name},
-                       {"device", r.device},
-                       {"playerId", r.playerId},
-                       {"receivedMs", r.receivedMs},
-                       {"body", body}});
-    }
-    return HttpReply::json(pretty(out));
+    RowList out;
+    db_.run([&](Database::Transaction& tx) {
+        ReportStore(tx).each(kind, std::clamp<std::int64_t>(limit, 1, kMaxRows),
+                             [&](const Report& r) {
+                                 out.add({{"id", r.id},
+                                          {"kind", r.kind},
+                                          {"name", r.name},
+                                          {"device", r.device},
+                                          {"playerId", r.playerId},
+                                          {"receivedMs", r.receivedMs},
+                                          {"body", storedBody(r)}});
+                             });
+    });
+    return HttpReply::json(std::move(out).finish());
 }
 
 HttpReply AdminApi::faults() {
-    return HttpReply::json(pretty(faultList(faults_)));
+    return HttpReply::json(rows(faultList(faults_)));
 }
 
 HttpReply AdminApi::setFault(std::string_view body) {
@@ -112,7 +141,7 @@ HttpReply AdminApi::setFault(std::string_view body) {
         return HttpReply::text(400, std::string(e.what()) + "\n");
     }
     faults_.set(fault);
-    return HttpReply::json(pretty(faultList(faults_)));
+    return HttpReply::json(rows(faultList(faults_)));
 }
 
 }  // namespace brimo::devserver

@@ -1,5 +1,7 @@
 #include "devserver/Collector.h"
 
+#include <strings.h>
+
 #include <nlohmann/json.hpp>
 
 #include "devserver/PersonalData.h"
@@ -15,6 +17,20 @@ using F = RequestFields;
 
 // Short frames end in 4 zero bytes; the long form takes over at this body size.
 constexpr std::size_t kLongFrameFrom = 32768;
+
+// Limits of what one event or login record stores besides the strings of RequestFields.
+constexpr std::size_t kMaxParams = 64;
+constexpr std::size_t kMaxKey = 128;
+constexpr std::size_t kMaxParamValue = 1024;
+
+// Login fields that identify the device or its advertising account; stored masked.
+bool isIdentifier(const std::string& key) {
+    static const char* const kIds[] = {"deviceIdfa", "deviceUDID", "AndroidID", "Android_id",
+                                       "IMEI",       "OAID",       "idfa",      "udid"};
+    for (const char* id : kIds)
+        if (strcasecmp(key.c_str(), id) == 0) return true;
+    return false;
+}
 
 std::int64_t playerIdOf(const std::string& text) {
     try {
@@ -45,6 +61,22 @@ std::string clip(std::string s, std::size_t max) {
     return s;
 }
 
+// Masks the value of every line of `text` that starts with `key`.
+void maskLineValues(std::string& text, std::string_view key) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        auto end = std::min(text.find('\n', at), text.size());
+        if (text.compare(at, key.size(), key) == 0) {
+            const auto from = at + key.size();
+            const auto masked = PersonalData::maskIdentifier(
+                std::string_view(text).substr(from, end - from));
+            text.replace(from, end - from, masked);
+            end = from + masked.size();
+        }
+        at = end + 1;
+    }
+}
+
 }  // namespace
 
 Collector::Collector(Database& db, std::function<std::int64_t()> clock)
@@ -56,35 +88,55 @@ HttpReply Collector::event(std::string_view body) {
         const auto j = F::parseObject(body);
         r.name = F::optString(j, "eventName");
         if (r.name.empty()) throw BadRequest("missing \"eventName\"");
-        F::checkStrings(j, {"version", "gamePackage", "userType"});
-        F::optInt(j, "clientTime");
-        r.device = F::optString(j, "deviceUDID");
+        const auto deviceUDID = F::optString(j, "deviceUDID");
+        r.device = PersonalData::maskIdentifier(deviceUDID);
         r.playerId = F::optString(j, "playerId");
+        // The stored record holds the event's own fields only, each within its limit.
+        json stored = {{"eventName", r.name}};
+        for (const char* key : {"version", "gamePackage", "userType"})
+            if (j.contains(key)) stored[key] = F::optString(j, key);
+        if (j.contains("clientTime")) stored["clientTime"] = F::optInt(j, "clientTime");
+        if (j.contains("deviceUDID")) stored["deviceUDID"] = r.device;
+        if (j.contains("playerId")) stored["playerId"] = r.playerId;
         if (j.contains("extendParams")) {
             const auto& params = j.at("extendParams");
             if (!params.is_object()) throw BadRequest("\"extendParams\" is no object");
-            for (const auto& [key, value] : params.items())
+            if (params.size() > kMaxParams)
+                throw BadRequest("\"extendParams\" has more than " +
+                                 std::to_string(kMaxParams) + " entries");
+            for (const auto& [key, value] : params.items()) {
                 if (value.is_structured()) throw BadRequest("\"extendParams\" holds no flat map");
+                if (key.size() > kMaxKey || (value.is_string() && value.get_ref<const std::string&>().size() > kMaxParamValue))
+                    throw BadRequest("\"extendParams\" entry \"" + clip(key, 64) + "\" is too long");
+            }
+            stored["extendParams"] = params;
         }
-        r.body = j.dump();
+        r.body = stored.dump();
     } catch (const BadRequest& e) {
         return HttpReply::text(400, std::string(e.what()) + "\n");
     }
     r.kind = "event";
     r.receivedMs = clock_();
-    Database::Transaction tx(db_);
-    ReportStore(tx).insert(r);
-    tx.commit();
+    db_.run([&](Database::Transaction& tx) {
+        ReportStore(tx).insert(r);
+        tx.commit();
+    });
     return HttpReply::text(200, "ok", playerIdOf(r.playerId));
 }
 
 HttpReply Collector::login(std::string_view body) {
     Report r;
     try {
-        const auto j = F::parseObject(body);
-        for (const auto& [key, value] : j.items())
+        auto j = F::parseObject(body);
+        if (j.size() > kMaxParams)
+            throw BadRequest("more than " + std::to_string(kMaxParams) + " fields");
+        for (auto& [key, value] : j.items()) {
             if (!value.is_string() && !value.is_null())
-                throw BadRequest("\"" + key + "\" is no string");
+                throw BadRequest("\"" + clip(key, 64) + "\" is no string");
+            if (key.size() > kMaxKey) throw BadRequest("a field name is too long");
+            const auto text = F::optString(j, key.c_str());
+            if (isIdentifier(key)) value = PersonalData::maskIdentifier(text);
+        }
         r.device = F::optString(j, "deviceUDID");
         r.playerId = F::optString(j, "playerId");
         r.body = j.dump();
@@ -94,9 +146,10 @@ HttpReply Collector::login(std::string_view body) {
     r.kind = "login";
     r.name = "login";
     r.receivedMs = clock_();
-    Database::Transaction tx(db_);
-    ReportStore(tx).insert(r);
-    tx.commit();
+    db_.run([&](Database::Transaction& tx) {
+        ReportStore(tx).insert(r);
+        tx.commit();
+    });
     return HttpReply::text(200, "ok", playerIdOf(r.playerId));
 }
 
@@ -104,15 +157,17 @@ HttpReply Collector::error(std::string_view body) {
     auto text = unframe(body);
     if (!text) return HttpReply::text(400, "bad framing\n");
     if (!PersonalData::isUtf8(*text)) return HttpReply::text(400, "report is not UTF-8\n");
+    for (const char* key : {"UDID:", "IDFA:", "IMEI:"}) maskLineValues(*text, key);
     Report r;
     r.kind = "error";
     r.name = clip(lineValue(*text, "ErrorCondition:"), 512);
     r.device = clip(lineValue(*text, "UDID:"), 256);
     r.receivedMs = clock_();
     r.body = std::move(*text);
-    Database::Transaction tx(db_);
-    ReportStore(tx).insert(r);
-    tx.commit();
+    db_.run([&](Database::Transaction& tx) {
+        ReportStore(tx).insert(r);
+        tx.commit();
+    });
     return HttpReply::text(200, "ok");
 }
 

@@ -3,13 +3,21 @@
 #include <sqlite3.h>
 
 #include <stdexcept>
+#include <utility>
+#include <vector>
 #include <string>
 
 namespace brimo::devserver {
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
+
+// Requests whose work is committed together, at most.
+constexpr std::size_t kMaxBatch = 64;
+
+// Journal pages past which the background connection copies the journal back into the file.
+constexpr int kCheckpointPages = 1000;
 
 // Ids start well above 0 so that 0 keeps meaning "not logged in" on the client and a player
 // id never looks like a small counter.
@@ -29,7 +37,9 @@ CREATE TABLE IF NOT EXISTS players (
     bubbles_left   INTEGER NOT NULL DEFAULT 0,
     gold_list      TEXT    NOT NULL DEFAULT '[]',
     created_ms     INTEGER NOT NULL,
-    seen_ms        INTEGER NOT NULL
+    seen_ms        INTEGER NOT NULL,
+    gold_list_ms   INTEGER NOT NULL DEFAULT 0,
+    gold_next_ms   INTEGER NOT NULL DEFAULT 0
 );
 CREATE TABLE IF NOT EXISTS withdrawals (
     uuid        TEXT    PRIMARY KEY,
@@ -74,13 +84,148 @@ Database::Database(const std::filesystem::path& file) {
         exec("PRAGMA foreign_keys=ON");
         migrate();
     } catch (...) {
+        for (auto& [sql, kept] : kept_) sqlite3_finalize(kept.stmt);
         sqlite3_close(db_);
         throw;
     }
+    // A checkpoint syncs the file to disk; on the requests' connection every request would
+    // wait for it. This replaces the automatic one.
+    sqlite3_wal_hook(db_, &Database::walGrew, this);
+    server_ = std::thread([this] { serve(); });
+    notifier_ = std::thread([this] { notify(); });
+    checkpointer_ = std::thread([this, file] { checkpoints(file); });
 }
 
 Database::~Database() {
+    {
+        std::lock_guard lock(queueMutex_);
+        stopping_ = true;
+    }
+    queued_.notify_all();
+    checkpointWanted_.notify_all();
+    server_.join();
+    checkpointer_.join();
+    {
+        std::lock_guard lock(finishedMutex_);
+        finishing_ = true;
+    }
+    finishedReady_.notify_all();
+    notifier_.join();
+    for (auto& [sql, kept] : kept_) sqlite3_finalize(kept.stmt);
     sqlite3_close(db_);
+}
+
+void Database::run(const std::function<void(Transaction&)>& work) {
+    Job job{&work, {}, nullptr};
+    auto done = job.done.get_future();
+    {
+        std::lock_guard lock(queueMutex_);
+        jobs_.push_back(&job);
+    }
+    queued_.notify_one();
+    done.get();
+}
+
+void Database::serve() {
+    std::vector<Job*> batch;
+    for (;;) {
+        {
+            std::unique_lock lock(queueMutex_);
+            queued_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+            if (jobs_.empty()) return;
+            while (!jobs_.empty() && batch.size() < kMaxBatch) {
+                batch.push_back(jobs_.front());
+                jobs_.pop_front();
+            }
+        }
+        // One commit for the whole batch: each job has a savepoint of its own, so a job that
+        // fails or does not commit takes back its own work only.
+        try {
+            Transaction all(*this);
+            for (std::size_t i = 0; i < batch.size(); ++i) {
+                try {
+                    Transaction tx(*this, Transaction::kNested);
+                    (*batch[i]->work)(tx);
+                } catch (...) {
+                    batch[i]->error = std::current_exception();
+                }
+            }
+            all.commit();
+        } catch (...) {
+            for (auto* job : batch)
+                if (!job->error) job->error = std::current_exception();
+        }
+        {
+            std::lock_guard lock(finishedMutex_);
+            finished_.insert(finished_.end(), batch.begin(), batch.end());
+        }
+        finishedReady_.notify_one();
+        batch.clear();
+    }
+}
+
+void Database::notify() {
+    std::vector<Job*> done;
+    for (;;) {
+        {
+            std::unique_lock lock(finishedMutex_);
+            finishedReady_.wait(lock, [&] { return finishing_ || !finished_.empty(); });
+            if (finished_.empty()) return;
+            done.swap(finished_);
+        }
+        for (auto* job : done) {
+            if (job->error)
+                job->done.set_exception(job->error);
+            else
+                job->done.set_value();
+        }
+        done.clear();
+    }
+}
+
+int Database::walGrew(void* self, sqlite3*, const char*, int pages) {
+    auto& db = *static_cast<Database*>(self);
+    if (pages >= kCheckpointPages) {
+        {
+            std::lock_guard lock(db.queueMutex_);
+            db.checkpointDue_ = true;
+        }
+        db.checkpointWanted_.notify_one();
+    }
+    return SQLITE_OK;
+}
+
+void Database::checkpoints(std::filesystem::path file) {
+    sqlite3* own = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &own, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(own, 5000);
+        sqlite3_exec(own, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    }
+    for (;;) {
+        {
+            std::unique_lock lock(queueMutex_);
+            checkpointWanted_.wait(lock, [&] { return stopping_ || checkpointDue_; });
+            if (stopping_) break;
+            checkpointDue_ = false;
+        }
+        // Passive: copies what it can without holding up the writer.
+        sqlite3_wal_checkpoint_v2(own, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
+    sqlite3_close(own);
+}
+
+Statement Database::prepare(std::string_view sql) {
+    auto it = kept_.find(sql);
+    if (it == kept_.end()) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
+                               SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string("prepare: ") + sqlite3_errmsg(db_));
+        it = kept_.emplace(std::string(sql), Kept{stmt, false}).first;
+    }
+    // The same text twice at once (a statement still open) gets a statement of its own.
+    if (it->second.inUse) return Statement(db_, sql);
+    return Statement(db_, it->second.stmt, &it->second.inUse);
 }
 
 void Database::exec(const char* sql) {
@@ -102,20 +247,33 @@ void Database::migrate() {
     if (current > kSchemaVersion)
         throw std::runtime_error("database was written by a newer brimo-devserver");
     exec(kSchema);
+    // Version 1 had no gold pacing; its lists count as handed out long ago.
+    if (current == 1)
+        exec("ALTER TABLE players ADD COLUMN gold_list_ms INTEGER NOT NULL DEFAULT 0;"
+             "ALTER TABLE players ADD COLUMN gold_next_ms INTEGER NOT NULL DEFAULT 0;");
     exec(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
     tx.commit();
 }
 
 Database::Transaction::Transaction(Database& db) : db_(db), lock_(db.mutex_) {
-    db_.exec("BEGIN IMMEDIATE");
+    db_.prepare("BEGIN IMMEDIATE").run();
+}
+
+Database::Transaction::Transaction(Database& db, Nested) : db_(db), nested_(true) {
+    db_.prepare("SAVEPOINT job").run();
 }
 
 Database::Transaction::~Transaction() {
-    if (!done_) sqlite3_exec(db_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (done_) return;
+    if (nested_) {
+        sqlite3_exec(db_.db_, "ROLLBACK TO job; RELEASE job", nullptr, nullptr, nullptr);
+        return;
+    }
+    sqlite3_exec(db_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void Database::Transaction::commit() {
-    db_.exec("COMMIT");
+    db_.prepare(nested_ ? "RELEASE job" : "COMMIT").run();
     done_ = true;
 }
 

@@ -14,6 +14,8 @@
 #include "devserver/ConfigDocuments.h"
 #include "devserver/Database.h"
 #include "devserver/Economy.h"
+#include "devserver/HttpServer.h"
+#include "devserver/RequestGate.h"
 #include "devserver/RequestLog.h"
 #include "devserver/RewardApi.h"
 
@@ -21,8 +23,10 @@ namespace brimo::devserver {
 
 namespace {
 
-constexpr const char* kHost = "127.0.0.1";
 constexpr std::size_t kMaxBody = 64 * 1024;
+// Past the limit a body is still read (and dropped) up to this much more, so that the peer
+// gets its 413 on a sound connection; a longer one has its connection closed instead.
+constexpr std::size_t kMaxDiscard = 1024 * 1024;
 
 bool isLoopback(const std::string& addr) {
     return addr == "127.0.0.1" || addr == "::1" || addr == "::ffff:127.0.0.1";
@@ -42,10 +46,75 @@ void write(httplib::Response& res, const HttpReply& reply) {
     res.set_content(reply.body, reply.contentType.c_str());
 }
 
+// The whole value: the library's own accessor stops at a zero byte.
+std::string header(const httplib::Request& req, const char* name) {
+    const auto it = req.headers.find(name);
+    return it == req.headers.end() ? std::string() : it->second;
+}
+
+/// Who may use a path: anyone on the machine, anyone but a web page, or a developer.
+enum class Gate { Open, Report, Admin };
+
+std::optional<HttpReply> refusal(Gate gate, const httplib::Request& req, bool withBody) {
+    if (gate == Gate::Open) return std::nullopt;
+    if (gate == Gate::Admin && !isLoopback(req.remote_addr))
+        return HttpReply::text(403, "loopback only\n");
+    if (req.get_header_value_count("Origin") > 1 ||
+        RequestGate::isForeignOrigin(header(req, "Origin")))
+        return HttpReply::text(403, "requests from web pages are refused\n");
+    if (gate == Gate::Report) return std::nullopt;
+    if (!RequestGate::isLoopbackHost(header(req, "Host")))
+        return HttpReply::text(403, "admin requests need a loopback Host\n");
+    if (withBody && !RequestGate::isJsonContentType(header(req, "Content-Type")))
+        return HttpReply::text(415, "admin requests need Content-Type: application/json\n");
+    return std::nullopt;
+}
+
+/// A request body read whatever its framing (length, chunks, none, compressed), within the
+/// limit counted after decompression. `status` is 200 when it was read whole.
+struct Body {
+    std::string text;
+    int status = 200;
+};
+
+Body readBody(const httplib::Request& req, httplib::Response& res,
+              const httplib::ContentReader& reader) {
+    Body body;
+    if (req.is_multipart_form_data()) {  // no path takes forms
+        body.status = 415;
+        HttpServer::closeConnectionAfterReply();
+        return body;
+    }
+    std::size_t seen = 0;
+    const bool whole = reader([&](const char* data, std::size_t n) {
+        seen += n;
+        if (seen <= kMaxBody) body.text.append(data, n);
+        return seen <= kMaxBody + kMaxDiscard;
+    });
+    if (seen > kMaxBody || res.status == 413)
+        body.status = 413;
+    else if (!whole)
+        body.status = res.status >= 400 ? res.status : 400;
+    if (!whole) HttpServer::closeConnectionAfterReply();
+    if (body.status != 200) body.text.clear();
+    return body;
+}
+
+HttpReply bodyRefusal(int status) {
+    if (status == 413) return HttpReply::text(413, "body over 64 KiB\n");
+    if (status == 415) return HttpReply::text(415, "unsupported body encoding or type\n");
+    return HttpReply::text(status, "body could not be read\n");
+}
+
+bool hasBody(const httplib::Request& req) {
+    return req.has_header("Transfer-Encoding") ||
+           (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0");
+}
+
 }  // namespace
 
 struct DevServer::Impl {
-    explicit Impl(DevServerOptions o) : options(std::move(o)) {
+    explicit Impl(DevServerOptions o) : options(std::move(o)), http(options.http) {
         if (!options.clock)
             options.clock = [] {
                 return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -87,63 +156,94 @@ struct DevServer::Impl {
     }
 
     using Serve = std::function<HttpReply(const httplib::Request&)>;
+    using ServeBody = std::function<HttpReply(const httplib::Request&, const std::string& body)>;
 
-    httplib::Server::Handler served(Serve serve) {
-        return
-            [this, serve = std::move(serve)](const httplib::Request& req, httplib::Response& res) {
-                if (applyFault(req, res)) return;
-                write(res, serve(req));
-            };
+    /// Faults apply to every path but the admin ones.
+    void get(const std::string& pattern, Gate gate, Serve serve) {
+        http.Get(pattern, [this, gate, serve = std::move(serve)](const httplib::Request& req,
+                                                                httplib::Response& res) {
+            if (auto no = refusal(gate, req, false)) return write(res, *no);
+            if (gate != Gate::Admin && applyFault(req, res)) return;
+            write(res, serve(req));
+        });
     }
 
-    httplib::Server::Handler admin(Serve serve) {
-        return [serve = std::move(serve)](const httplib::Request& req, httplib::Response& res) {
-            if (!isLoopback(req.remote_addr))
-                return write(res, HttpReply::text(403, "loopback only\n"));
-            write(res, serve(req));
-        };
+    void post(const std::string& pattern, Gate gate, ServeBody serve) {
+        http.Post(pattern, [this, gate, serve = std::move(serve)](
+                               const httplib::Request& req, httplib::Response& res,
+                               const httplib::ContentReader& reader) {
+            const auto body = readBody(req, res, reader);
+            if (body.status != 200) return write(res, bodyRefusal(body.status));
+            if (auto no = refusal(gate, req, true)) return write(res, *no);
+            if (gate != Gate::Admin && applyFault(req, res)) return;
+            write(res, serve(req, body.text));
+        });
     }
 
     void routes() {
         for (const auto& path : RewardApi::paths())
-            http.Post("/api/+" + path, served([this, path](const httplib::Request& req) {
-                          return reward->handle(path, req.get_header_value("gamePackage"),
-                                                req.get_header_value("deviceudid"), req.body);
-                      }));
+            post("/api/+" + path, Gate::Open,
+                 [this, path](const httplib::Request& req, const std::string& body) {
+                     if (req.get_header_value_count("gamePackage") > 1 ||
+                         req.get_header_value_count("deviceudid") > 1)
+                         return HttpReply::text(400, "gamePackage or deviceudid sent twice\n");
+                     return reward->handle(path, header(req, "gamePackage"),
+                                           header(req, "deviceudid"), body);
+                 });
 
-        http.Get(R"(/config/([^/]+)/GameConfig\.json)", served([this](const httplib::Request& req) {
-                     const auto doc = config->find(req.matches[1].str());
-                     if (!doc) return HttpReply::text(404, "no configuration document\n");
-                     return HttpReply::json(*doc);
-                 }));
+        get(R"(/config/([^/]+)/GameConfig\.json)", Gate::Open, [this](const httplib::Request& req) {
+            const auto doc = config->find(req.matches[1].str());
+            if (!doc) return HttpReply::text(404, "no configuration document\n");
+            return HttpReply::json(*doc);
+        });
 
-        http.Post("/report/event", served([this](const httplib::Request& req) {
-                      return collector->event(req.body);
-                  }));
-        http.Post("/report/login", served([this](const httplib::Request& req) {
-                      return collector->login(req.body);
-                  }));
-        http.Post("/MusicError", served([this](const httplib::Request& req) {
-                      return collector->error(req.body);
-                  }));
+        post("/report/event", Gate::Report,
+             [this](const httplib::Request&, const std::string& body) {
+                 return collector->event(body);
+             });
+        post("/report/login", Gate::Report,
+             [this](const httplib::Request&, const std::string& body) {
+                 return collector->login(body);
+             });
+        post("/MusicError", Gate::Report, [this](const httplib::Request&, const std::string& body) {
+            return collector->error(body);
+        });
 
-        http.Get("/admin/players",
-                 admin([this](const httplib::Request&) { return adminApi->players(); }));
-        http.Get("/admin/withdrawals",
-                 admin([this](const httplib::Request&) { return adminApi->withdrawals(); }));
-        http.Get("/admin/events", admin([this](const httplib::Request& req) {
-                     std::optional<std::string> kind;
-                     if (req.has_param("kind")) kind = req.get_param_value("kind");
-                     std::int64_t limit = 100;
-                     if (req.has_param("limit"))
-                         limit = std::atoll(req.get_param_value("limit").c_str());
-                     return adminApi->events(kind, limit);
-                 }));
-        http.Get("/admin/faults",
-                 admin([this](const httplib::Request&) { return adminApi->faults(); }));
-        http.Post("/admin/fault", admin([this](const httplib::Request& req) {
-                      return adminApi->setFault(req.body);
-                  }));
+        get("/admin/players", Gate::Admin,
+            [this](const httplib::Request&) { return adminApi->players(); });
+        get("/admin/withdrawals", Gate::Admin,
+            [this](const httplib::Request&) { return adminApi->withdrawals(); });
+        get("/admin/events", Gate::Admin, [this](const httplib::Request& req) {
+            std::optional<std::string> kind;
+            if (req.has_param("kind")) kind = req.get_param_value("kind");
+            std::int64_t limit = 100;
+            if (req.has_param("limit")) limit = std::atoll(req.get_param_value("limit").c_str());
+            return adminApi->events(kind, limit);
+        });
+        get("/admin/faults", Gate::Admin,
+            [this](const httplib::Request&) { return adminApi->faults(); });
+        post("/admin/fault", Gate::Admin, [this](const httplib::Request&, const std::string& body) {
+            return adminApi->setFault(body);
+        });
+
+        // Any other POST is read within the same limit before its 404, never whole.
+        http.Post(".*", [](const httplib::Request& req, httplib::Response& res,
+                           const httplib::ContentReader& reader) {
+            const auto body = readBody(req, res, reader);
+            write(res, body.status != 200 ? bodyRefusal(body.status)
+                                          : HttpReply::text(404, "no such path\n"));
+        });
+        // Before any body is read: other methods would have theirs read whole.
+        http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+            if (req.method == "GET" || req.method == "HEAD") {
+                if (hasBody(req)) HttpServer::closeConnectionAfterReply();
+                return httplib::Server::HandlerResponse::Unhandled;
+            }
+            if (req.method == "POST") return httplib::Server::HandlerResponse::Unhandled;
+            HttpServer::closeConnectionAfterReply();
+            write(res, HttpReply::text(405, "method not allowed\n"));
+            return httplib::Server::HandlerResponse::Handled;
+        });
     }
 
     DevServerOptions options;
@@ -154,7 +254,7 @@ struct DevServer::Impl {
     std::unique_ptr<ConfigDocuments> config;
     std::unique_ptr<Collector> collector;
     std::unique_ptr<AdminApi> adminApi;
-    httplib::Server http;
+    HttpServer http;
     std::thread thread;
     std::atomic<bool> finished{false};
     bool started = false;
@@ -197,13 +297,7 @@ void DevServer::start() {
         });
     m.routes();
 
-    if (m.options.port == 0)
-        m.port = m.http.bind_to_any_port(kHost);
-    else
-        m.port = m.http.bind_to_port(kHost, m.options.port) ? m.options.port : -1;
-    if (m.port <= 0)
-        throw std::runtime_error("cannot listen on " + std::string(kHost) + ":" +
-                                 std::to_string(m.options.port));
+    m.port = m.http.bindLoopback(m.options.port);
 
     m.thread = std::thread([&m] {
         m.http.listen_after_bind();
@@ -221,7 +315,7 @@ void DevServer::start() {
 void DevServer::stop() {
     auto& m = *impl_;
     if (!m.thread.joinable()) return;
-    m.http.stop();
+    m.http.shutdown();
     m.thread.join();
 }
 
@@ -230,7 +324,7 @@ int DevServer::port() const {
 }
 
 std::string DevServer::baseUrl() const {
-    return "http://" + std::string(kHost) + ":" + std::to_string(impl_->port);
+    return "http://127.0.0.1:" + std::to_string(impl_->port);
 }
 
 FaultSwitches& DevServer::faults() {

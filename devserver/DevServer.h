@@ -10,6 +10,7 @@
 
 #include "devserver/EconomyConfig.h"
 #include "devserver/FaultSwitches.h"
+#include "devserver/HttpServer.h"
 
 namespace brimo::devserver {
 
@@ -29,6 +30,8 @@ struct DevServerOptions {
     std::function<void(std::chrono::milliseconds)> sleep;
     /// Receives one line per request; standard error when empty.
     std::function<void(const std::string&)> log;
+    /// Workers, queue and time-outs of the connections.
+    HttpLimits http;
 };
 
 /// The local development server: reward server, remote-configuration server and event/error
@@ -44,7 +47,7 @@ class DevServer {
     DevServer& operator=(const DevServer&) = delete;
 
     /// Opens the database, binds the port and starts serving; throws std::runtime_error when
-    /// either fails. Returns once requests are being accepted. A server is started once; a
+    /// either fails (a port in use by any other program included). Returns once requests are being accepted. A server is started once; a
     /// restart on the same database is a new DevServer.
     void start();
     /// Stops serving and waits for requests in progress. Safe to call twice.

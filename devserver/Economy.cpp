@@ -62,19 +62,31 @@ std::int64_t Economy::openRedPacket(Player& p) {
     return cents;
 }
 
-const std::vector<std::int64_t>& Economy::handOutGoldList(Player& p) {
+const std::vector<std::int64_t>& Economy::handOutGoldList(Player& p, std::int64_t nowMs) {
     p.goldList.clear();
+    p.goldListMs = nowMs;
     const auto last = static_cast<std::int64_t>(config_.goldAmounts.size()) - 1;
     for (int i = 0; i < config_.goldListLength; ++i)
         p.goldList.push_back(config_.goldAmounts[static_cast<std::size_t>(uniformInt(0, last))]);
     return p.goldList;
 }
 
-std::int64_t Economy::settleGoldList(Player& p, std::int64_t useCount) {
+std::int64_t Economy::settleGoldList(Player& p, std::int64_t useCount, std::int64_t nowMs) {
     const auto used = static_cast<std::size_t>(
         std::clamp<std::int64_t>(useCount, 0, static_cast<std::int64_t>(p.goldList.size())));
+    const std::int64_t interval = config_.goldIntervalMs;
     std::int64_t credited = 0;
-    for (std::size_t i = 0; i < used; ++i) credited += p.goldList[i];
+    for (std::size_t i = 0; i < used; ++i) {
+        // An amount is used no sooner than its list arrived and one interval after the one
+        // before it. A device may run one amount ahead: a restarted game does not remember
+        // when it paid the last one.
+        const std::int64_t earned = std::max(p.goldNextMs, p.goldListMs);
+        if (interval > 0) {
+            if (earned > nowMs + interval) break;
+            p.goldNextMs = earned + interval;
+        }
+        credited += p.goldList[i];
+    }
     p.gold += credited;
     // The used amounts are paid; what is left can no longer be claimed with a later count.
     p.goldList.clear();

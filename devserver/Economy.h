@@ -35,10 +35,10 @@ class Economy {
     std::int64_t packetCents(const Player& p);
 
     /// Draws a fresh gold list and remembers it as the player's current one.
-    const std::vector<std::int64_t>& handOutGoldList(Player& p);
+    const std::vector<std::int64_t>& handOutGoldList(Player& p, std::int64_t nowMs);
     /// Credits the first `useCount` amounts of the current list (the ones the device reports as
-    /// paid out) and answers the gold credited.
-    std::int64_t settleGoldList(Player& p, std::int64_t useCount);
+    /// paid out), as far as the pacing allows, and answers the gold credited.
+    std::int64_t settleGoldList(Player& p, std::int64_t useCount, std::int64_t nowMs);
 
     /// Restores the daily bubble count when a new UTC day has begun.
     void refreshBubbles(Player& p, std::int64_t nowMs);

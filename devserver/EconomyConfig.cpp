@@ -76,6 +76,7 @@ EconomyConfig EconomyConfig::fromJson(std::string_view text) {
     readInt(j, "minPacketCents", c.minPacketCents, 0, kBig);
     readInt(j, "maxPacketCents", c.maxPacketCents, 0, kBig);
     readInt(j, "goldListLength", c.goldListLength, 1, 1000);
+    readInt(j, "goldIntervalMs", c.goldIntervalMs, 0, 86'400'000);
     if (j.contains("goldAmounts")) {
         const auto& list = j.at("goldAmounts");
         if (!list.is_array() || list.empty()) bad("goldAmounts", "must be a non-empty array");
@@ -125,6 +126,7 @@ std::string EconomyConfig::toJson() const {
     j["maxPacketCents"] = maxPacketCents;
     j["goldListLength"] = goldListLength;
     j["goldAmounts"] = goldAmounts;
+    j["goldIntervalMs"] = goldIntervalMs;
     j["bubblesPerDay"] = bubblesPerDay;
     j["bubbleGoldMin"] = bubbleGoldMin;
     j["bubbleGoldMax"] = bubbleGoldMax;

@@ -36,6 +36,9 @@ struct EconomyConfig {
     /// Gold lists hold this many amounts, each drawn from `goldAmounts`.
     int goldListLength = 5;
     std::vector<std::int64_t> goldAmounts{5, 10, 20, 50};
+    /// The game pays at most one gold amount per this interval (its `abroad_GoldInterval`), so
+    /// the server credits no more: amounts reported faster are refused. 0 switches it off.
+    std::int64_t goldIntervalMs = 3000;
 
     /// Bubbles a player may tap per UTC day, and the gold range one bubble pays.
     int bubblesPerDay = 10;

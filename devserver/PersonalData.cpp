@@ -31,21 +31,28 @@ std::string keepEnds(std::string_view text, std::size_t head, std::size_t tail) 
 }  // namespace
 
 std::string PersonalData::maskName(std::string_view name) {
-    if (name.empty()) return {};
-    return keepEnds(name, 1, 0);
+    return keepEnds(name, codePoints(name).size() < 2 ? 0 : 1, 0);
 }
 
 std::string PersonalData::maskPhone(std::string_view phone) {
-    if (codePoints(phone).size() < 8) return std::string(codePoints(phone).size(), '*');
+    if (codePoints(phone).size() < 11) return keepEnds(phone, 0, 0);
     return keepEnds(phone, 3, 4);
 }
 
 std::string PersonalData::maskAccount(std::string_view account) {
     const auto at = account.rfind('@');
-    if (at != std::string_view::npos && at > 0)
-        return keepEnds(account.substr(0, at), 1, 0) + std::string(account.substr(at));
-    if (codePoints(account).size() < 7) return std::string(codePoints(account).size(), '*');
+    if (at != std::string_view::npos && at > 0) {
+        const auto local = account.substr(0, at);
+        return keepEnds(local, codePoints(local).size() < 2 ? 0 : 1, 0) +
+               std::string(account.substr(at));
+    }
+    if (codePoints(account).size() < 7) return keepEnds(account, 0, 0);
     return keepEnds(account, 2, 2);
+}
+
+std::string PersonalData::maskIdentifier(std::string_view id) {
+    if (codePoints(id).size() < 8) return keepEnds(id, 0, 0);
+    return keepEnds(id, 2, 2);
 }
 
 bool PersonalData::isUtf8(std::string_view text) {

@@ -9,13 +9,18 @@ namespace brimo::devserver {
 /// The full values are neither stored nor logged anywhere.
 class PersonalData {
   public:
-    /// First character kept, every other one replaced by "*" ("张三丰" → "张**").
+    /// First character kept, every other one replaced by "*" ("张三丰" → "张**"); a name of
+    /// one character is hidden completely.
     static std::string maskName(std::string_view name);
-    /// First 3 and last 4 digits kept for numbers of 8 or more characters, else all hidden.
+    /// First 3 and last 4 digits kept for numbers of 11 or more characters, else all hidden.
     static std::string maskPhone(std::string_view phone);
-    /// An e-mail keeps its first character and its domain, anything else its first 2 and
-    /// last 2 characters when it has 7 or more; shorter accounts are hidden completely.
+    /// An e-mail keeps its domain and, when its local part has 2 or more characters, the first
+    /// of them; anything else keeps its first 2 and last 2 characters when it has 7 or more.
+    /// Shorter ones are hidden completely.
     static std::string maskAccount(std::string_view account);
+    /// A device or advertising identifier: first 2 and last 2 characters kept when it has 8 or
+    /// more, else all hidden.
+    static std::string maskIdentifier(std::string_view id);
     /// Whether `text` is well-formed UTF-8.
     static bool isUtf8(std::string_view text);
 };

@@ -21,6 +21,9 @@ struct Player {
     std::int64_t bubbleDay = -1;  ///< UTC day (days since 1970) that `bubblesLeft` counts for
     int bubblesLeft = 0;
     std::vector<std::int64_t> goldList;  ///< the gold amounts last handed to the device
+    std::int64_t goldListMs = 0;         ///< when `goldList` was handed out
+    /// The earliest time the next gold amount can have been earned: credits are paced.
+    std::int64_t goldNextMs = 0;
     std::int64_t createdMs = 0;
     std::int64_t seenMs = 0;
 };

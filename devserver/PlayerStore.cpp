@@ -8,7 +8,8 @@ namespace {
 
 constexpr const char* kColumns =
     "id, device, game_package, app_version, channel, cents, gold, has_red_packet, "
-    "last_grant_ms, packets_opened, bubble_day, bubbles_left, gold_list, created_ms, seen_ms";
+    "last_grant_ms, packets_opened, bubble_day, bubbles_left, gold_list, created_ms, seen_ms, "
+    "gold_list_ms, gold_next_ms";
 
 Player readRow(const Statement& row) {
     Player p;
@@ -31,6 +32,8 @@ Player readRow(const Statement& row) {
             if (v.is_number_integer()) p.goldList.push_back(v.get<std::int64_t>());
     p.createdMs = row.columnInt(13);
     p.seenMs = row.columnInt(14);
+    p.goldListMs = row.columnInt(15);
+    p.goldNextMs = row.columnInt(16);
     return p;
 }
 
@@ -81,7 +84,8 @@ void PlayerStore::save(const Player& p) {
     auto st = tx_.prepare(
         "UPDATE players SET game_package = ?2, app_version = ?3, channel = ?4, cents = ?5, "
         "gold = ?6, has_red_packet = ?7, last_grant_ms = ?8, packets_opened = ?9, "
-        "bubble_day = ?10, bubbles_left = ?11, gold_list = ?12, seen_ms = ?13 WHERE id = ?1");
+        "bubble_day = ?10, bubbles_left = ?11, gold_list = ?12, seen_ms = ?13, gold_list_ms = ?14, "
+        "gold_next_ms = ?15 WHERE id = ?1");
     st.bind(1, p.id)
         .bind(2, p.gamePackage)
         .bind(3, p.appVersion)
@@ -94,7 +98,9 @@ void PlayerStore::save(const Player& p) {
         .bind(10, p.bubbleDay)
         .bind(11, std::int64_t{p.bubblesLeft})
         .bind(12, nlohmann::json(p.goldList).dump())
-        .bind(13, p.seenMs);
+        .bind(13, p.seenMs)
+        .bind(14, p.goldListMs)
+        .bind(15, p.goldNextMs);
     st.run();
 }
 

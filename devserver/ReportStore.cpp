@@ -15,7 +15,8 @@ void ReportStore::insert(const Report& r) {
     st.run();
 }
 
-std::vector<Report> ReportStore::list(const std::optional<std::string>& kind, std::int64_t limit) {
+void ReportStore::each(const std::optional<std::string>& kind, std::int64_t limit,
+                       const std::function<void(const Report&)>& visit) {
     auto st = tx_.prepare(
         "SELECT id, kind, name, device, player_id, received_ms, body FROM reports "
         "WHERE ?1 IS NULL OR kind = ?1 ORDER BY id DESC LIMIT ?2");
@@ -24,9 +25,8 @@ std::vector<Report> ReportStore::list(const std::optional<std::string>& kind, st
     else
         st.bindNull(1);
     st.bind(2, limit);
-    std::vector<Report> out;
+    Report r;
     while (st.step()) {
-        Report r;
         r.id = st.columnInt(0);
         r.kind = st.columnText(1);
         r.name = st.columnText(2);
@@ -34,9 +34,8 @@ std::vector<Report> ReportStore::list(const std::optional<std::string>& kind, st
         r.playerId = st.columnText(4);
         r.receivedMs = st.columnInt(5);
         r.body = st.columnText(6);
-        out.push_back(std::move(r));
+        visit(r);
     }
-    return out;
 }
 
 }  // namespace brimo::devserver

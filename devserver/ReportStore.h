@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,8 +27,10 @@ class ReportStore {
     explicit ReportStore(Database::Transaction& tx) : tx_(tx) {}
 
     void insert(const Report& r);
-    /// Newest first; all kinds when `kind` is empty.
-    std::vector<Report> list(const std::optional<std::string>& kind, std::int64_t limit);
+    /// Newest first; all kinds when `kind` is empty. Rows are handed over one at a time, so
+    /// that a long list of large reports is never held at once.
+    void each(const std::optional<std::string>& kind, std::int64_t limit,
+              const std::function<void(const Report&)>& visit);
 
   private:
     Database::Transaction& tx_;

@@ -8,10 +8,36 @@ namespace brimo::devserver {
 using nlohmann::json;
 
 json RequestFields::parseObject(std::string_view body) {
+    // Nesting is bounded before parsing: writing a deep value out again recurses per level.
+    if (!withinDepth(body, kMaxDepth))
+        throw BadRequest("body nests deeper than " + std::to_string(kMaxDepth) + " levels");
     auto j = json::parse(body, nullptr, false);
     if (j.is_discarded()) throw BadRequest("body is not JSON");
     if (!j.is_object()) throw BadRequest("body is not a JSON object");
     return j;
+}
+
+bool RequestFields::withinDepth(std::string_view text, int maxDepth) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth) return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
 }
 
 std::int64_t RequestFields::requireInt(const json& j, const char* key) {

@@ -21,8 +21,15 @@ class RequestFields {
   public:
     /// Longest string accepted in any field, in bytes.
     static constexpr std::size_t kMaxString = 512;
+    /// Deepest nesting of arrays and objects accepted in a body; the records the client sends
+    /// nest two levels at most.
+    static constexpr int kMaxDepth = 16;
 
+    /// Refuses a body that is no JSON object or nests deeper than `kMaxDepth`.
     static nlohmann::json parseObject(std::string_view body);
+    /// Whether the arrays and objects of the JSON `text` nest at most `maxDepth` deep. Linear
+    /// and without recursion, so it is safe on any input; it does not check the syntax.
+    static bool withinDepth(std::string_view text, int maxDepth);
     static std::int64_t requireInt(const nlohmann::json& j, const char* key);
     static std::int64_t optInt(const nlohmann::json& j, const char* key);
     static double optNumber(const nlohmann::json& j, const char* key);

@@ -6,6 +6,7 @@
 
 #include "devserver/PersonalData.h"
 #include "devserver/PlayerStore.h"
+#include "devserver/RequestGate.h"
 #include "devserver/RequestFields.h"
 #include "devserver/Uuid.h"
 #include "devserver/WithdrawalStore.h"
@@ -87,7 +88,7 @@ std::optional<json> login(Exchange& x) {
     p.appVersion = F::optString(x.body, "appversion");
     p.channel = F::optString(x.body, "channelId");
     x.economy.refreshBubbles(p, x.nowMs);
-    const auto& list = x.economy.handOutGoldList(p);
+    const auto& list = x.economy.handOutGoldList(p, x.nowMs);
     return json{
         {"id", p.id},
         {"hasRedPacket", p.hasRedPacket},
@@ -133,8 +134,8 @@ std::optional<json> cashRecord(Exchange& x) {
 }
 
 std::optional<json> goldList(Exchange& x) {
-    x.economy.settleGoldList(x.player, F::optInt(x.body, "useCount"));
-    const auto& list = x.economy.handOutGoldList(x.player);
+    x.economy.settleGoldList(x.player, F::optInt(x.body, "useCount"), x.nowMs);
+    const auto& list = x.economy.handOutGoldList(x.player, x.nowMs);
     return json{{"currentGold", x.player.gold}, {"goldList", list}};
 }
 
@@ -200,6 +201,8 @@ HttpReply RewardApi::handle(std::string_view path, std::string_view gamePackage,
         return HttpReply::text(400, "the headers gamePackage and deviceudid are required\n");
     if (gamePackage.size() > kMaxHeader || device.size() > kMaxHeader)
         return HttpReply::text(400, "header too long\n");
+    if (RequestGate::hasControlCharacters(gamePackage) || RequestGate::hasControlCharacters(device))
+        return HttpReply::text(400, "control characters in gamePackage or deviceudid\n");
 
     json request;
     try {
@@ -212,14 +215,17 @@ HttpReply RewardApi::handle(std::string_view path, std::string_view gamePackage,
 
     if (economy_.drawTips()) return HttpReply::text(200, "TIPS:" + economy_.config().tipsMessage);
 
-    const std::int64_t now = clock_();
-    Database::Transaction tx(db_);
-    PlayerStore players(tx);
-    Player player = players.resolve(F::optInt(request, "userID"), device, gamePackage, now);
-    Exchange exchange{player, request, now, economy_, tx};
-    const auto reply = route->act(exchange);
-    players.save(player);
-    tx.commit();
+    std::optional<json> reply;
+    Player player;
+    db_.run([&](Database::Transaction& tx) {
+        const std::int64_t now = clock_();
+        PlayerStore players(tx);
+        player = players.resolve(F::optInt(request, "userID"), device, gamePackage, now);
+        Exchange exchange{player, request, now, economy_, tx};
+        reply = route->act(exchange);
+        players.save(player);
+        tx.commit();
+    });
     return HttpReply::json(reply ? reply->dump() : std::string(), player.id);
 }
 

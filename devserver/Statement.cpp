@@ -20,8 +20,19 @@ Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
         fail(db_, "prepare");
 }
 
+Statement::Statement(sqlite3* db, sqlite3_stmt* kept, bool* inUse)
+    : db_(db), stmt_(kept), inUse_(inUse) {
+    *inUse_ = true;
+}
+
 Statement::~Statement() {
-    sqlite3_finalize(stmt_);
+    if (!inUse_) {
+        sqlite3_finalize(stmt_);
+        return;
+    }
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    *inUse_ = false;
 }
 
 Statement& Statement::bind(int index, std::int64_t value) {

@@ -14,6 +14,8 @@ namespace brimo::devserver {
 class Statement {
   public:
     Statement(sqlite3* db, std::string_view sql);
+    /// Uses a statement prepared earlier and kept by its owner: reset, not finalised, at the end.
+    Statement(sqlite3* db, sqlite3_stmt* kept, bool* inUse);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -35,6 +37,7 @@ class Statement {
   private:
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
+    bool* inUse_ = nullptr;  ///< set while a kept statement is in use; null for an own one
 };
 
 }  // namespace brimo::devserver

@@ -240,9 +240,10 @@ void BallManager::CreateMergeBall(BallBase* originBall, BallBase* destBall) {
             if (merged->Level() == GlobalSetting::MaxBallLevel)
                 if (GameCtrl* ctrl = GameCtrl::Instance()) ctrl->GameWin();
             ++GameCtrl::MergeCount;
-            GameSeams::CheckGold(p);
+            if (auto* rewards = vexa::RedEnvelopeManager::Instance()) rewards->CheckGold(p);
             if (GameCtrl::MergeCount >= GameSeams::StartMergeCountShowRed())
-                GameSeams::CheckRedPacket();
+                if (auto* redPackets = vexa::RedEnvelopeManager::Instance())
+                    redPackets->CheckRedPacket();
         });
 }
 

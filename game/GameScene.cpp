@@ -14,6 +14,7 @@
 #include "game/GameCtrl.h"
 #include "game/GameLoseWindow.h"
 #include "game/GameLoseWindowCtrl.h"
+#include "game/GameWindowPreparation.h"
 #include "game/Ground.h"
 #include "game/GroundManager.h"
 #include "game/ImageAnim.h"
@@ -36,6 +37,10 @@
 #include "runtime/tween/AnimationCurve.h"
 #include "ui_framework/UIFrameworkRegistration.h"
 #include "ui_framework/WindowRegistry.h"
+
+#if BRIMO_WITH_EXAMPLE
+#include "game/example.h"
+#endif
 
 namespace {
 
@@ -115,6 +120,9 @@ void RegisterGameComponents() {
     ComponentRegistry::Register<MainWindowCtrl>("MainWindowCtrl");
     ComponentRegistry::Register<GameLoseWindowCtrl>("GameLoseWindowCtrl");
     ComponentRegistry::Register<MergeBrimoWindowCtrl>("MergeBrimoWindowCtrl");
+#if BRIMO_WITH_EXAMPLE
+    ComponentRegistry::Register<example>("example");
+#endif
     using vexa::uiframework::WindowRegistry;
     WindowRegistry::Register<MainWindow>();
     WindowRegistry::Register<GameLoseWindow>();
@@ -134,4 +142,8 @@ void BuildGameScene(rt::Scene& scene) {
     scene.CreateObject("GroundManager")->AddComponent<GroundManager>();
     scene.CreateObject("BallManager")->AddComponent<BallManager>();
     scene.CreateObject("GameCtrl")->AddComponent<GameCtrl>();
+#if BRIMO_WITH_EXAMPLE
+    scene.CreateObject("example")->AddComponent<example>();
+#endif
+    PrepareGameWindows();
 }

@@ -25,8 +25,6 @@ int GameSeams::StartMergeCountShowRed() {
 }
 
 void GameSeams::Reset() {
-    checkRedPacket = nullptr;
-    checkGold = nullptr;
     showBannerAd = nullptr;
     isCreateBrimo = nullptr;
     startMergeCountShowRed = nullptr;

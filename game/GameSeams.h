@@ -2,17 +2,11 @@
 
 #include <functional>
 
-#include "runtime/core/Math.h"
-
-/// Where the game reaches the reward and ad layers and its remote settings. Each hook is
+/// Where the game reaches the ad façade and its remote settings. Each hook is
 /// filled by the layer that answers it once that layer exists; until then the defaults
-/// stand for "no red-packet manager, the ad façade's banner, built-in settings".
+/// stand for "the ad façade's banner, built-in settings".
 class GameSeams {
   public:
-    /// Asks the red-packet manager for a red packet, without callbacks.
-    static inline std::function<void()> checkRedPacket;
-    /// Offers a merge point for a gold drop.
-    static inline std::function<void(rt::Vec3)> checkGold;
     /// Asks for the banner; unset, the ad façade.
     static inline std::function<void()> showBannerAd;
     /// The remote game configuration's `isCreateBrimo` and `startMergeCountShowRed`; unset,
@@ -20,12 +14,6 @@ class GameSeams {
     static inline std::function<bool()> isCreateBrimo;
     static inline std::function<int()> startMergeCountShowRed;
 
-    static void CheckRedPacket() {
-        if (checkRedPacket) checkRedPacket();
-    }
-    static void CheckGold(rt::Vec3 pos) {
-        if (checkGold) checkGold(pos);
-    }
     static void ShowBannerAd();
     static bool IsCreateBrimo();
     static int StartMergeCountShowRed();

@@ -11,14 +11,10 @@ namespace {
 
 template <class Kind>
 std::unique_ptr<GCBase> Read(std::string_view text) {
-    rt::json::Json j;
-    try {
-        j = rt::json::Json::parse(text);
-    } catch (const rt::json::Json::exception& e) {
-        throw rt::JsonError({}, e.what());
-    }
+    rt::json::Result<rt::json::Json> j = rt::json::ParseText(text);
+    if (!j) throw rt::JsonError({}, j.error);
     auto reply = std::make_unique<Kind>();
-    from_json(j, *reply);
+    from_json(*j, *reply);
     return reply;
 }
 

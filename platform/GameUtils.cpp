@@ -17,6 +17,7 @@
 #include "platform/TextCase.h"
 #include "runtime/app/Screen.h"
 #include "runtime/core/Random.h"
+#include "runtime/json/JsonText.h"
 #include "runtime/log/Log.h"
 #include "runtime/storage/Prefs.h"
 #include "runtime/ui/Utf8.h"
@@ -241,17 +242,15 @@ GameUtils::StringPairs GameUtils::JsonToDictionary(std::string_view text) {
     using Json = nlohmann::ordered_json;
     std::set<std::string> seen;
     std::string duplicate;
-    Json doc;
-    try {
-        doc = Json::parse(text, [&](int depth, Json::parse_event_t event, Json& parsed) {
+    rt::json::Result<Json> parsed =
+        rt::json::ParseText(text, [&](int depth, Json::parse_event_t event, Json& value) {
             if (depth == 1 && event == Json::parse_event_t::key &&
-                !seen.insert(parsed.get<std::string>()).second && duplicate.empty())
-                duplicate = parsed.get<std::string>();
+                !seen.insert(value.get<std::string>()).second && duplicate.empty())
+                duplicate = value.get<std::string>();
             return true;
         });
-    } catch (const Json::exception& e) {
-        throw std::invalid_argument(e.what());
-    }
+    if (!parsed) throw std::invalid_argument(parsed.error);
+    const Json& doc = *parsed;
     if (!doc.is_object()) throw std::invalid_argument("JSON text is not an object");
     if (!duplicate.empty())
         throw std::invalid_argument("JSON object has the name \"" + duplicate + "\" twice");

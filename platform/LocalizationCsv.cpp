@@ -1,9 +1,5 @@
 #include "platform/LocalizationCsv.h"
 
-#define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
-
-#include <memory>
 #include <stdexcept>
 
 #include "runtime/assets/Assets.h"
@@ -12,61 +8,58 @@
 namespace vexa {
 namespace {
 
-constexpr const char* kFieldPattern =
-    R"~((((?<x>(?=[,\r\n]+))|"(?<x>([^"]|"")+)"|(?<x>[^,\r\n]+)),?))~";
+bool Ends(char c) {
+    return c == ',' || c == '\r' || c == '\n';
+}
 
-struct CodeDeleter {
-    void operator()(pcre2_code* c) const { pcre2_code_free(c); }
-};
-struct MatchDeleter {
-    void operator()(pcre2_match_data* m) const { pcre2_match_data_free(m); }
-};
-
-const pcre2_code* FieldExpression() {
-    static const std::unique_ptr<pcre2_code, CodeDeleter> code = [] {
-        int error = 0;
-        PCRE2_SIZE offset = 0;
-        // The expression names three alternatives "x"; .NET allows that, PCRE2 needs DUPNAMES.
-        pcre2_code* c =
-            pcre2_compile(reinterpret_cast<PCRE2_SPTR>(kFieldPattern), PCRE2_ZERO_TERMINATED,
-                          PCRE2_DUPNAMES, &error, &offset, nullptr);
-        if (!c) {
-            PCRE2_UCHAR message[256];
-            pcre2_get_error_message(error, message, sizeof message);
-            throw std::logic_error(std::string("localisation CSV expression: ") +
-                                   reinterpret_cast<const char*>(message));
+// The quoted alternative of the tables' expression, "(?<x>([^"]|"")+)", at line[start] == '"':
+// the end of its inside (the closing quote), or npos when it does not match. Greedily the
+// inside runs to the first lone quote; a line that ends first backtracks to the last doubled
+// quote with something before it, whose first quote then closes the field.
+std::size_t QuotedEnd(std::string_view line, std::size_t start) {
+    std::size_t pos = start + 1, pieces = 0, lastPair = std::string_view::npos;
+    while (pos < line.size()) {
+        if (line[pos] != '"') {
+            ++pos;
+        } else if (pos + 1 < line.size() && line[pos + 1] == '"') {
+            if (pieces > 0) lastPair = pos;
+            pos += 2;
+        } else {
+            return pieces > 0 ? pos : std::string_view::npos;
         }
-        return std::unique_ptr<pcre2_code, CodeDeleter>(c);
-    }();
-    return code.get();
+        ++pieces;
+    }
+    return lastPair;
 }
 
 }  // namespace
 
+// Walks the line once with what the expression
+// (((?<x>(?=[,\r\n]+))|"(?<x>([^"]|"")+)"|(?<x>[^,\r\n]+)),?) matches at each position, tried in
+// its order; the regular expression itself rescanned runs of commas (quadratic) and gave up on
+// long quoted fields.
 std::vector<std::string> LocalizationCsv::SplitLine(std::string_view line) {
-    const pcre2_code* code = FieldExpression();
-    std::unique_ptr<pcre2_match_data, MatchDeleter> match(
-        pcre2_match_data_create_from_pattern(code, nullptr));
-    auto subject = reinterpret_cast<PCRE2_SPTR>(line.data());
     std::vector<std::string> fields;
-    PCRE2_SIZE start = 0;
-    while (start <= line.size()) {
-        int rc = pcre2_match(code, subject, line.size(), start, 0, match.get(), nullptr);
-        if (rc < 0) break;  // PCRE2_ERROR_NOMATCH: no more fields
-        PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(match.get());
-        // With duplicate names the first set group of the name is the one that matched.
-        PCRE2_SIZE length = 0;
-        if (pcre2_substring_length_byname(match.get(), reinterpret_cast<PCRE2_SPTR>("x"),
-                                          &length) == 0) {
-            PCRE2_SIZE size = length + 1;
-            std::string buffer(size, '\0');
-            pcre2_substring_copy_byname(match.get(), reinterpret_cast<PCRE2_SPTR>("x"),
-                                        reinterpret_cast<PCRE2_UCHAR*>(buffer.data()), &size);
-            buffer.resize(size);
-            fields.push_back(std::move(buffer));
+    std::size_t pos = 0;
+    while (pos < line.size()) {
+        if (Ends(line[pos])) {  // an empty field; a comma is taken with it, a line break is not
+            fields.emplace_back();
+            ++pos;
+            continue;
         }
-        PCRE2_SIZE end = ovector[1];
-        start = end > ovector[0] ? end : end + 1;  // an empty match moves on by one
+        std::size_t end = pos;
+        if (line[pos] == '"') {
+            if (std::size_t close = QuotedEnd(line, pos); close != std::string_view::npos) {
+                fields.emplace_back(line.substr(pos + 1, close - pos - 1));
+                pos = close + 1;
+                if (pos < line.size() && line[pos] == ',') ++pos;
+                continue;
+            }
+        }
+        while (end < line.size() && !Ends(line[end])) ++end;
+        fields.emplace_back(line.substr(pos, end - pos));
+        pos = end;
+        if (pos < line.size() && line[pos] == ',') ++pos;
     }
     return fields;
 }

@@ -12,8 +12,11 @@
 #include "platform/Format.h"
 #include "platform/GamePlugin.h"
 #include "platform/LanguageLocalizationManager.h"
+#include "platform/NotificationManager.h"
 #include "platform/PlatformInfo.h"
+#include "red_packet/BubblePlane.h"
 #include "red_packet/GoldListManager.h"
+#include "red_packet/GoldPlane.h"
 #include "red_packet/RedPacketVariant.h"
 #include "runtime/core/Random.h"
 #include "runtime/core/Scene.h"
@@ -33,21 +36,9 @@ namespace vexa {
 using VexaGames::Utils::Format;
 using redpacket::Fixed2;
 using redpacket::Loc;
+using redpacket::SetActive;
 using redpacket::SetText;
 using VexaGames::Utils::PlatformInfo;
-
-namespace {
-
-void SetActive(const rt::Ref<rt::SceneObject>& obj, bool active) {
-    if (obj) obj->SetActive(active);
-}
-
-template <class T>
-void SetActive(const rt::Ref<T>& component, bool active) {
-    if (component) component->object().SetActive(active);
-}
-
-}  // namespace
 
 std::string RedEnvelopeManager::FloatText(float value) {
     if (value == 0) return "0";
@@ -100,6 +91,12 @@ void RedEnvelopeManager::Deserialize(const rt::TemplateProps& props) {
     recordCashNum = props.Get<rt::Text>("recordCashNum");
     recordInfoCashLimitTips = props.Get<rt::Text>("recordInfoCashLimitTips");
     winnerUrlBtn = props.Get<rt::Button>("winnerUrlBtn");
+    haveOpenClose = props.Get<rt::Button>("haveOpenClose");
+    cashTipsConfirm = props.Get<rt::Button>("cashTipsConfirm");
+    fillInfoSubmit = props.Get<rt::Button>("fillInfoSubmit");
+    infoCloseButtons.clear();
+    for (rt::SceneObject* close : props.Nodes("infoCloseButtons"))
+        if (auto* button = close->GetComponent<rt::Button>()) infoCloseButtons.emplace_back(button);
 }
 
 void RedEnvelopeManager::OnCreate() {
@@ -126,11 +123,7 @@ void RedEnvelopeManager::OnCreate() {
     SetActive(cashRecord, false);
     SetActive(haveOpenCashTips, false);
 
-    rt::Ref<RedEnvelopeManager> self(this);
-    if (waitOpenClickButton)
-        waitOpenClickButton->onClick.AddListener([self] {
-            if (self) self->WaitOpenHandler();
-        });
+    BindButtons();
 
     if (getPacketEffectText) {
         textEffectStartPos = getPacketEffectText->transform().localPosition();
@@ -138,6 +131,45 @@ void RedEnvelopeManager::OnCreate() {
         SetActive(getPacketEffectObj, false);
     }
     isCN = PlatformInfo::SystemLanguageIsChinese();
+    createdWallTime_ = VexaGames::Utils::GameUtils::ConvertTimeMillis(
+        VexaGames::Utils::GameUtils::CurrentTimeMillis());
+    createdRealtime_ = rt::Time::state().realtime;
+}
+
+void RedEnvelopeManager::BindButtons() {
+    rt::Ref<RedEnvelopeManager> self(this);
+    auto bind = [self](rt::Button* button, void (RedEnvelopeManager::*handler)()) {
+        if (!button) return;
+        button->onClick.AddListener([self, handler] {
+            if (self) (self.get()->*handler)();
+        });
+    };
+    auto buttonOf = [](const rt::Ref<rt::SceneObject>& obj) {
+        return obj ? obj->GetComponent<rt::Button>() : nullptr;
+    };
+    bind(waitOpenClickButton.get(), &RedEnvelopeManager::WaitOpenHandler);
+    bind(waitOpenClose.get(), &RedEnvelopeManager::CloseRedEnvelope);
+    bind(haveOpenClose.get(), &RedEnvelopeManager::CloseRedEnvelope);
+    bind(buttonOf(getAD), &RedEnvelopeManager::GetADHandler);
+    bind(buttonOf(getCash), &RedEnvelopeManager::GetCashHandler);
+    bind(buttonOf(cashRecordBtn), &RedEnvelopeManager::OpenCashRecord);
+    bind(haveOpenGetCashImg ? haveOpenGetCashImg->GetComponent<rt::Button>() : nullptr,
+         &RedEnvelopeManager::OpenCashTips);
+    bind(cashTipsConfirm.get(), &RedEnvelopeManager::CloseCashTips);
+    bind(fillInfoSubmit.get(), &RedEnvelopeManager::OnSubInfoHandle);
+    for (const auto& close : infoCloseButtons) bind(close.get(), &RedEnvelopeManager::CloseInfo);
+}
+
+void RedEnvelopeManager::PopIn(rt::SceneObject* panel) {
+    if (!panel) return;
+    rt::KillTweens(panel->transform());
+    ObjShowAnim(panel, true);
+}
+
+void RedEnvelopeManager::PopOut(rt::SceneObject* panel, std::function<void()> done) {
+    if (!panel) return;
+    rt::KillTweens(panel->transform());
+    ObjShowAnim(panel, false).OnDone(std::move(done));
 }
 
 void RedEnvelopeManager::BuildAnimations() {
@@ -189,7 +221,10 @@ void RedEnvelopeManager::Init(const RedPacketConfig* config,
         redPacketConfig.reset();
     if (!redPacketConfig || !redPacketConfig->isOpenRedEnvelope) return;
 
-    if (notificationInit) notificationInit(redPacketConfig->abroad_areNotificationsEnable);
+    if (notificationInit)
+        notificationInit(redPacketConfig->abroad_areNotificationsEnable);
+    else
+        NotificationManager::Instance().Init(redPacketConfig->abroad_areNotificationsEnable);
     if (auto* resources = uiframework::ResourcesMgr::GetInstance())
         resources->SetLoadExtraPath("UI/");
 
@@ -281,6 +316,8 @@ void RedEnvelopeManager::LoginHandle(const GCLogin& gcLogin) {
 
     // A bad gold list stops the handler here; what is above stays done.
     GoldListManager::Instance().Init(gcLogin);
+    for (GoldPlane* counter : GoldPlane::InstanceList()) counter->Init();
+    if (BubblePlane* bubble = BubblePlane::Instance()) bubble->Init();
 
     if (redPacketListener) redPacketListener->onInitSuccess(gcLogin);
 }

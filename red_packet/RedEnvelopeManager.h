@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "net/CGBase.h"
 #include "net/Replies.h"
@@ -46,6 +47,9 @@ class RedEnvelopeManager : public rt::Component {
     static constexpr const char* kOpenAllCountKey = "RedPacketOpenAllCount";
     static constexpr const char* kOpenCountKey = "RedPacketOpenCount";
     static constexpr const char* kCloseCountKey = "RedPacketCloseCount";
+    /// Below this balance a player counts as new: packets open without an ad and the
+    /// first-packet interval applies.
+    static constexpr float kNewPlayerMoney = 0.5f;
     /// The toast of a failed exchange.
     static constexpr const char* kNetworkErrorTips = "网络连接失败!";
 
@@ -63,8 +67,7 @@ class RedEnvelopeManager : public rt::Component {
     static inline float animEuler = 30;
     static inline float animTime = 0.05f;
 
-    /// The notification manager's Init(enabled), called by Init when set; left empty until a
-    /// notification manager exists.
+    /// Replaces the notification manager's Init(enabled) that Init calls, when set (tests).
     static inline std::function<void(bool)> notificationInit;
     /// A base address that replaces the configured ones when not empty (the host's
     /// --server-url).
@@ -128,6 +131,11 @@ class RedEnvelopeManager : public rt::Component {
     rt::Ref<rt::SceneObject> cashRecord;
     rt::Ref<rt::Text> recordID, recordDate, recordCashNum, recordInfoCashLimitTips;
     rt::Ref<rt::Button> winnerUrlBtn;
+    // Buttons of the layout without a role of their own above: the opened panel's close, the
+    // not-enough panel's confirm, the form's submit, and the closes of the form, submitted
+    // and record panels.
+    rt::Ref<rt::Button> haveOpenClose, cashTipsConfirm, fillInfoSubmit;
+    std::vector<rt::Ref<rt::Button>> infoCloseButtons;
 
     // Set-up and state.
     void Init(const RedPacketConfig* config, std::shared_ptr<RedPacketListener> listener);
@@ -169,7 +177,7 @@ class RedEnvelopeManager : public rt::Component {
     static std::int64_t GetPlayerGold();
     static void SetPlayerGold(std::int64_t value);
     void DoText(rt::Text* text, float floatNum, float duration);
-    static bool isFirstGetRedPacket() { return GetPlayerMoney() < 0.5f; }
+    static bool isFirstGetRedPacket() { return GetPlayerMoney() < kNewPlayerMoney; }
     static int RedPacketOpenAllCount();
     static void SetRedPacketOpenAllCount(int value);
     static int RedPacketOpenCount();
@@ -178,15 +186,59 @@ class RedEnvelopeManager : public rt::Component {
     static void SetRedPacketCloseCount(int value);
     static int GetHaveReceivedPacketNum() { return RedPacketOpenAllCount(); }
 
-    // Texts drawn from the state (the opening cycle and the withdrawal build on them).
+    // The opening cycle.
+    /// Called by the board after each merge once the merge count has reached
+    /// startMergeCountShowRed. The actions run once, at the next opening or closing of the
+    /// mask; the board passes none.
+    void CheckRedPacket(std::function<void()> openAction = {},
+                        std::function<void()> closeAction = {});
+    void RequestLookAd();
+    void ReceiveLookAD(const GCBase& gcBase);
+    void ShowWaitOpen();
     void RefreshWaitOpenDesc();
+    /// The held packet flies into the icon.
+    void ShowHaveOneAnim();
+    /// Tap on the red-packet icon.
+    void GetADHandler() { ShowWaitOpen(); }
+    /// Tap on the Open button: the listener decides, unless an open request is unanswered.
+    void WaitOpenHandler();
+    /// The packet may be opened (after the ad, or at once for a new player).
+    void OpenRedPacket();
+    void RequestCGCash();
+    void ReceiveGCCash(const GCBase& gcBase);
+    void ShowHaveOpen(float moneyNum);
+    /// The close buttons of the wait-open and opened panels.
+    void CloseRedEnvelope();
+    /// The money flight after the opened panel closed; pays the balance at its end.
+    void ShowGetPacketEffect();
+    /// The time of the cycle's clocks: the wall time when the layer was made, advanced by the
+    /// frame loop's real-time clock (a simulated one headless, so runs replay alike).
+    DateTime Now() const;
+
+    // Withdrawal.
+    /// Tap on the money button: the balance panel.
+    void GetCashHandler();
+    /// Tap on withdraw: the form, or the not-enough panel below the limit or before login.
+    void OpenCashTips();
+    void CloseCashTips();
+    void ShowFillInfo();
+    void ShowSubInfo();
+    /// Close of the form, submitted and record panels.
+    void CloseInfo();
+    /// Tap on submit: checks the form (a toast names the first gap) and sends it.
+    void OnSubInfoHandle();
+    void RequestCashTrigger(const std::string& aliPayAccount, const std::string& phoneNumber,
+                            const std::string& realName);
+    void ReceiveCashTrigger(const GCBase& gcBase);
+    void RequestCashRecord();
+    void ReceiveCashRecord(const GCBase& gcBase);
+    void OpenCashRecord();
+    void CloseCashRecord();
     void SetCashLimit(int limit);
     std::string GetHaveOpenCashTips();
     void RefreshHaveOpenCashTip();
-    void RequestCashRecord();
-    void ReceiveCashRecord(const GCBase& gcBase);
-    /// Tap on the Open button.
-    void WaitOpenHandler();
+    /// A merge at `pos` (world): offered to the gold list when the gold layer is on.
+    void CheckGold(rt::Vec3 pos);
 
     // Dispatch.
     void AddMessageEvent(const std::string& receiveType, CGBase::MessageHandler callBack);
@@ -208,10 +260,21 @@ class RedEnvelopeManager : public rt::Component {
     static inline rt::Ref<RedEnvelopeManager> instance;
 
     rt::Routine doTextAnim(rt::Ref<rt::Text> text, float floatNum, float duration);
+    rt::Routine ShowCloseButtonLater(int token);
     void BuildAnimations();
+    void BindButtons();
     void ApplyVariantTexts();
+    /// Pops a panel in, ending a pop-out still under way (whose end would hide it again).
+    void PopIn(rt::SceneObject* panel);
+    /// Pops a panel out and runs `done` (hiding it, mostly) when that ends.
+    void PopOut(rt::SceneObject* panel, std::function<void()> done);
 
     int errorHandlerId_ = 0;
+    // Now() = createdWallTime_ + (real-time clock - createdRealtime_).
+    DateTime createdWallTime_{};
+    double createdRealtime_ = 0;
+    // Each ShowWaitOpen starts a new delay for the close button; older ones are void.
+    int closeButtonToken_ = 0;
 };
 
 }  // namespace vexa

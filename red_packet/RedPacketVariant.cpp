@@ -1,10 +1,14 @@
 #include "red_packet/RedPacketVariant.h"
 
 #include "net/TipsManager.h"
+#include "red_packet/GetCashWindow.h"
+#include "red_packet/GetCashWindowCtrl.h"
 #include "platform/LanguageLocalizationManager.h"
+#include "red_packet/GoldComponents.h"
 #include "red_packet/RedEnvelopeManager.h"
 #include "runtime/core/Template.h"
 #include "runtime/ui/Text.h"
+#include "ui_framework/WindowRegistry.h"
 
 namespace vexa {
 
@@ -35,6 +39,9 @@ void RegisterRedPacketComponents() {
     rt::ComponentRegistry::Register<RedEnvelopeManager>("RedEnvelopeManager");
     rt::ComponentRegistry::Register<RedPacketVariant>("RedPacketVariant");
     rt::ComponentRegistry::Register<TipsManager>("TipsManager");
+    rt::ComponentRegistry::Register<GetCashWindowCtrl>("GetCashWindowCtrl");
+    uiframework::WindowRegistry::Register<GetCashWindow>();
+    RegisterGoldComponents();
 }
 
 }  // namespace vexa

@@ -23,7 +23,8 @@ class RedPacketVariant : public rt::Component {
     void Deserialize(const rt::TemplateProps& props) override;
 };
 
-/// Makes the red-packet layer's component types known to templates. Safe to call again.
+/// Makes the red-packet layer's component types known to templates and its windows to the
+/// window registry. Safe to call again.
 void RegisterRedPacketComponents();
 
 }  // namespace vexa

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the game and the tests need, only when missing.
 # Safe to run again: it asks apt only for what dpkg does not already have.
+# --fuzz adds clang and its libFuzzer runtime for scripts/fuzz.sh (CI does not fuzz).
 set -euo pipefail
 
 packages=(
@@ -9,7 +10,14 @@ packages=(
   libbox2d-dev nlohmann-json3-dev libcurl4-openssl-dev libsqlite3-dev libssl-dev
   libpcre2-dev libcpp-httplib-dev libfontconfig-dev fonts-wqy-microhei fonts-noto-color-emoji
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth curl
+  libglib2.0-bin
 )
+# With --test also what the tests use beyond the build: a session bus and a notification
+# daemon for the desktop-notification test.
+if [ "${1:-}" = "--test" ]; then
+  packages+=(dbus-daemon dunst)
+fi
+[ "${1:-}" = "--fuzz" ] && packages+=(clang libclang-rt-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -18,8 +18,10 @@ namespace brimo {
 struct DesktopPluginSettings {
     /// The --lang choice, "cn" or "en"; empty: the user's locale.
     std::string lang;
-    /// Pixels per density-independent pixel (Android's DisplayMetrics.density).
-    float density = 2.75f;
+    /// Pixels per density-independent pixel (Android's DisplayMetrics.density). The 540-pixel
+    /// window stands for a phone 393 dp wide (1080 pixels at 2.75), so a 300 dp native ad or a
+    /// 320 dp banner fits it as it would fit the phone.
+    float density = 1.375f;
     std::string packageName = "cn.vexa.brimomerge";
     std::string appVersion = "1.0.0";
     /// The app's persistent data directory.

@@ -105,7 +105,7 @@ std::shared_ptr<const Template> Assets::LoadTemplate(std::string_view assetPath)
     std::string name(assetPath.substr(
         assetPath.rfind('/') == std::string_view::npos ? 0 : assetPath.rfind('/') + 1));
     std::string error;
-    auto tpl = Template::Parse(ss.str(), name, &error);
+    auto tpl = Template::Parse(ss.str(), name, &error, std::string(assetPath));
     if (!tpl) {
         Log::Error("asset " + std::string(assetPath) + ": " + error);
         return nullptr;

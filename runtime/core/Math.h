@@ -1,6 +1,9 @@
 #pragma once
 
+#include <charconv>
 #include <cmath>
+#include <optional>
+#include <string_view>
 
 namespace rt {
 
@@ -39,6 +42,20 @@ struct Color {
     static constexpr Color Black() { return {0, 0, 0, 1}; }
     static constexpr Color Clear() { return {0, 0, 0, 0}; }
 };
+
+/// "#RRGGBB" or "#RRGGBBAA" as a colour; none for any other text.
+inline std::optional<Color> ParseHexColor(std::string_view text) {
+    if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return std::nullopt;
+    float channel[4] = {1, 1, 1, 1};
+    for (std::size_t i = 0; 1 + 2 * i < text.size(); ++i) {
+        unsigned v = 0;
+        const char* first = text.data() + 1 + 2 * i;
+        auto [end, ec] = std::from_chars(first, first + 2, v, 16);
+        if (ec != std::errc() || end != first + 2) return std::nullopt;
+        channel[i] = static_cast<float>(v) / 255.0f;
+    }
+    return Color{channel[0], channel[1], channel[2], channel[3]};
+}
 
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 

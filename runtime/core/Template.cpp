@@ -1,10 +1,14 @@
 #include "runtime/core/Template.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 
 #include "runtime/core/Component.h"
 #include "runtime/core/Scene.h"
+#include "runtime/json/JsonText.h"
 #include "runtime/log/Log.h"
 
 namespace rt {
@@ -21,7 +25,9 @@ const Json& NullJson() {
 bool NodeHasType(const Json& node, std::string_view type) {
     if (auto it = node.find("components"); it != node.end() && it->is_array())
         for (const Json& c : *it)
-            if (c.is_object() && c.value("type", "") == type) return true;
+            if (auto t = c.find("type"); c.is_object() && t != c.end() && t->is_string() &&
+                                         t->get_ref<const std::string&>() == type)
+                return true;
     if (auto it = node.find("children"); it != node.end() && it->is_array())
         for (const Json& ch : *it)
             if (NodeHasType(ch, type)) return true;
@@ -33,27 +39,48 @@ std::map<std::string, ComponentRegistry::Factory, std::less<>>& Factories() {
     return map;
 }
 
+// Numbers beyond the target type's range saturate: converting them as they are is undefined.
+float ToFloat(const Json& j) {
+    const double d = j.get<double>();
+    constexpr double kMax = std::numeric_limits<float>::max();
+    return static_cast<float>(std::clamp(d, -kMax, kMax));
+}
+
+int ToInt(const Json& j) {
+    constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+    if (j.is_number_unsigned())
+        return static_cast<int>(std::min<std::uint64_t>(j.get<std::uint64_t>(), kMax));
+    if (j.is_number_integer())
+        return static_cast<int>(std::clamp<std::int64_t>(j.get<std::int64_t>(), kMin, kMax));
+    const double d = j.get<double>();
+    return d >= kMax ? kMax : d <= kMin ? kMin : static_cast<int>(d);
+}
+
+float FloatAt(const Json& array, std::size_t i, float def) {
+    return i < array.size() && array[i].is_number() ? ToFloat(array[i]) : def;
+}
+
 Vec3 ReadVec3(const Json& j, Vec3 def) {
     if (!j.is_array() || j.size() < 2) return def;
-    auto f = [&](std::size_t i, float d) {
-        return i < j.size() && j[i].is_number() ? j[i].get<float>() : d;
-    };
-    return {f(0, def.x), f(1, def.y), f(2, def.z)};
+    return {FloatAt(j, 0, def.x), FloatAt(j, 1, def.y), FloatAt(j, 2, def.z)};
 }
 
 }  // namespace
 
-Template::Template(std::string name, std::shared_ptr<const Json> root)
-    : name_(std::move(name)), root_(std::move(root)) {}
+Template::Template(std::string name, std::shared_ptr<const Json> root, std::string asset)
+    : name_(std::move(name)), asset_(std::move(asset)), root_(std::move(root)) {}
 
 std::shared_ptr<const Template> Template::Parse(std::string_view text, std::string name,
-                                                std::string* error) {
-    auto root = std::make_shared<Json>(Json::parse(text, nullptr, false));
-    if (root->is_discarded() || !root->is_object()) {
-        if (error) *error = "template '" + name + "' is not a JSON object";
+                                                std::string* error, std::string asset) {
+    json::Result<Json> parsed = json::ParseText(text);
+    if (!parsed || !parsed->is_object()) {
+        if (error)
+            *error = "template '" + name + "' is not a JSON object" +
+                     (parsed ? std::string() : ": " + parsed.error);
         return nullptr;
     }
-    return std::make_shared<Template>(std::move(name), std::move(root));
+    return std::make_shared<Template>(
+        std::move(name), std::make_shared<const Json>(std::move(*parsed.value)), std::move(asset));
 }
 
 bool Template::HasComponentType(std::string_view type) const {
@@ -78,12 +105,12 @@ bool TemplateProps::Bool(std::string_view key, bool def) const {
 
 int TemplateProps::Int(std::string_view key, int def) const {
     const Json& j = Raw(key);
-    return j.is_number() ? j.get<int>() : def;
+    return j.is_number() ? ToInt(j) : def;
 }
 
 float TemplateProps::Float(std::string_view key, float def) const {
     const Json& j = Raw(key);
-    return j.is_number() ? j.get<float>() : def;
+    return j.is_number() ? ToFloat(j) : def;
 }
 
 std::string TemplateProps::String(std::string_view key, std::string def) const {
@@ -101,22 +128,10 @@ Vec3 TemplateProps::GetVec3(std::string_view key, Vec3 def) const {
 
 Color TemplateProps::GetColor(std::string_view key, Color def) const {
     const Json& j = Raw(key);
-    if (j.is_array() && j.size() >= 3) {
-        auto f = [&](std::size_t i, float d) {
-            return i < j.size() && j[i].is_number() ? j[i].get<float>() : d;
-        };
-        return {f(0, 1), f(1, 1), f(2, 1), f(3, 1)};
-    }
+    if (j.is_array() && j.size() >= 3)
+        return {FloatAt(j, 0, 1), FloatAt(j, 1, 1), FloatAt(j, 2, 1), FloatAt(j, 3, 1)};
     if (!j.is_string()) return def;
-    std::string s = j.get<std::string>();
-    if (s.size() != 7 && s.size() != 9) return def;
-    if (s[0] != '#') return def;
-    auto byte = [&](std::size_t i) { return std::stoi(s.substr(i, 2), nullptr, 16) / 255.0f; };
-    try {
-        return {byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f};
-    } catch (const std::exception&) {
-        return def;
-    }
+    return ParseHexColor(j.get_ref<const std::string&>()).value_or(def);
 }
 
 std::vector<float> TemplateProps::Floats(std::string_view key) const {
@@ -124,7 +139,7 @@ std::vector<float> TemplateProps::Floats(std::string_view key) const {
     const Json& j = Raw(key);
     if (j.is_array())
         for (const Json& e : j)
-            if (e.is_number()) out.push_back(e.get<float>());
+            if (e.is_number()) out.push_back(ToFloat(e));
     return out;
 }
 
@@ -185,38 +200,85 @@ struct PendingProps {
     const Json* node;
 };
 
-SceneObject* Build(Scene& scene, const Json& node, SceneObject* parent, std::string name,
-                   std::vector<PendingProps>& props) {
-    SceneObject* obj = scene.CreateObject(std::move(name), parent);
-    if (auto t = node.find("tag"); t != node.end() && t->is_string())
-        obj->SetTag(t->get<std::string>());
-    Transform& tr = obj->transform();
-    if (auto p = node.find("position"); p != node.end()) tr.SetLocalPosition(ReadVec3(*p, {}));
-    if (auto r = node.find("rotation"); r != node.end() && r->is_number())
-        tr.SetLocalRotation(r->get<float>());
-    if (auto s = node.find("scale"); s != node.end()) tr.SetLocalScale(ReadVec3(*s, {1, 1, 1}));
-    if (auto a = node.find("active"); a != node.end() && a->is_boolean())
-        obj->SetActive(a->get<bool>());
+// Reads one node into `obj`. A key of the wrong kind is logged with the template and its
+// path, and read as if absent: a damaged asset must not throw through the clone.
+class Builder {
+  public:
+    Builder(Scene& scene, const Template& tpl) : scene_(scene), tpl_(tpl) {}
+    std::vector<PendingProps> props;
 
-    if (auto cs = node.find("components"); cs != node.end() && cs->is_array())
-        for (const Json& c : *cs) {
-            std::string type = c.is_object() ? c.value("type", "") : "";
-            Component* comp = ComponentRegistry::Create(type, *obj);
-            if (!comp) {
-                Log::Error("unknown component type '" + type + "' on " + obj->name());
-                continue;
+    void Fill(const Json& node, SceneObject& obj, const std::string& path) {
+        if (const Json* t = Find(node, path, "tag", &Json::is_string, "a string"))
+            obj.SetTag(t->get<std::string>());
+        Transform& tr = obj.transform();
+        if (const Json* p = Find(node, path, "position", &Json::is_array, "an array"))
+            tr.SetLocalPosition(ReadVec3(*p, {}));
+        if (const Json* r = Find(node, path, "rotation", &Json::is_number, "a number"))
+            tr.SetLocalRotation(ToFloat(*r));
+        if (const Json* sc = Find(node, path, "scale", &Json::is_array, "an array"))
+            tr.SetLocalScale(ReadVec3(*sc, {1, 1, 1}));
+        if (const Json* a = Find(node, path, "active", &Json::is_boolean, "a boolean"))
+            obj.SetActive(a->get<bool>());
+
+        if (const Json* cs = Find(node, path, "components", &Json::is_array, "an array"))
+            for (std::size_t i = 0; i < cs->size(); ++i) {
+                const Json& c = (*cs)[i];
+                const std::string at = Join(path, "components", i);
+                if (!c.is_object()) {
+                    Bad(at, "an object");
+                    continue;
+                }
+                const Json* t = Find(c, at, "type", &Json::is_string, "a string");
+                if (!t && c.contains("type")) continue;  // already logged
+                const std::string type = t ? t->get<std::string>() : "";
+                Component* comp = ComponentRegistry::Create(type, obj);
+                if (!comp) {
+                    Log::Error("unknown component type '" + type + "' on " + obj.name() +
+                               " (template '" + tpl_.asset() + "', " + at + ")");
+                    continue;
+                }
+                if (const Json* e = Find(c, at, "enabled", &Json::is_boolean, "a boolean"))
+                    comp->SetEnabled(e->get<bool>());
+                props.push_back({comp, &c});
             }
-            if (auto e = c.find("enabled"); e != c.end() && e->is_boolean())
-                comp->SetEnabled(e->get<bool>());
-            props.push_back({comp, &c});
+        if (const Json* ch = Find(node, path, "children", &Json::is_array, "an array"))
+            for (std::size_t i = 0; i < ch->size(); ++i) {
+                const Json& c = (*ch)[i];
+                const std::string at = Join(path, "children", i);
+                if (!c.is_object()) {
+                    Bad(at, "an object");
+                    continue;
+                }
+                const Json* n = Find(c, at, "name", &Json::is_string, "a string");
+                Fill(c, *scene_.CreateObject(n ? n->get<std::string>() : "Object", &obj), at);
+            }
+    }
+
+  private:
+    static std::string Join(const std::string& path, const char* key, std::size_t index) {
+        return (path.empty() ? "" : path + ".") + key + "[" + std::to_string(index) + "]";
+    }
+
+    void Bad(const std::string& at, const char* expected) const {
+        Log::Error("template '" + tpl_.asset() + "': \"" + at + "\" must be " + expected +
+                   "; ignored");
+    }
+
+    // The value under key when it is of the wanted kind; null (logged) when it is not.
+    const Json* Find(const Json& node, const std::string& path, const char* key,
+                     bool (Json::*kind)() const noexcept, const char* expected) const {
+        auto it = node.find(key);
+        if (it == node.end()) return nullptr;
+        if (!((*it).*kind)()) {
+            Bad((path.empty() ? "" : path + ".") + key, expected);
+            return nullptr;
         }
-    if (auto ch = node.find("children"); ch != node.end() && ch->is_array())
-        for (const Json& c : *ch) {
-            if (!c.is_object()) continue;
-            Build(scene, c, obj, c.value("name", "Object"), props);
-        }
-    return obj;
-}
+        return &*it;
+    }
+
+    Scene& scene_;
+    const Template& tpl_;
+};
 
 void Activate(Scene& scene, SceneObject& obj, void (*activate)(Scene&, Component&)) {
     if (!obj.activeInHierarchy()) return;
@@ -225,21 +287,37 @@ void Activate(Scene& scene, SceneObject& obj, void (*activate)(Scene&, Component
         Activate(scene, *obj.children()[i], activate);
 }
 
+// Lifecycle waits while a clone is assembled; the count drops however the assembly ends.
+struct BuildingScope {
+    explicit BuildingScope(int& count) : count(count) { ++count; }
+    ~BuildingScope() { --count; }
+    BuildingScope(const BuildingScope&) = delete;
+    BuildingScope& operator=(const BuildingScope&) = delete;
+    int& count;
+};
+
 }  // namespace
 
 SceneObject* Scene::Clone(const Template& tpl, SceneObject* parent) {
-    std::vector<PendingProps> props;
-    ++building_;
-    SceneObject* root = Build(*this, tpl.root(), parent, tpl.name() + "(Clone)", props);
-    for (const PendingProps& p : props) {
-        TemplateProps tp(*p.node, p.component->object(), *root);
+    SceneObject* root = CreateObject(tpl.name() + "(Clone)", parent);
+    {
+        BuildingScope scope(building_);
         try {
-            p.component->Deserialize(tp);
-        } catch (const std::exception& e) {
-            Log::Exception(e.what(), "while reading template " + tpl.name());
+            Builder builder(*this, tpl);
+            builder.Fill(tpl.root(), *root, "");
+            for (const PendingProps& p : builder.props) {
+                TemplateProps tp(*p.node, p.component->object(), *root);
+                try {
+                    p.component->Deserialize(tp);
+                } catch (const std::exception& e) {
+                    Log::Exception(e.what(), "while reading template " + tpl.asset());
+                }
+            }
+        } catch (...) {
+            Destroy(root);  // a half-built clone never starts
+            throw;
         }
     }
-    --building_;
     if (building_ == 0)
         Activate(*this, *root, [](Scene& s, Component& c) { s.ActivateComponent(c); });
     return root;

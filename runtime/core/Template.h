@@ -18,27 +18,34 @@ class SceneObject;
 /// A stored node tree (a "prefab"): JSON with, per node, "name", optional "tag", "active",
 /// "position" [x, y, z], "rotation" (degrees), "scale" [x, y, z], "components" (each with a
 /// "type" and its properties) and "children". Immutable once parsed; cloned by
-/// Scene::Clone.
+/// Scene::Clone, which logs a structural key of the wrong kind (with the template's name and
+/// the key's path) and leaves it out.
 class Template {
   public:
     /// Parses a template; returns null and sets *error when the text is not a node tree.
+    /// `asset` is where it came from ("Ball/2"), for log lines; the name when empty.
     static std::shared_ptr<const Template> Parse(std::string_view json, std::string name,
-                                                 std::string* error = nullptr);
-    explicit Template(std::string name, std::shared_ptr<const nlohmann::ordered_json> root);
+                                                 std::string* error = nullptr,
+                                                 std::string asset = {});
+    explicit Template(std::string name, std::shared_ptr<const nlohmann::ordered_json> root,
+                      std::string asset = {});
 
     /// The name the clone's root takes (before the "(Clone)" suffix).
     const std::string& name() const { return name_; }
+    const std::string& asset() const { return asset_.empty() ? name_ : asset_; }
     const nlohmann::ordered_json& root() const { return *root_; }
     /// Whether some node carries a component of this registered type name.
     bool HasComponentType(std::string_view type) const;
 
   private:
     std::string name_;
+    std::string asset_;
     std::shared_ptr<const nlohmann::ordered_json> root_;
 };
 
 /// The properties of one component node of a template, read in Component::Deserialize.
-/// Missing or mistyped keys yield the given default. References name other nodes of the same
+/// Missing or mistyped keys yield the given default; numbers beyond an int's or a float's range
+/// saturate. References name other nodes of the same
 /// clone by a path relative to the component's node ("Panel/Ok", "../Title"), or from the
 /// clone's root when the path starts with "/".
 class TemplateProps {

@@ -76,10 +76,6 @@ void Input::State::BeginFrame() {
     text.clear();
 }
 
-void Input::BeginFrame() {
-    state().BeginFrame();
-}
-
 void Input::PointerDown(Vec2 p) {
     State& s = state();
     s.position = p;

@@ -81,7 +81,6 @@ class Input {
     static bool backspacePressed() { return GetKeyDown(KeyCode::Backspace); }
 
     // Feeding side.
-    static void BeginFrame();
     static void PointerDown(Vec2 screen);
     static void PointerMove(Vec2 screen);
     static void PointerUp(Vec2 screen);

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "runtime/json/JsonFwd.h"
+#include "runtime/json/JsonText.h"
 
 namespace rt {
 
@@ -73,20 +74,6 @@ class JsonError : public std::exception {
 };
 
 namespace json {
-
-/// The outcome of Parse: a value, or the reason there is none.
-template <class T>
-struct Result {
-    std::optional<T> value;
-    std::string error;
-
-    bool ok() const { return value.has_value(); }
-    explicit operator bool() const { return ok(); }
-    T& operator*() { return *value; }
-    const T& operator*() const { return *value; }
-    T* operator->() { return &*value; }
-    const T* operator->() const { return &*value; }
-};
 
 namespace detail {
 
@@ -292,17 +279,14 @@ T FromJson(const Json& j) {
     return value;
 }
 
-/// Parses text into a value; never throws. The error names the malformed text or the field.
+/// Parses text into a value; never throws. The error names the malformed text, the depth bound
+/// or the field.
 template <class T>
 Result<T> Parse(std::string_view text) {
-    Json j;
+    Result<Json> j = ParseText(text);
+    if (!j) return {std::nullopt, std::move(j.error)};
     try {
-        j = Json::parse(text);
-    } catch (const Json::exception& e) {
-        return {std::nullopt, e.what()};
-    }
-    try {
-        return {FromJson<T>(j), {}};
+        return {FromJson<T>(*j), {}};
     } catch (const JsonError& e) {
         return {std::nullopt, e.what()};
     }

@@ -37,7 +37,6 @@ struct HttpExchange {
 namespace {
 
 using detail::HttpExchange;
-
 using detail::SteadyTime;
 
 // Answers beyond this are refused rather than allowed to exhaust memory.
@@ -268,25 +267,33 @@ bool IsRedirect(long status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-// After an answer: the request to send next when it is a redirect that may be followed. A
-// redirect that may not be fails the exchange with an error that names it.
-std::optional<HttpRequest> NextHop(Transfer& t) {
+std::unique_ptr<Transfer> NewTransfer(HttpRequest request, SteadyTime deadline, int redirects) {
+    auto t = std::make_unique<Transfer>();
+    t->request = std::move(request);
+    t->deadline = deadline;
+    t->redirects = redirects;
+    return t;
+}
+
+// After an answer: the transfer to run next when it is a redirect that may be followed, else
+// null. A redirect that may not be fails the exchange with an error that names it.
+std::unique_ptr<Transfer> NextHop(Transfer& t) {
     const long status = t.response.status;
-    if (!IsRedirect(status)) return std::nullopt;
+    if (!IsRedirect(status)) return nullptr;
     char* location = nullptr;
     curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location);
-    if (!location || !*location) return std::nullopt;  // nowhere to go: that is the answer
+    if (!location || !*location) return nullptr;  // nowhere to go: that is the answer
     const std::string to = location;
     const std::string what = "HTTP " + std::to_string(status) + " redirect to " + to;
     if (!Http::SameOrigin(t.request.url, to)) {
         t.response.error = what + " refused: only the same scheme, host and port as " +
                            t.request.url + " are followed";
-        return std::nullopt;
+        return nullptr;
     }
     if (t.redirects >= kMaxRedirects) {
         t.response.error =
             what + " refused: more than " + std::to_string(kMaxRedirects) + " redirects";
-        return std::nullopt;
+        return nullptr;
     }
     HttpRequest next = t.request;
     next.url = to;
@@ -297,7 +304,7 @@ std::optional<HttpRequest> NextHop(Transfer& t) {
         next.method = HttpMethod::Get;
         next.body.clear();
     }
-    return next;
+    return NewTransfer(std::move(next), t.deadline, t.redirects + 1);
 }
 
 HttpResponse Failed(std::string error) {
@@ -412,9 +419,7 @@ struct Http::Core {
                     Retire();
                     continue;
                 }
-                Running r{ex, std::make_unique<Transfer>()};
-                r.transfer->request = ex->request;
-                r.transfer->deadline = ex->deadline;
+                Running r{ex, NewTransfer(ex->request, ex->deadline, 0)};
                 if (StartHop(r)) running.push_back(std::move(r));
             }
             // A cancelled transfer leaves at once instead of at its next progress call.
@@ -437,13 +442,10 @@ struct Http::Core {
                 if (it == running.end()) continue;
                 Transfer& done = *it->transfer;
                 Finish(done, code);
-                std::optional<HttpRequest> next;
+                std::unique_ptr<Transfer> next;
                 if (code == CURLE_OK && !it->exchange->cancelled) next = NextHop(done);
                 if (next) {
-                    Running hop{it->exchange, std::make_unique<Transfer>()};
-                    hop.transfer->request = std::move(*next);
-                    hop.transfer->redirects = done.redirects + 1;
-                    hop.transfer->deadline = done.deadline;
+                    Running hop{it->exchange, std::move(next)};
                     drop(static_cast<std::size_t>(it - running.begin()));
                     if (StartHop(hop)) running.push_back(std::move(hop));
                     continue;
@@ -547,22 +549,14 @@ HttpResponse Http::SendBlocking(const HttpRequest& request) {
     std::shared_ptr<Core> core = core_;  // the client may shut down while this runs
     if (core->stopping) return Failed("HTTP client shut down");
     InitCurlOnce();
-    auto t = std::make_unique<Transfer>();
-    t->request = request;
-    t->deadline = DeadlineOf(request);
-    for (;;) {
+    for (auto t = NewTransfer(request, DeadlineOf(request), 0);;) {
         t->stopping = &core->stopping;
         if (std::string error = Setup(*t); !error.empty()) return Failed(std::move(error));
         const CURLcode code = curl_easy_perform(t->easy);
         Finish(*t, code);
-        std::optional<HttpRequest> next;
-        if (code == CURLE_OK) next = NextHop(*t);
+        std::unique_ptr<Transfer> next = code == CURLE_OK ? NextHop(*t) : nullptr;
         if (!next) return std::move(t->response);
-        auto hop = std::make_unique<Transfer>();
-        hop->request = std::move(*next);
-        hop->redirects = t->redirects + 1;
-        hop->deadline = t->deadline;
-        t = std::move(hop);
+        t = std::move(next);
     }
 }
 

@@ -32,6 +32,9 @@ SDL_Color ToSdl(Color c) {
     return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)};
 }
 
+// Pixels converted per step of an upload.
+constexpr int kUploadPixels = 64 * 1024;
+
 bool AxisAligned(const Quad& q) {
     return q.bl.x == q.tl.x && q.br.x == q.tr.x && q.bl.y == q.br.y && q.tl.y == q.tr.y;
 }
@@ -144,14 +147,73 @@ void SdlRenderer::Forget(std::uint64_t textureId) {
     cache_.erase(it);
 }
 
+bool SdlRenderer::UpdateRegion(SDL_Texture* target, const Texture& texture, const Rect& region) {
+    const int x0 = std::max(0, static_cast<int>(region.x)),
+              y0 = std::max(0, static_cast<int>(region.y));
+    const int x1 = std::min(texture.width(), static_cast<int>(std::ceil(region.xMax()))),
+              y1 = std::min(texture.height(), static_cast<int>(std::ceil(region.yMax())));
+    if (x1 <= x0 || y1 <= y0) return true;
+    const int w = x1 - x0, h = y1 - y0;
+    const auto* src = static_cast<const std::uint8_t*>(texture.surface()->pixels) +
+                      y0 * texture.pitch() + x0 * texture.bytesPerPixel();
+    Uint32 format = 0;
+    SDL_QueryTexture(target, &format, nullptr, nullptr, nullptr);
+    // In strips, so the buffer stays small however large the texture.
+    const int rows = std::clamp(kUploadPixels / w, 1, h);
+    upload_.resize(static_cast<std::size_t>(w) * rows * 4);
+    for (int y = 0; y < h; y += rows) {
+        const int n = std::min(rows, h - y);
+        const std::uint8_t* from = src + static_cast<std::ptrdiff_t>(y) * texture.pitch();
+        if (texture.format() == PixelFormat::Alpha8) {
+            // Coverage goes up as white at that opacity (the texture is made ARGB8888).
+            auto* out = reinterpret_cast<Uint32*>(upload_.data());
+            for (int r = 0; r < n; ++r, from += texture.pitch())
+                for (int x = 0; x < w; ++x) *out++ = Uint32{from[x]} << 24 | 0xFFFFFFu;
+        } else if (SDL_ConvertPixels(w, n, SDL_PIXELFORMAT_RGBA32, from, texture.pitch(), format,
+                                     upload_.data(), w * 4) != 0) {
+            return false;
+        }
+        const SDL_Rect r{x0, y0 + y, w, n};
+        if (SDL_UpdateTexture(target, &r, upload_.data(), w * 4) != 0) return false;
+    }
+    return true;
+}
+
 SDL_Texture* SdlRenderer::Upload(const Texture& texture) {
     auto it = cache_.find(texture.id());
-    if (it != cache_.end() && it->second.version == texture.version()) return it->second.texture;
     if (it != cache_.end()) {
-        SDL_DestroyTexture(it->second.texture);
+        Cached& c = it->second;
+        if (c.version == texture.version()) return c.texture;
+        // Regions changed in place (glyphs added to an atlas page) update just those.
+        if (c.width == texture.width() && c.height == texture.height()) {
+            if (auto changes = texture.ChangesSince(c.version)) {
+                bool ok = true;
+                for (const Rect& region : *changes)
+                    ok = ok && UpdateRegion(c.texture, texture, region);
+                if (ok) {
+                    c.version = texture.version();
+                    c.uniformKnown = false;
+                    c.footprintKnown = false;
+                    return c.texture;
+                }
+            }
+        }
+        SDL_DestroyTexture(c.texture);
         cache_.erase(it);
     }
-    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, texture.surface());
+    SDL_Texture* t = nullptr;
+    if (texture.format() == PixelFormat::Alpha8) {
+        t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                              texture.width(), texture.height());
+        if (t && !UpdateRegion(t, texture,
+                               Rect(0, 0, static_cast<float>(texture.width()),
+                                    static_cast<float>(texture.height())))) {
+            SDL_DestroyTexture(t);
+            t = nullptr;
+        }
+    } else {
+        t = SDL_CreateTextureFromSurface(renderer_, texture.surface());
+    }
     if (!t) {
         Log::Error(std::string("Cannot upload texture: ") + SDL_GetError());
         return nullptr;
@@ -161,6 +223,8 @@ SDL_Texture* SdlRenderer::Upload(const Texture& texture) {
     Cached fresh;
     fresh.texture = t;
     fresh.version = texture.version();
+    fresh.width = texture.width();
+    fresh.height = texture.height();
     cache_[texture.id()] = fresh;
     return t;
 }
@@ -221,6 +285,8 @@ void SdlRenderer::DrawTexture(const Texture& texture, const Quad& quad, const Dr
 bool SdlRenderer::DrawQuadDirect(const Texture& texture, const float (&xy)[4][2],
                                  const float (&uv)[4][2], const std::uint8_t (&tint)[4],
                                  BlendMode blend, Cached& cached) {
+    // Our copies and triangles read straight RGBA pixels; coverage textures go through SDL.
+    if (texture.format() != PixelFormat::Rgba32 || !texture.surface()) return false;
     if (const auto rect = SoftwareCopies::QuadAsRect(xy); rect.rect) {
         const int a = rect.topLeft, b = rect.bottomRight;
         const SDL_Color col{tint[0], tint[1], tint[2], tint[3]};
@@ -264,6 +330,7 @@ bool SdlRenderer::FillIfUniform(const Texture& texture, const Quad& quad, const 
         b.yMax() < static_cast<float>(height()) || !AxisAligned(quad) || clipW_ < width() ||
         clipH_ < height())
         return false;
+    if (texture.format() != PixelFormat::Rgba32 || !texture.surface()) return false;
     if (!cached.uniformKnown) {
         cached.uniformKnown = true;
         const SDL_Surface* s = texture.surface();
@@ -331,7 +398,8 @@ void SdlRenderer::DrawTriangles(const Texture* texture, std::span<const Vertex> 
     }
     // Textured triangles of one colour are ours, except the pairs SDL's software path takes
     // for a rect and copies (see SdlPairsAsRect); those and the rest go to SDL as they come.
-    if (Direct() && t && indices.empty() && vertices.size() % 3 == 0) {
+    if (Direct() && t && texture->format() == PixelFormat::Rgba32 && texture->surface() &&
+        indices.empty() && vertices.size() % 3 == 0) {
         const SoftwareTriangles::Clip clip{clipX_, clipY_, clipW_, clipH_};
         auto uniform = [](const SDL_Vertex* k) {
             auto same = [](const SDL_Color& a, const SDL_Color& b) {

@@ -16,8 +16,9 @@ struct SDL_Surface;
 namespace rt {
 
 /// rt::Renderer on an SDL_Renderer (a window's, or the software renderer of a surface).
-/// Keeps its own uploaded SDL_Texture per rt::Texture, re-uploaded when the texture's
-/// version changes and dropped when the texture dies.
+/// Keeps its own uploaded SDL_Texture per rt::Texture, updated when the texture's version
+/// changes (only the changed regions when the texture knows them) and dropped when the
+/// texture dies. Coverage textures go up as white whose alpha is the coverage.
 ///
 /// On the software renderer of a known RGBA32 surface it draws some things itself, with the
 /// same pixels as SDL would give, only cheaper: turned or skewed textured quads (the triangles
@@ -68,6 +69,7 @@ class SdlRenderer : public Renderer {
     struct Cached {
         SDL_Texture* texture = nullptr;
         std::uint32_t version = 0;
+        int width = 0, height = 0;
         // The texture's one colour when every pixel is the same and opaque, found on demand.
         bool uniformKnown = false;
         bool uniform = false;
@@ -77,6 +79,8 @@ class SdlRenderer : public Renderer {
         SoftwareTriangles::Footprint footprint;
     };
     SDL_Texture* Upload(const Texture& texture);
+    /// Writes a region of the texture's pixels into its uploaded copy.
+    bool UpdateRegion(SDL_Texture* target, const Texture& texture, const Rect& region);
     void Forget(std::uint64_t textureId);
     /// Whether the direct draws apply: a software target we can write.
     bool Direct() const { return surface_ && !target_; }
@@ -99,6 +103,7 @@ class SdlRenderer : public Renderer {
     std::uint32_t clearColor_ = 0;  // RGBA bytes of the frame's clear
     bool drawnSinceClear_ = false;
     std::vector<unsigned char> scratch_;  // SDL_Vertex buffer reused across mesh draws
+    std::vector<unsigned char> upload_;   // pixels on their way up, reused
     std::unordered_map<std::uint64_t, Cached> cache_;
     int listenerId_ = 0;
     SDL_Texture* target_ = nullptr;  // the logical screen, when one is set

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <utility>
@@ -25,15 +26,35 @@ DestroyListeners& listeners() {
     return *l;
 }
 
+// Region changes remembered per texture; a back end further behind takes the whole texture.
+constexpr std::size_t kMaxChanges = 256;
+
 SDL_Surface* ToRgba(SDL_Surface* src) {
     if (!src) return nullptr;
     return SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_RGBA32, 0);
 }
 
+// A clear surface; coverage gets a palette of white at every opacity, so SDL's own blits
+// and conversions (and a PNG written for a look) show what a draw would.
+SDL_Surface* MakeSurface(int width, int height, PixelFormat format) {
+    if (width <= 0 || height <= 0) return nullptr;
+    const bool alpha = format == PixelFormat::Alpha8;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(
+        0, width, height, alpha ? 8 : 32, alpha ? SDL_PIXELFORMAT_INDEX8 : SDL_PIXELFORMAT_RGBA32);
+    if (!s) return nullptr;
+    if (alpha) {
+        SDL_Color ramp[256];
+        for (int i = 0; i < 256; ++i) ramp[i] = {255, 255, 255, static_cast<Uint8>(i)};
+        SDL_SetPaletteColors(s->format->palette, ramp, 0, 256);
+    }
+    std::memset(s->pixels, 0, static_cast<std::size_t>(s->pitch) * height);
+    return s;
+}
+
 }  // namespace
 
-Texture::Texture(SDL_Surface* owned)
-    : surface_(owned), width_(owned->w), height_(owned->h), id_(nextId++) {
+Texture::Texture(SDL_Surface* owned, PixelFormat format)
+    : surface_(owned), width_(owned->w), height_(owned->h), id_(nextId++), format_(format) {
     // Straight alpha blending when a surface is blitted; back ends set their own modes.
     SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_BLEND);
 }
@@ -68,6 +89,12 @@ std::shared_ptr<Texture> Texture::FromPixels(int width, int height, const std::u
     return std::shared_ptr<Texture>(new Texture(s));
 }
 
+std::shared_ptr<Texture> Texture::Create(int width, int height, PixelFormat format) {
+    SDL_Surface* s = MakeSurface(width, height, format);
+    if (!s) return nullptr;
+    return std::shared_ptr<Texture>(new Texture(s, format));
+}
+
 std::shared_ptr<Texture> Texture::LoadFile(const std::filesystem::path& file) {
     SDL_Surface* loaded = IMG_Load(file.string().c_str());
     if (!loaded) {
@@ -86,6 +113,33 @@ int Texture::pitch() const {
     return surface_->pitch;
 }
 
+void Texture::ChangedWhole() {
+    ++version_;
+    wholeVersion_ = version_;
+    changes_.clear();
+}
+
+void Texture::MarkChanged() {
+    ChangedWhole();
+}
+
+void Texture::MarkChanged(const Rect& region) {
+    ++version_;
+    if (changes_.size() == kMaxChanges) {
+        wholeVersion_ = changes_.front().first;
+        changes_.erase(changes_.begin());
+    }
+    changes_.emplace_back(version_, region);
+}
+
+std::optional<std::vector<Rect>> Texture::ChangesSince(std::uint32_t version) const {
+    if (version < wholeVersion_ || version > version_) return std::nullopt;
+    std::vector<Rect> out;
+    for (const auto& [v, region] : changes_)
+        if (v > version) out.push_back(region);
+    return out;
+}
+
 bool Texture::Replace(SDL_Surface* surface) {
     SDL_Surface* copy = ToRgba(surface);
     if (!copy) return false;
@@ -94,14 +148,32 @@ bool Texture::Replace(SDL_Surface* surface) {
     SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_BLEND);
     width_ = copy->w;
     height_ = copy->h;
-    ++version_;
+    format_ = PixelFormat::Rgba32;
+    ChangedWhole();
+    return true;
+}
+
+bool Texture::Resize(int width, int height) {
+    SDL_Surface* bigger = MakeSurface(width, height, format_);
+    if (!bigger) return false;
+    const std::size_t row = static_cast<std::size_t>(std::min(width, width_)) * bytesPerPixel();
+    for (int y = 0; y < std::min(height, height_); ++y)
+        std::memcpy(static_cast<std::uint8_t*>(bigger->pixels) + y * bigger->pitch,
+                    static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch, row);
+    SDL_FreeSurface(surface_);
+    surface_ = bigger;
+    SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_BLEND);
+    width_ = width;
+    height_ = height;
+    ChangedWhole();
     return true;
 }
 
 Color Texture::GetPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::Clear();
-    const auto* p =
-        static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch + x * 4;
+    const auto* p = static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch +
+                    x * bytesPerPixel();
+    if (format_ == PixelFormat::Alpha8) return {1, 1, 1, p[0] / 255.0f};
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 

@@ -4,8 +4,11 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "runtime/core/Math.h"
+#include "runtime/render/Rect.h"
 
 struct SDL_Surface;
 
@@ -14,10 +17,17 @@ namespace rt {
 /// How a texture is sampled when drawn larger or smaller than its pixels.
 enum class FilterMode : std::uint8_t { Linear, Point };
 
-/// Pixels in main memory, independent of any back end: an RGBA32 SDL_Surface (bytes R, G, B,
-/// A in memory order, straight alpha, rows from the top of the image down). Always held by
-/// std::shared_ptr; each back end uploads its own GPU/software copy on first draw and keeps
-/// it until the texture dies or its pixels change (version()). Main thread only.
+/// How a texture's pixels are stored.
+enum class PixelFormat : std::uint8_t {
+    Rgba32,  ///< 4 bytes: R, G, B, A in memory order, straight alpha
+    Alpha8,  ///< 1 byte of coverage: white at that opacity, so a draw's tint colours it
+};
+
+/// Pixels in main memory, independent of any back end: an SDL_Surface, RGBA32 or (coverage,
+/// e.g. glyphs) 8 bits a pixel with a white palette; rows from the top of the image down.
+/// Always held by std::shared_ptr; each back end uploads its own GPU/software copy on first
+/// draw and keeps it until the texture dies or its pixels change (version()); changes to a
+/// region (MarkChanged(Rect)) let it update just that region. Main thread only.
 class Texture {
   public:
     /// Copies (and converts to RGBA32) any SDL surface, e.g. the result of
@@ -29,6 +39,8 @@ class Texture {
                                                int pitch = 0);
     /// Reads a PNG (or any format SDL_image knows). Null and an error logged when unreadable.
     static std::shared_ptr<Texture> LoadFile(const std::filesystem::path& file);
+    /// A clear texture of the given format.
+    static std::shared_ptr<Texture> Create(int width, int height, PixelFormat format);
 
     ~Texture();
     Texture(const Texture&) = delete;
@@ -36,6 +48,9 @@ class Texture {
 
     int width() const { return width_; }
     int height() const { return height_; }
+    PixelFormat format() const { return format_; }
+    /// Bytes a pixel takes here (4 or 1).
+    int bytesPerPixel() const { return format_ == PixelFormat::Alpha8 ? 1 : 4; }
     /// Unique for the process, never reused: the key of the back ends' caches.
     std::uint64_t id() const { return id_; }
     /// Bumped by every pixel change; back ends re-upload when it differs from their copy.
@@ -44,17 +59,25 @@ class Texture {
     FilterMode filterMode() const { return filter_; }
     void SetFilterMode(FilterMode mode) {
         filter_ = mode;
-        ++version_;
+        ChangedWhole();
     }
 
-    /// The pixels (RGBA32, owned by the texture). Write through Pixels() + MarkChanged().
+    /// The pixels (in format(), owned by the texture). Write through Pixels() + MarkChanged().
     SDL_Surface* surface() const { return surface_; }
     std::uint8_t* Pixels();
     int pitch() const;
     /// Tells the back ends that the pixels changed in place.
-    void MarkChanged() { ++version_; }
-    /// Replaces the pixels by a copy of another surface (any size and format).
+    void MarkChanged();
+    /// Tells the back ends that the pixels of `region` (texture pixels, (x, y) = top left,
+    /// whole numbers) changed; they may then update that region alone.
+    void MarkChanged(const Rect& region);
+    /// The regions changed after `version`, in order; nothing when they are not all known
+    /// (a whole change, a new size, or too many since), so the whole texture is to be taken.
+    std::optional<std::vector<Rect>> ChangesSince(std::uint32_t version) const;
+    /// Replaces the pixels by a copy of another surface (any size and format), as RGBA32.
     bool Replace(SDL_Surface* surface);
+    /// A larger (or smaller) image with the pixels kept at the top left and the rest clear.
+    bool Resize(int width, int height);
 
     /// The colour at pixel (x, y), (0, 0) = top left; clear outside the image.
     Color GetPixel(int x, int y) const;
@@ -64,13 +87,19 @@ class Texture {
     static void RemoveDestroyListener(int id);
 
   private:
-    explicit Texture(SDL_Surface* owned);
+    explicit Texture(SDL_Surface* owned, PixelFormat format = PixelFormat::Rgba32);
+    void ChangedWhole();
 
     SDL_Surface* surface_ = nullptr;
     int width_ = 0, height_ = 0;
     std::uint64_t id_ = 0;
     std::uint32_t version_ = 0;
     FilterMode filter_ = FilterMode::Linear;
+    PixelFormat format_ = PixelFormat::Rgba32;
+    // Regions changed since the last whole change (version `wholeVersion_`), each with the
+    // version it made; bounded, so a back end far behind takes the whole texture.
+    std::vector<std::pair<std::uint32_t, Rect>> changes_;
+    std::uint32_t wholeVersion_ = 0;
 };
 
 }  // namespace rt

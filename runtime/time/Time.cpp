@@ -10,9 +10,6 @@ Time::State& Time::state() {
     none = State{};
     return none;
 }
-void Time::Reset() {
-    state() = State{};
-}
 
 float Time::deltaTime() {
     const State& s = state();

@@ -73,8 +73,6 @@ class Time {
         bool inFixedStep = false;
     };
     static State& state();
-    /// Starts the current run's timing afresh.
-    static void Reset();
 };
 
 }  // namespace rt

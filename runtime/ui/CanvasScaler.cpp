@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "runtime/app/Screen.h"
 #include "runtime/core/SceneObject.h"
@@ -10,12 +11,40 @@
 
 namespace rt {
 
+namespace {
+
+float Factor(CanvasScaler::ScaleMode mode, Vec2 reference, float match, float constant,
+             float screenWidth, float screenHeight) {
+    if (mode == CanvasScaler::ScaleMode::ConstantPixelSize) return constant;
+    if (reference.x <= 0 || reference.y <= 0 || screenWidth <= 0 || screenHeight <= 0) return 1;
+    const float logWidth = std::log2(screenWidth / reference.x);
+    const float logHeight = std::log2(screenHeight / reference.y);
+    return std::exp2(Lerp(logWidth, logHeight, match));
+}
+
+}  // namespace
+
 float CanvasScaler::ScaleFactorFor(float screenWidth, float screenHeight) const {
-    if (mode_ == ScaleMode::ConstantPixelSize) return constant_;
-    if (reference_.x <= 0 || reference_.y <= 0 || screenWidth <= 0 || screenHeight <= 0) return 1;
-    const float logWidth = std::log2(screenWidth / reference_.x);
-    const float logHeight = std::log2(screenHeight / reference_.y);
-    return std::exp2(Lerp(logWidth, logHeight, match_));
+    return Factor(mode_, reference_, match_, constant_, screenWidth, screenHeight);
+}
+
+float CanvasScaler::ScaleFactorFor(const nlohmann::ordered_json& props) {
+    const ScaleMode mode = props.value("uiScaleMode", "") == "ConstantPixelSize"
+                               ? ScaleMode::ConstantPixelSize
+                               : ScaleMode::ScaleWithScreenSize;
+    Vec2 reference{1080, 1920};
+    if (auto it = props.find("referenceResolution"); it != props.end() && it->is_array() &&
+                                                     it->size() == 2 && (*it)[0].is_number() &&
+                                                     (*it)[1].is_number())
+        reference = {(*it)[0].get<float>(), (*it)[1].get<float>()};
+    float match = 0, constant = 1;
+    if (auto it = props.find("matchWidthOrHeight"); it != props.end() && it->is_number())
+        match = std::clamp(it->get<float>(), 0.0f, 1.0f);
+    if (auto it = props.find("scaleFactor");
+        it != props.end() && it->is_number() && it->get<float>() > 0)
+        constant = it->get<float>();
+    return Factor(mode, reference, match, constant, static_cast<float>(Screen::width()),
+                  static_cast<float>(Screen::height()));
 }
 
 float CanvasScaler::scaleFactor() const {

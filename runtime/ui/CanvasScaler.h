@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "runtime/core/Component.h"
 #include "runtime/core/Math.h"
 
@@ -29,6 +31,8 @@ class CanvasScaler : public Component {
 
     /// The factor for a screen of this size.
     float ScaleFactorFor(float screenWidth, float screenHeight) const;
+    /// The factor a scaler with these template properties gives on the current screen.
+    static float ScaleFactorFor(const nlohmann::ordered_json& props);
     /// The factor for the current screen.
     float scaleFactor() const;
 

@@ -12,12 +12,12 @@
 #include <unordered_map>
 
 #include "runtime/log/Log.h"
-#include "runtime/render/Texture.h"
+#include "runtime/ui/GlyphAtlas.h"
+#include "runtime/ui/Utf8.h"
 
 namespace rt {
 namespace {
 
-constexpr int kPageSize = 1024;
 constexpr char kChinesePattern[] = "sans-serif:lang=zh-cn";
 
 struct FontChoice {
@@ -150,6 +150,7 @@ std::optional<Fallback> FindFallback(char32_t cp, const std::filesystem::path& m
 struct Library {
     std::optional<FontChoice> choice;
     std::map<int, std::shared_ptr<Font>> faces;  // kept for the process once made
+    std::shared_ptr<GlyphAtlas> atlas;           // shared by every face in `faces`
     bool openFailed = false;
     std::vector<Fallback> fallbacks;
     std::unordered_map<char32_t, int> fallbackOf;  // code point → fallbacks index, -1: none
@@ -256,10 +257,15 @@ void Font::SetFontFile(std::filesystem::path file, int faceIndex) {
 
 void Font::ClearCache() {
     Lib().faces.clear();
+    Lib().atlas.reset();
+}
+
+std::shared_ptr<GlyphAtlas> Font::SharedAtlas() {
+    return Lib().atlas;
 }
 
 std::shared_ptr<Font> Font::Get(int pixelSize, bool bold, bool italic) {
-    pixelSize = std::clamp(pixelSize, 1, 512);
+    pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);
     const int key = pixelSize * 4 + (bold ? 2 : 0) + (italic ? 1 : 0);
     Library& lib = Lib();
     if (auto it = lib.faces.find(key); it != lib.faces.end()) return it->second;
@@ -277,12 +283,14 @@ std::shared_ptr<Font> Font::Get(int pixelSize, bool bold, bool italic) {
         return nullptr;
     }
     TTF_SetFontStyle(face, (bold ? TTF_STYLE_BOLD : 0) | (italic ? TTF_STYLE_ITALIC : 0));
-    std::shared_ptr<Font> font(new Font(face, pixelSize));
+    if (!lib.atlas) lib.atlas = std::make_shared<GlyphAtlas>();
+    std::shared_ptr<Font> font(new Font(face, pixelSize, lib.atlas));
     lib.faces[key] = font;
     return font;
 }
 
-Font::Font(_TTF_Font* face, int pixelSize) : face_(face), pixelSize_(pixelSize) {
+Font::Font(_TTF_Font* face, int pixelSize, std::shared_ptr<GlyphAtlas> atlas)
+    : face_(face), pixelSize_(pixelSize), atlas_(std::move(atlas)) {
     ascent_ = static_cast<float>(TTF_FontAscent(face));
     descent_ = static_cast<float>(-TTF_FontDescent(face));
     lineSkip_ = static_cast<float>(TTF_FontLineSkip(face));
@@ -313,6 +321,13 @@ const Font::Glyph& Font::GetGlyph(char32_t cp) {
         Render(g, other->face, other->ascent, other->scale, cp);
     }
     return g;
+}
+
+void Font::Prepare(std::string_view utf8) {
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        const char32_t cp = utf8::Next(utf8, pos);
+        if (cp != U'\n' && cp != U'\r') GetGlyph(cp);
+    }
 }
 
 const Font::Face* Font::FallbackFace(char32_t cp) {
@@ -382,31 +397,27 @@ void Font::Render(Glyph& g, _TTF_Font* face, float faceAscent, float scale, char
 }
 
 void Font::Pack(Glyph& g, SDL_Surface* bitmap, int x0, int y0, int w, int h) {
-    if (w > kPageSize || h > kPageSize) return;
-    if (shelfX_ + w > kPageSize) {
-        shelfX_ = 0;
-        shelfY_ += shelfHeight_ + 1;
-        shelfHeight_ = 0;
+    // `bitmap` is ARGB8888: coverage is its alpha; a coloured picture goes as it is.
+    SDL_LockSurface(bitmap);
+    const auto* first = static_cast<const Uint8*>(bitmap->pixels) + y0 * bitmap->pitch + x0 * 4;
+    std::vector<Uint8> pixels(static_cast<std::size_t>(w) * h * (g.colored ? 4 : 1));
+    if (g.colored) {
+        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, first, bitmap->pitch,
+                          SDL_PIXELFORMAT_RGBA32, pixels.data(), w * 4);
+    } else {
+        for (int y = 0; y < h; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(first + y * bitmap->pitch);
+            for (int x = 0; x < w; ++x) pixels[static_cast<std::size_t>(y) * w + x] = row[x] >> 24;
+        }
     }
-    if (pages_.empty() || shelfY_ + h > kPageSize) {
-        std::vector<std::uint8_t> clear(static_cast<std::size_t>(kPageSize) * kPageSize * 4, 0);
-        auto page = Texture::FromPixels(kPageSize, kPageSize, clear.data());
-        if (!page) return;
-        pages_.push_back(std::move(page));
-        shelfX_ = shelfY_ = shelfHeight_ = 0;
-    }
-    Texture& page = *pages_.back();
-    SDL_Rect src{x0, y0, w, h}, dst{shelfX_, shelfY_, w, h};
-    SDL_SetSurfaceBlendMode(bitmap, SDL_BLENDMODE_NONE);
-    SDL_BlitSurface(bitmap, &src, page.surface(), &dst);
-    page.MarkChanged();
-    g.page = static_cast<int>(pages_.size()) - 1;
-    g.source = Rect(static_cast<float>(shelfX_), static_cast<float>(shelfY_), static_cast<float>(w),
-                    static_cast<float>(h));
+    SDL_UnlockSurface(bitmap);
+    const GlyphAtlas::Place place = g.colored ? atlas_->AddColor(pixels.data(), w * 4, w, h)
+                                              : atlas_->AddCoverage(pixels.data(), w, w, h);
+    if (place.page < 0) return;
+    g.page = place.page;
+    g.source = place.source;
     g.width = static_cast<float>(w);
     g.height = static_cast<float>(h);
-    shelfX_ += w + 1;
-    shelfHeight_ = std::max(shelfHeight_, h);
 }
 
 }  // namespace rt

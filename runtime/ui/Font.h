@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -13,10 +14,11 @@ struct SDL_Surface;
 
 namespace rt {
 
-class Texture;
+class GlyphAtlas;
 
-/// One face of the user-interface font at one pixel size and style, with the glyphs drawn so
-/// far packed into atlas textures (white on clear; a text's colour tints them).
+/// One face of the user-interface font at one pixel size and style. The glyphs drawn so far,
+/// of every face, share one GlyphAtlas: coverage a text's colour tints, and coloured
+/// pictures on pages of their own.
 ///
 /// The face is found once through fontconfig: the match for "sans-serif:lang=zh-cn" when it
 /// has Chinese glyphs (so Chinese and Latin come from one font), else any sans-serif face
@@ -28,7 +30,7 @@ class Font {
     /// A glyph's bitmap in the atlas and where it sits, in pixels: `left` from the pen,
     /// `top` above the baseline (y up).
     struct Glyph {
-        int page = -1;  ///< atlas texture, -1 for glyphs without pixels (spaces)
+        int page = -1;  ///< page of atlas(), -1 for glyphs without pixels (spaces)
         Rect source;    ///< region of the page, (x, y) = top left
         float left = 0, top = 0, width = 0, height = 0;
         float advance = 0;
@@ -37,6 +39,9 @@ class Font {
         /// a coloured picture (emoji) drawn as it is, not tinted by the text's colour
         bool colored = false;
     };
+
+    /// Sizes are clamped to 1..kMaxPixelSize: a larger glyph would not fit an atlas page.
+    static constexpr int kMaxPixelSize = 512;
 
     /// The face at this pixel size; null when no font file was found or it does not open.
     static std::shared_ptr<Font> Get(int pixelSize, bool bold = false, bool italic = false);
@@ -47,8 +52,11 @@ class Font {
     static bool HasChineseGlyphs();
     /// Uses another font file from now on (a host setting); drops the cached faces.
     static void SetFontFile(std::filesystem::path file, int faceIndex = 0);
-    /// Forgets every cached face (texts re-fetch theirs when laid out again).
+    /// Forgets every cached face and starts a new atlas (texts re-fetch theirs when laid
+    /// out again; the old atlas lives as long as a face of it).
     static void ClearCache();
+    /// The atlas that faces made from now on use; null before the first face.
+    static std::shared_ptr<GlyphAtlas> SharedAtlas();
 
     ~Font();
     Font(const Font&) = delete;
@@ -60,8 +68,11 @@ class Font {
     float lineSkip() const { return lineSkip_; }
 
     const Glyph& GetGlyph(char32_t codePoint);
+    /// Rasterises the glyphs of a UTF-8 text now (ahead of a text that will show it).
+    void Prepare(std::string_view utf8);
     float Kerning(char32_t previous, char32_t codePoint) const;
-    const std::vector<std::shared_ptr<Texture>>& pages() const { return pages_; }
+    /// Where this face's glyphs are; shared with the other faces made with it.
+    const GlyphAtlas& atlas() const { return *atlas_; }
 
   private:
     /// A fallback face at this font's size: its ascent and the scale that fits it to our line.
@@ -71,7 +82,7 @@ class Font {
         float scale = 1;
     };
 
-    Font(_TTF_Font* face, int pixelSize);
+    Font(_TTF_Font* face, int pixelSize, std::shared_ptr<GlyphAtlas> atlas);
     const Face* FallbackFace(char32_t codePoint);
     void Render(Glyph& glyph, _TTF_Font* face, float faceAscent, float scale, char32_t codePoint);
     void Pack(Glyph& glyph, SDL_Surface* bitmap, int x0, int y0, int w, int h);
@@ -81,8 +92,7 @@ class Font {
     int pixelSize_;
     float ascent_ = 0, descent_ = 0, lineSkip_ = 0;
     std::unordered_map<char32_t, Glyph> glyphs_;
-    std::vector<std::shared_ptr<Texture>> pages_;
-    int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
+    std::shared_ptr<GlyphAtlas> atlas_;
 };
 
 }  // namespace rt

@@ -63,7 +63,7 @@ bool Graphic::Raycast(Vec2 screen) const {
 const std::vector<UIVertex>& Graphic::mesh() {
     const Rect r = uiRect().rect();
     const float scale = canvasScale();
-    if (meshDirty_ || r != builtRect_ || scale != builtScale_) {
+    if (meshDirty_ || r != builtRect_ || scale != builtScale_ || MeshOutdated()) {
         builtRect_ = r;
         builtScale_ = scale;
         mesh_.clear();

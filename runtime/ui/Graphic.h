@@ -71,6 +71,9 @@ class Graphic : public Component {
     virtual void OnPopulateMesh(std::vector<UIVertex>& verts);
     /// Called before a rebuild to let a graphic refresh what the mesh depends on.
     virtual void OnRectOrScaleChanged() {}
+    /// Whether the mesh no longer fits what it samples (a texture it was made for has
+    /// another size now); asked whenever the mesh is needed.
+    virtual bool MeshOutdated() const { return false; }
 
   private:
     Color color_ = Color::White();

@@ -26,18 +26,14 @@ std::optional<TagKind> KindOf(std::string_view name) {
     return std::nullopt;
 }
 
-bool HexByte(std::string_view s, float& out) {
-    unsigned v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + 2, v, 16);
-    if (ec != std::errc() || end != s.data() + 2) return false;
-    out = static_cast<float>(v) / 255.0f;
-    return true;
-}
+// The longest tag name; an '=' further in belongs to no tag.
+constexpr std::size_t kLongestName = 5;
 
-// Reads the tag that starts at text[pos] == '<'; a token with isTag false when it is none.
-Token ReadTag(std::string_view text, std::size_t pos, std::size_t& end) {
+// Reads the tag that starts at text[pos] == '<' and ends at `close` (the next '>', or npos);
+// a token with isTag false when it is none. Looks at no more than a few bytes of a body that
+// is not a tag, so text full of '<' stays linear.
+Token ReadTag(std::string_view text, std::size_t pos, std::size_t close, std::size_t& end) {
     Token t;
-    std::size_t close = text.find('>', pos + 1);
     if (close == std::string_view::npos) return t;
     std::string_view body = text.substr(pos + 1, close - pos - 1);
     if (!body.empty() && body[0] == '/') {
@@ -45,7 +41,7 @@ Token ReadTag(std::string_view text, std::size_t pos, std::size_t& end) {
         body.remove_prefix(1);
     }
     std::string_view name = body, value;
-    if (auto eq = body.find('='); eq != std::string_view::npos) {
+    if (auto eq = body.substr(0, kLongestName + 1).find('='); eq != std::string_view::npos) {
         name = body.substr(0, eq);
         value = body.substr(eq + 1);
     }
@@ -78,9 +74,11 @@ std::vector<Token> Tokenize(std::string_view text) {
         literal.source = text.substr(literalStart, upTo - literalStart);
         tokens.push_back(literal);
     };
+    std::size_t close = 0;  // the first '>' at or after pos + 1, found once per stretch
     while ((pos = text.find('<', pos)) != std::string_view::npos) {
+        if (close != std::string_view::npos && close <= pos) close = text.find('>', pos + 1);
         std::size_t end = 0;
-        Token t = ReadTag(text, pos, end);
+        Token t = ReadTag(text, pos, close, end);
         if (!t.isTag) {
             ++pos;
             continue;
@@ -94,22 +92,26 @@ std::vector<Token> Tokenize(std::string_view text) {
 }
 
 // Pairs opening and closing tags; a close pops back to its opener, and whatever it skips
-// over stays unpaired (so nesting of the pairs that count is always proper).
+// over stays unpaired (so nesting of the pairs that count is always proper). Each kind keeps
+// the depths of its own openers, so a close finds its opener without scanning the others.
 void MatchPairs(std::vector<Token>& tokens) {
-    std::vector<std::size_t> open;
+    std::vector<std::size_t> open;          // tokens of the open tags, innermost last
+    std::vector<std::size_t> byKind[4];     // depths in `open` of each kind's tags, ascending
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         Token& t = tokens[i];
         if (!t.isTag) continue;
+        auto& mine = byKind[static_cast<int>(t.kind)];
         if (!t.closing) {
+            mine.push_back(open.size());
             open.push_back(i);
             continue;
         }
-        for (std::size_t k = open.size(); k-- > 0;)
-            if (tokens[open[k]].kind == t.kind) {
-                tokens[open[k]].matched = t.matched = true;
-                open.resize(k);
-                break;
-            }
+        if (mine.empty()) continue;
+        const std::size_t depth = mine.back();
+        tokens[open[depth]].matched = t.matched = true;
+        open.resize(depth);
+        for (auto& kind : byKind)
+            while (!kind.empty() && kind.back() >= depth) kind.pop_back();
     }
 }
 
@@ -135,14 +137,7 @@ void Emit(std::vector<RichTextRun>& runs, const Style& s, std::string_view text)
 }  // namespace
 
 std::optional<Color> ParseRichTextColor(std::string_view v) {
-    if (!v.empty() && v[0] == '#') {
-        if (v.size() != 7 && v.size() != 9) return std::nullopt;
-        Color c;
-        if (!HexByte(v.substr(1), c.r) || !HexByte(v.substr(3), c.g) || !HexByte(v.substr(5), c.b))
-            return std::nullopt;
-        if (v.size() == 9 && !HexByte(v.substr(7), c.a)) return std::nullopt;
-        return c;
-    }
+    if (!v.empty() && v[0] == '#') return ParseHexColor(v);
     static constexpr std::pair<std::string_view, unsigned> kNamed[] = {
         {"aqua", 0x00FFFF},   {"black", 0x000000},     {"blue", 0x0000FF},    {"brown", 0xA52A2A},
         {"cyan", 0x00FFFF},   {"darkblue", 0x0000A0},  {"fuchsia", 0xFF00FF}, {"green", 0x008000},

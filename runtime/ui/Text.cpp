@@ -5,6 +5,7 @@
 #include "runtime/core/Template.h"
 #include "runtime/render/Texture.h"
 #include "runtime/ui/Font.h"
+#include "runtime/ui/GlyphAtlas.h"
 #include "runtime/ui/UiRect.h"
 
 namespace rt {
@@ -97,10 +98,12 @@ const TextLayout& Text::layout() {
     layoutSize_ = size;
     layoutScale_ = scale;
     textures_.clear();
-    textureBase_.clear();
-    for (const auto& font : layout_.fonts) {
-        textureBase_.push_back(static_cast<int>(textures_.size()));
-        for (const auto& page : font->pages()) textures_.push_back(page.get());
+    glyphTextures_.clear();
+    for (const LaidGlyph& g : layout_.glyphs) {
+        const Texture* page = layout_.fonts[g.font]->atlas().page(g.page);
+        auto it = std::find(textures_.begin(), textures_.end(), page);
+        if (it == textures_.end()) it = textures_.insert(textures_.end(), page);
+        glyphTextures_.push_back(static_cast<int>(it - textures_.begin()));
     }
     SetVerticesDirty();
     return layout_;
@@ -130,13 +133,25 @@ const Texture* Text::TextureAt(int index) const {
     return index >= 0 && index < static_cast<int>(textures_.size()) ? textures_[index] : nullptr;
 }
 
+bool Text::MeshOutdated() const {
+    for (std::size_t i = 0; i < meshTextureSizes_.size() && i < textures_.size(); ++i)
+        if (textures_[i] &&
+            meshTextureSizes_[i] != std::pair{textures_[i]->width(), textures_[i]->height()})
+            return true;
+    return false;
+}
+
 void Text::OnPopulateMesh(std::vector<UIVertex>& verts) {
     const TextLayout& l = layout();
+    meshTextureSizes_.clear();
+    for (const Texture* t : textures_)
+        meshTextureSizes_.emplace_back(t ? t->width() : 0, t ? t->height() : 0);
     if (l.glyphs.empty()) return;
     const Vec2 origin = uiRect().rect().position();
     const Color base = color();
-    for (const LaidGlyph& g : l.glyphs) {
-        const int tex = textureBase_[g.font] + g.page;
+    for (std::size_t i = 0; i < l.glyphs.size(); ++i) {
+        const LaidGlyph& g = l.glyphs[i];
+        const int tex = glyphTextures_[i];
         const Texture* page = TextureAt(tex);
         if (!page) continue;
         Color c = base;

@@ -15,8 +15,9 @@ namespace rt {
 /// Rich text (on by default) understands <b>, <i>, <size=N>, <color=#RRGGBB[AA]> and colour
 /// names; anything else shows literally (see ParseRichText). A tag's colour replaces the
 /// label's hue and is multiplied by the label's opacity, so fades cover coloured runs too.
-/// Glyphs are rasterised at fontSize × the canvas scale and cached per size; the layout is
-/// kept until the text, a setting, the rect or the canvas scale changes.
+/// Glyphs are rasterised at fontSize × the canvas scale into the fonts' shared atlas; the
+/// layout is kept until the text, a setting, the rect or the canvas scale changes, and the
+/// mesh is made again when an atlas page it samples has grown.
 ///
 /// Template properties: those of Graphic (colour default #323232FF), plus "text",
 /// "fontSize" (14), "fontStyle" ("Normal" | "Bold" | "Italic" | "BoldAndItalic"),
@@ -67,6 +68,7 @@ class Text : public Graphic {
 
   protected:
     void OnPopulateMesh(std::vector<UIVertex>& verts) override;
+    bool MeshOutdated() const override;
 
   private:
     void Invalidate();
@@ -85,8 +87,9 @@ class Text : public Graphic {
     bool layoutValid_ = false;
     Vec2 layoutSize_{};
     float layoutScale_ = 0;
-    std::vector<const Texture*> textures_;  // per (font, page), held alive by layout_.fonts
-    std::vector<int> textureBase_;          // first texture index of each font
+    std::vector<const Texture*> textures_;               // atlas pages, held alive by layout_.fonts
+    std::vector<int> glyphTextures_;                     // index into textures_ of each laid glyph
+    std::vector<std::pair<int, int>> meshTextureSizes_;  // textures_' sizes the mesh is for
     std::vector<std::optional<Color>> runColors_;
 };
 

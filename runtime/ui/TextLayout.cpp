@@ -54,7 +54,12 @@ TextLayout LayoutText(const std::vector<RichTextRun>& runs, const TextSettings& 
     const float scale = s.pixelScale > 0 ? s.pixelScale : 1;
     std::map<int, int> fontIndex;
     auto fontFor = [&](int size, bool bold, bool italic) -> int {
-        const int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(size) * scale)));
+        // Clamped before the conversion: <size=536870912> must not overflow the key below.
+        const float want = static_cast<float>(size) * scale;
+        const int px = !(want > 1) ? 1
+                       : want >= static_cast<float>(Font::kMaxPixelSize)
+                           ? Font::kMaxPixelSize
+                           : static_cast<int>(std::lround(want));
         const int key = px * 4 + (bold ? 2 : 0) + (italic ? 1 : 0);
         if (auto it = fontIndex.find(key); it != fontIndex.end()) return it->second;
         auto font = Font::Get(px, bold, italic);

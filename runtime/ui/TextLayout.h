@@ -30,7 +30,7 @@ struct TextSettings {
 struct LaidGlyph {
     Vec2 min, max;
     int font = 0;  ///< index into TextLayout::fonts
-    int page = 0;  ///< atlas page of that font
+    int page = 0;  ///< page of that font's atlas
     Rect source;   ///< in page pixels, (x, y) = top left
     int run = 0;   ///< the rich-text run it belongs to
     bool colored = false;  ///< drawn in its own colours (see Font::Glyph::colored)

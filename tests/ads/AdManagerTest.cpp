@@ -338,9 +338,22 @@ TEST_F(AdManagerTest, PreProcessHandsTheStoredOrBuiltInSplashOverOnce) {
                                  const std::string& slot, const std::string& source) {
         calls.push_back(splash + "|" + app + "|" + slot + "|" + source);
     });
-    // Nothing stored yet: the built-in configuration's first network.
+    // Nothing stored yet: the built-in configuration's first network, the mediation
+    // network, serves no splash.
     Ads().PreProcess();
-    ASSERT_EQ(calls, (std::vector<std::string>{"debug_splash|debug-app|debug_splash|debug"}));
+    EXPECT_TRUE(calls.empty());
+    ASSERT_TRUE(Ads().FirstAdConfig());
+    EXPECT_EQ(Ads().FirstAdConfig()->adID, "max");
+
+    AdConfig stored = Fake("S");
+    stored.enableSplash = true;
+    stored.splashID = "splash";
+    stored.app_id = "app";
+    stored.slot_id = "slot";
+    stored.adsourceId = "source";
+    VexaGames::ad::AdManager::SaveConfig(stored);
+    Ads().PreProcess();
+    ASSERT_EQ(calls, (std::vector<std::string>{"splash|app|slot|source"}));
     Ads().PreProcess();
     EXPECT_EQ(calls.size(), 1u);
 

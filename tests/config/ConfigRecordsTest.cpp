@@ -170,7 +170,7 @@ TEST(ConfigRecordsTest, TheShippedDocumentsAreCompleteAndShareTheirGroupLabels) 
             ratios += c.labelRatio;
             labels.push_back(c.userLabel);
             ASSERT_FALSE(c.adConfigs.empty());
-            EXPECT_EQ(c.adConfigs[0].adID, "debug");
+            EXPECT_EQ(c.adConfigs[0].adID, "max");
             EXPECT_EQ(c.redPacketConfig.redPacketServerUrl,
                       std::vector<std::string>{"http://127.0.0.1:8730/api/"});
             EXPECT_TRUE(c.redPacketConfig.isOpenRedEnvelope);

@@ -80,4 +80,42 @@ TEST(EvalUtilsTest, RulesThatCannotBeEvaluatedThrow) {
     }
 }
 
+std::string Repeat(std::string_view piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+// Configuration text must not reach undefined arithmetic or unbounded recursion.
+TEST(EvalUtilsTest, IntegerOverflowAndDeepNestingAreErrors) {
+    const EvalUtils::Values big = {{"max", 9223372036854775807LL}, {"min", (-9223372036854775807LL - 1)}};
+    for (const std::string& rule : {
+             std::string("(-9223372036854775807 - 1) % -1 = 0"),  // the one case that holds
+             std::string("min % -1 = 0"),
+             std::string("max % -1 = 0"),
+         })
+        EXPECT_TRUE(EvalUtils::EvalExpression(rule, big)) << rule;
+    for (const std::string& rule : {
+             std::string("max + 1 > 0"),
+             std::string("min - 1 < 0"),
+             std::string("max * 2 > 0"),
+             std::string("min * -1 > 0"),
+             std::string("-min > 0"),
+             std::string("0 - min > 0"),
+             Repeat("(", 100000) + "1" + Repeat(")", 100000),
+             Repeat("!", 100000) + "true",
+             Repeat("-", 100000) + "1 = 1",
+             Repeat("Not ", 100000) + "true",
+         })
+        EXPECT_THROW(EvalUtils::EvalExpression(rule, big), EvalError) << rule.substr(0, 20);
+    // Nesting an expression would plausibly use still reads.
+    EXPECT_TRUE(EvalUtils::EvalExpression(Repeat("(", 50) + "1 = 1" + Repeat(")", 50), {}));
+    EXPECT_TRUE(EvalUtils::EvalExpression(Repeat("!", 150) + "true", {}));
+}
+
+TEST(EvalUtilsTest, LongJoinsAndManyOperatorsRead) {
+    EXPECT_TRUE(EvalUtils::EvalExpression(Repeat("'ab' + ", 100000) + "'c' <> ''", {}));
+    EXPECT_TRUE(EvalUtils::EvalExpression(Repeat("a && ", 100000) + "a", {{"a", true}}));
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,10 @@ TEST(GameConfigGroupTest, WithoutAMatchTheDrawWalksTheRatiosElseTakesTheFirst) {
          {{"A", 20}, {"B", 30}},
          [](int r) -> std::size_t { return r < 20 ? 0 : (r < 50 ? 1 : 0); }},
         {"all zero", {{"A", 0}, {"B", 0}}, [](int) -> std::size_t { return 0; }},
+        {"sums beyond the integer range",
+         {{"A", std::numeric_limits<int>::min()}, {"B", std::numeric_limits<int>::min()},
+          {"C", std::numeric_limits<int>::max()}},
+         [](int) -> std::size_t { return 0; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -44,8 +44,8 @@ TEST_F(GameConfigHelperTest, TheShippedBuiltInCopyFeedsTheLocalReaders) {
               rt::json::Json::parse(text)["configs"][0]);
     auto ad = GameConfigHelper::GetLocalAdConfig();
     ASSERT_TRUE(ad);
-    EXPECT_EQ(ad->adID, "debug");
-    EXPECT_EQ(ad->getRewardIDs().size(), 2u);
+    EXPECT_EQ(ad->adID, "max");
+    EXPECT_EQ(ad->getRewardIDs(), std::vector<std::string>{"max_reward"});
 }
 
 TEST_F(GameConfigHelperTest, LocalReadersGiveNothingOnAnyFailure) {

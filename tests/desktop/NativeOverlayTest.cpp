@@ -4,6 +4,7 @@
 #include "desktop/NativeOverlay.h"
 #include "platform/GamePlugin.h"
 #include "runtime/ui/EventSystem.h"
+#include "tests/support/Offline.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -14,6 +15,10 @@ class NativeOverlayTest : public ::testing::Test {
         brimo::Options o;
         o.headless = true;
         o.dataDir = dir.path();
+        o.configUrl = brimo::test::kOfflineConfigUrl;
+        o.serverUrl = brimo::test::kOfflineServerUrl;
+        o.eventUrl = brimo::test::kOfflineEventUrl;
+        o.errorUrl = brimo::test::kOfflineErrorUrl;
         host = std::make_unique<brimo::GameHost>(o);
         std::string error;
         EXPECT_TRUE(host->Prepare(error)) << error;

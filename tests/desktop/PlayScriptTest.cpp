@@ -7,6 +7,9 @@
 #include "desktop/GameHost.h"
 #include "runtime/input/Input.h"
 #include "runtime/log/Log.h"
+#include "runtime/ui/Graphic.h"
+#include "runtime/ui/InputField.h"
+#include "tests/support/Offline.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -29,7 +32,10 @@ brimo::Options Headless(const brimo::test::TempDir& dir) {
     brimo::Options o;
     o.headless = true;
     o.dataDir = dir.path();
-    o.configUrl = "http://127.0.0.1:1/config";  // a closed port: never a server of the machine's
+    o.configUrl = brimo::test::kOfflineConfigUrl;
+    o.serverUrl = brimo::test::kOfflineServerUrl;
+    o.eventUrl = brimo::test::kOfflineEventUrl;
+    o.errorUrl = brimo::test::kOfflineErrorUrl;
     return o;
 }
 
@@ -133,6 +139,9 @@ TEST(PlayScriptTest, BadArgumentsAreRejectedWithTheActionsIndex) {
         {R"({"at": 1, "open_window": 3})", "needs a window class name"},
         {R"({"at": 1, "key": 5})", "needs a key name"},
         {R"({"at": 1, "click": ""})", "needs a control path"},
+        {R"({"at": 1, "type": {"control": "NameInput"}})", "needs {\"control\": path"},
+        {R"({"at": 1, "type": {"control": "", "text": "a"}})", "\"control\" needs a control path"},
+        {R"({"at": 1, "type": {"control": "NameInput", "text": 5}})", "\"text\" needs a text"},
         {R"({"at": 1, "screenshot": 7})", "needs a file name"},
         {R"({"at": 1, "native_tip": {}})", "needs the tip's text"},
     };
@@ -216,6 +225,16 @@ TEST(PlayScriptTest, ErrorsOfTheStartUpAreCounted) {
     EXPECT_GE(host.Report()["errors"].get<int>(), 1);
 }
 
+TEST(PlayScriptTest, DeeplyNestedScriptIsRejected) {
+    std::string script = R"({"actions": [{"at": 1, "quit": )";
+    for (int i = 0; i < 50000; ++i) script += "[";
+    brimo::test::TempDir dir;
+    brimo::GameHost host(Headless(dir));
+    std::string error;
+    EXPECT_FALSE(host.script().Load(script, error));
+    EXPECT_NE(error.find("deeper than"), std::string::npos) << error;
+}
+
 TEST(PlayScriptTest, FailedExpectationMakesTheRunFail) {
     brimo::test::TempDir dir;
     brimo::GameHost host(Headless(dir));
@@ -274,6 +293,28 @@ TEST(PlayScriptTest, ClickVerbPressesAControlOfTheSceneAndScreenshotsAreWritten)
     EXPECT_EQ(counter->clicks(), 2);
     EXPECT_TRUE(std::filesystem::exists(dir / "mid.png"));
     EXPECT_TRUE(std::filesystem::exists(dir / "end.png"));
+}
+
+TEST(PlayScriptTest, TypeVerbTypesIntoAnInputFieldAndRefusesOtherControls) {
+    brimo::test::TempDir dir;
+    brimo::Options o = Headless(dir);
+    o.scene = "Demo/MediaTest";
+    brimo::GameHost host(o);
+    std::string error;
+    ASSERT_TRUE(host.Prepare(error)) << error;
+    // Both at the same time: the second waits until the field has the first one's text.
+    ASSERT_TRUE(host.script().Load(
+        R"({"actions": [{"at": 0.2, "type": {"control": "NameInput", "text": "张三"}},
+        {"at": 0.2, "type": {"control": "NameInput", "text": " abc"}},
+        {"at": 0.3, "type": {"control": "OkButton", "text": "x"}}, {"at": 0.5, "quit": true}]})",
+        error))
+        << error;
+    ErrorLines errors;
+    EXPECT_EQ(host.Run(), 1) << "typing into a button fails the run";
+    auto* field = host.engine().scene().FindFirst<rt::InputField>();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(), "张三 abc");
+    EXPECT_TRUE(errors.Has("action 2 (type): OkButton is no input field"));
 }
 
 }  // namespace

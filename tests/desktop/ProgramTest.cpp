@@ -45,8 +45,10 @@ std::string ReadFile(const fs::path& file) {
 Outcome RunProgram(const fs::path& data, std::vector<std::string> args,
                    const std::map<std::string, std::string>& env = {},
                    const std::function<void(pid_t)>& whileRunning = {}) {
-    std::vector<std::string> argv = {BRIMO_PROGRAM, "--headless",   "--data-dir",
-                                     data.string(), "--config-url", kClosedPort};
+    std::vector<std::string> argv = {
+        BRIMO_PROGRAM,  "--headless",          "--data-dir",   data.string(),
+        "--config-url", kClosedPort,           "--server-url", "http://127.0.0.1:1/api/",
+        "--event-url",  "http://127.0.0.1:1/", "--error-url",  "http://127.0.0.1:1"};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> envs;
     for (char** e = environ; *e; ++e) {
@@ -221,18 +223,22 @@ TEST(ProgramTest, ASeededScriptReplaysTheSameGameOnAFreshAndAUsedDataDirectory) 
     EXPECT_EQ(fresh["config_label"], used["config_label"]);
 }
 
-// The README's example play script is one a reader can run as it stands, with no server.
-TEST(ProgramTest, TheReadmesExampleScriptPassesOffline) {
+// The README's example play scripts are ones a reader can run as they stand, with no server:
+// the first one of play scripts, and the rewarded video of the simulated ad network.
+TEST(ProgramTest, TheReadmesExampleScriptsPassOffline) {
     const std::string readme = ReadFile(fs::path(BRIMO_SOURCE_DIR) / "README.md");
-    const std::size_t section = readme.find("### Play scripts");
-    ASSERT_NE(section, std::string::npos);
-    const std::size_t start = readme.find("```json\n", section);
-    ASSERT_NE(start, std::string::npos);
-    const std::size_t end = readme.find("```", start + 8);
-    TempDir dir;
-    std::ofstream(dir / "example.json") << readme.substr(start + 8, end - start - 8);
-    Outcome r = RunProgram(dir / "data", {"--script", (dir / "example.json").string()});
-    EXPECT_EQ(r.code, 0) << r.err;
+    for (const char* heading : {"### Play scripts", "### Ads on the desktop"}) {
+        SCOPED_TRACE(heading);
+        const std::size_t section = readme.find(heading);
+        ASSERT_NE(section, std::string::npos);
+        const std::size_t start = readme.find("```json\n", section);
+        ASSERT_NE(start, std::string::npos);
+        const std::size_t end = readme.find("```", start + 8);
+        TempDir dir;
+        std::ofstream(dir / "example.json") << readme.substr(start + 8, end - start - 8);
+        Outcome r = RunProgram(dir / "data", {"--script", (dir / "example.json").string()});
+        EXPECT_EQ(r.code, 0) << r.err;
+    }
 }
 
 }  // namespace

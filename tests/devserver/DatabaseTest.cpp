@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,7 +17,8 @@ namespace {
 
 // Each transaction pays one packet of 100 cents and files one report: after any kill, the
 // balance, the packet count and the report count must still agree.
-[[noreturn]] void payForever(const std::filesystem::path& file) {
+// The first commit is announced on `committed`.
+[[noreturn]] void payForever(const std::filesystem::path& file, int committed) {
     try {
         Database db(file);
         for (std::int64_t i = 1;; ++i) {
@@ -28,6 +30,7 @@ namespace {
             players.save(p);
             ReportStore(tx).insert({0, "event", "paid", "device-A", "", i, "{}"});
             tx.commit();
+            if (i == 1) (void)!write(committed, "c", 1);
         }
     } catch (...) {
         _exit(3);
@@ -66,11 +69,20 @@ TEST(DatabaseTest, SurvivesAKillAtAnyMoment) {
     }
     std::int64_t last = 0;
     for (int round = 0; round < 4; ++round) {
+        int committed[2];
+        ASSERT_EQ(pipe(committed), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
-        if (child == 0) payForever(file);
-        // Let it commit a varying amount, then kill it wherever it is.
+        if (child == 0) payForever(file, committed[1]);
+        // Let it commit a varying amount, then kill it wherever it is; the last round waits
+        // for a commit first, so a loaded machine still shows committed work survives.
         std::this_thread::sleep_for(std::chrono::milliseconds(5 + 7 * round));
+        if (round == 3) {
+            pollfd wait{committed[0], POLLIN, 0};
+            poll(&wait, 1, 10000);
+        }
+        close(committed[0]);
+        close(committed[1]);
         ASSERT_EQ(kill(child, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -1,5 +1,12 @@
 #include "tests/devserver/DevServerFixture.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <fstream>
 
 namespace brimo::devserver::test {
@@ -9,6 +16,7 @@ EconomyConfig DevServerFixture::generousEconomy() {
     e.minGrantIntervalMs = 0;
     e.grantProbability = 1.0;
     e.newPlayerGrantProbability = 1.0;
+    e.goldIntervalMs = 0;
     return e;
 }
 
@@ -26,6 +34,7 @@ void DevServerFixture::start(EconomyConfig economy, std::uint64_t seed) {
     o.economy = std::move(economy);
     o.seed = seed;
     o.faults = faultsAtStart_;
+    o.http = httpLimits_;
     o.clock = [this] { return now_.load(); };
     o.sleep = [this](std::chrono::milliseconds d) {
         std::lock_guard lock(mutex_);
@@ -91,6 +100,62 @@ nlohmann::json DevServerFixture::admin(const std::string& path) {
     if (!res) return nullptr;
     EXPECT_EQ(res->status, 200) << res->body;
     return nlohmann::json::parse(res->body, nullptr, false);
+}
+
+int DevServerFixture::connectRaw() {
+    const int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(server_->port()));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (sock < 0 || ::connect(sock, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        if (sock >= 0) ::close(sock);
+        return -1;
+    }
+    return sock;
+}
+
+std::string DevServerFixture::raw(const std::string& bytes, bool halfClose, int waitMs) {
+    const int sock = connectRaw();
+    if (sock < 0) return {};
+    std::string answer;
+    char buf[16384];
+    const auto readAvailable = [&](int timeoutMs) {
+        pollfd p{sock, POLLIN, 0};
+        while (::poll(&p, 1, timeoutMs) > 0) {
+            const auto n = ::recv(sock, buf, sizeof buf, 0);
+            if (n <= 0) return false;
+            answer.append(buf, static_cast<std::size_t>(n));
+            timeoutMs = 0;
+        }
+        return true;
+    };
+    // Sent in pieces, reading meanwhile, so that a server that answers early is not blocked.
+    for (std::size_t at = 0; at < bytes.size();) {
+        pollfd p{sock, POLLOUT, 0};
+        if (::poll(&p, 1, waitMs) <= 0) break;
+        const auto n = ::send(sock, bytes.data() + at, std::min<std::size_t>(bytes.size() - at, 65536),
+                              MSG_NOSIGNAL);
+        if (n <= 0) break;
+        at += static_cast<std::size_t>(n);
+        if (!readAvailable(0)) break;
+    }
+    if (halfClose) ::shutdown(sock, SHUT_WR);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    while (std::chrono::steady_clock::now() < until) {
+        pollfd p{sock, POLLIN, 0};
+        if (::poll(&p, 1, 50) <= 0) continue;
+        const auto n = ::recv(sock, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        answer.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(sock);
+    return answer;
+}
+
+int DevServerFixture::statusOf(const std::string& answer) {
+    if (answer.rfind("HTTP/1.1 ", 0) != 0 || answer.size() < 12) return 0;
+    return std::atoi(answer.substr(9, 3).c_str());
 }
 
 std::vector<std::string> DevServerFixture::logLines() {

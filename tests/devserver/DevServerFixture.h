@@ -43,6 +43,13 @@ class DevServerFixture : public ::testing::Test {
     nlohmann::json login(const std::string& device, std::int64_t userId = 0);
     nlohmann::json admin(const std::string& path);
     httplib::Result get(const std::string& path);
+    /// Sends `bytes` as they are on a connection of its own, closes the sending side when
+    /// `halfClose`, and answers everything the server sent until it closed (or `waitMs` passed).
+    std::string raw(const std::string& bytes, bool halfClose = true, int waitMs = 5000);
+    /// The status code of a raw answer; 0 when there is none.
+    static int statusOf(const std::string& answer);
+    /// A connection to the server, or -1.
+    int connectRaw();
 
     void advance(std::int64_t ms) { now_ += ms; }
     std::vector<std::string> logLines();
@@ -50,6 +57,7 @@ class DevServerFixture : public ::testing::Test {
 
     brimo::test::TempDir dir_;
     std::vector<Fault> faultsAtStart_;
+    HttpLimits httpLimits_;
     std::unique_ptr<DevServer> server_;
 
   private:

@@ -79,16 +79,46 @@ TEST(EconomyTest, GoldListCreditsOnlyTheUsedAmountsOfTheListHandedOut) {
     EconomyConfig c;
     c.goldListLength = 4;
     c.goldAmounts = {10};
+    c.goldIntervalMs = 0;
     Economy e(c, 5);
     Player p;
-    EXPECT_EQ(e.handOutGoldList(p).size(), 4u);
-    EXPECT_EQ(e.settleGoldList(p, 3), 30);
-    EXPECT_EQ(e.settleGoldList(p, 3), 0);  // the same list cannot be claimed twice
-    e.handOutGoldList(p);
-    EXPECT_EQ(e.settleGoldList(p, 99), 40);  // never more than the list held
-    e.handOutGoldList(p);
-    EXPECT_EQ(e.settleGoldList(p, -2), 0);
+    EXPECT_EQ(e.handOutGoldList(p, 0).size(), 4u);
+    EXPECT_EQ(e.settleGoldList(p, 3, 0), 30);
+    EXPECT_EQ(e.settleGoldList(p, 3, 0), 0);  // the same list cannot be claimed twice
+    e.handOutGoldList(p, 0);
+    EXPECT_EQ(e.settleGoldList(p, 99, 0), 40);  // never more than the list held
+    e.handOutGoldList(p, 0);
+    EXPECT_EQ(e.settleGoldList(p, -2, 0), 0);
     EXPECT_EQ(p.gold, 70);
+}
+
+TEST(EconomyTest, GoldIsCreditedAtMostOneAmountPerIntervalAndOneAhead) {
+    EconomyConfig c;
+    c.goldListLength = 5;
+    c.goldAmounts = {10};
+    c.goldIntervalMs = 3000;
+    Economy e(c, 5);
+    Player p;
+    struct Step {
+        std::int64_t atMs;  ///< when the list is reported; the next one is handed out then
+        std::int64_t useCount;
+        std::int64_t credited;
+    };
+    // The first list arrives at 0. A device pays an amount at once, then one every 3 s.
+    const Step steps[] = {
+        {12'000, 5, 50},  // paid at 0, 3, 6, 9, 12 s: all five
+        {12'000, 5, 10},  // at once again: only the one a device may run ahead
+        {15'000, 5, 10},  // then one per interval
+        {18'000, 5, 10},
+        {60'000, 5, 50},  // a long pause earns no more than the list held ...
+        {60'001, 5, 20},  // ... and is not banked: one due at the list's arrival, one ahead
+    };
+    e.handOutGoldList(p, 0);
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.atMs);
+        EXPECT_EQ(e.settleGoldList(p, s.useCount, s.atMs), s.credited);
+        e.handOutGoldList(p, s.atMs);
+    }
 }
 
 TEST(EconomyTest, TipsFollowTheirProbability) {

@@ -34,6 +34,30 @@ TEST_F(GoldBubbleTest, GoldListCreditsTheUsedAmountsAndHandsOutANewList) {
     EXPECT_EQ(login("device-A", id)["currentGold"], 20);
 }
 
+TEST_F(GoldBubbleTest, GoldIsCreditedNoFasterThanTheGameEarnsIt) {
+    auto economy = generousEconomy();
+    economy.goldListLength = 5;
+    economy.goldAmounts = {50};
+    economy.goldIntervalMs = 3000;
+    start(economy);
+    const auto id = login("device-A")["id"].get<std::int64_t>();
+    const auto report = [&](std::int64_t useCount) {
+        return call("/api/gold/list", {{"userID", id}, {"currentGold", 999999}, {"useCount", useCount}})
+            ["currentGold"].get<std::int64_t>();
+    };
+    // A flood of reports that claim every amount at once: one due, one ahead, the rest refused.
+    std::int64_t gold = 0;
+    for (int i = 0; i < 300; ++i) gold = report(1000);
+    EXPECT_EQ(gold, 100);
+    // A game merging as fast as it pays gold, one amount every 3 s, is credited in full.
+    for (int list = 0; list < 4; ++list) {
+        advance(5 * 3000);
+        gold = report(5);
+    }
+    EXPECT_EQ(gold, 100 + 4 * 5 * 50);
+    EXPECT_EQ(login("device-A", id)["currentGold"], gold);
+}
+
 TEST_F(GoldBubbleTest, BubblesHaveADailyCountAndPayGold) {
     auto economy = generousEconomy();
     economy.bubblesPerDay = 2;

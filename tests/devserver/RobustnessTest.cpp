@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "devserver/RewardApi.h"
 #include "tests/devserver/DevServerFixture.h"
 
@@ -96,11 +98,14 @@ TEST_F(RobustnessTest, OneLogLinePerRequestWithThePlayer) {
     post("/api/cash/v2", "oops");
     get("/no/such/path?secret=1");
     stop();
-    const auto lines = logLines();
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "POST /api/login/v2 200 player=" + std::to_string(id));
-    EXPECT_EQ(lines[1], "POST /api/cash/v2 400 player=-");
-    EXPECT_EQ(lines[2], "GET /no/such/path 404 player=-");
+    // A line is written once its answer is out, so requests on different connections may
+    // log in either order.
+    auto lines = logLines();
+    std::sort(lines.begin(), lines.end());
+    const std::vector<std::string> expected = {
+        "GET /no/such/path 404 player=-", "POST /api/cash/v2 400 player=-",
+        "POST /api/login/v2 200 player=" + std::to_string(id)};
+    EXPECT_EQ(lines, expected);
 }
 
 }  // namespace

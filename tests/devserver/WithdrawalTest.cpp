@@ -167,5 +167,41 @@ TEST_F(WithdrawalTest, PayoutDetailsAreNeitherLoggedNorStoredInFull) {
     }
 }
 
+TEST_F(WithdrawalTest, ShortDetailsAreMaskedToo) {
+    auto economy = oneYuanEconomy();
+    economy.variant = "abroad";  // any phone text is accepted, so short ones reach the order
+    struct Case {
+        const char* name;
+        const char* account;
+        const char* phone;
+        const char* nameMasked;
+        const char* accountMasked;
+        const char* phoneMasked;
+    };
+    const Case cases[] = {
+        {"张", "q@example.com", "12345678", "*", "*@example.com", "********"},
+        {"李四", "li@example.com", "1381234567", "李*", "l*@example.com", "**********"},
+        {"W", "wx12345", "98765", "*", "wx***45", "*****"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir_ / "data");
+        start(economy);
+        const auto id = richPlayer();
+        ASSERT_EQ(withdraw(id, 1.0, c.name, c.account, c.phone)["isCash"], true);
+        const auto orders = admin("/admin/withdrawals");
+        ASSERT_EQ(orders.size(), 1u);
+        EXPECT_EQ(orders[0]["realName"], c.nameMasked);
+        EXPECT_EQ(orders[0]["account"], c.accountMasked);
+        EXPECT_EQ(orders[0]["phoneNumber"], c.phoneMasked);
+        stop();
+        std::string bytes;
+        for (const auto& f : std::filesystem::directory_iterator(dir_ / "data"))
+            bytes += fileText(f.path());
+        for (const char* secret : {c.account, c.phone})
+            EXPECT_EQ(bytes.find(secret), std::string::npos) << secret;
+    }
+}
+
 }  // namespace
 }  // namespace brimo::devserver::test

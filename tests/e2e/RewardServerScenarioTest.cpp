@@ -1,17 +1,15 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 
 #include "devserver/DevServer.h"
+#include "tests/e2e/ProgramRun.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -21,13 +19,8 @@ using brimo::devserver::DevServer;
 using brimo::devserver::DevServerOptions;
 using brimo::devserver::Fault;
 using brimo::devserver::FaultKind;
+using brimo::test::Outcome;
 using nlohmann::json;
-
-struct Outcome {
-    int exitCode = -1;
-    json report;
-    std::string log;  // brimo.log of the data directory
-};
 
 class RewardServerScenarioTest : public ::testing::Test {
   protected:
@@ -45,29 +38,11 @@ class RewardServerScenarioTest : public ::testing::Test {
 
     /// One headless run of the program on the test's data directory.
     Outcome Play(int frames, const std::string& screenshot = "") {
-        const fs::path data = dir_ / "data";
-        std::ofstream(data / "brimo.log", std::ios::trunc).close();
-        std::ostringstream cmd;
-        cmd << "'" << BRIMO_PROGRAM << "' --headless --seed 5 --lang cn --frames " << frames
-            << " --data-dir '" << data.string() << "' --config-url '" << base_
-            << "/config/cn/GameConfig.json?v={0}&t={1}' --server-url '" << base_ << "/api'";
-        if (!screenshot.empty()) cmd << " --screenshot '" << (dir_ / screenshot).string() << "'";
-        cmd << " 2>/dev/null";
-        Outcome run;
-        FILE* out = popen(cmd.str().c_str(), "r");
-        if (!out) return run;
-        std::string text, last;
-        char buf[4096];
-        while (std::fgets(buf, sizeof buf, out)) text += buf;
-        const int status = pclose(out);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::istringstream lines(text);
-        for (std::string line; std::getline(lines, line);)
-            if (!line.empty() && line.front() == '{') last = line;
-        run.report = json::parse(last, nullptr, false);
-        std::ifstream log(data / "brimo.log");
-        run.log.assign(std::istreambuf_iterator<char>(log), {});
-        return run;
+        std::ostringstream args;
+        args << "--seed 5 --lang cn --frames " << frames << " --config-url '" << base_
+             << "/config/cn/GameConfig.json?v={0}&t={1}' --server-url '" << base_ << "/api'";
+        if (!screenshot.empty()) args << " --screenshot '" << (dir_ / screenshot).string() << "'";
+        return brimo::test::RunProgram(dir_ / "data", args.str());
     }
 
     json Players() {

@@ -1,6 +1,8 @@
 #include <map>
 
+#include "red_packet/GoldListManager.h"
 #include "red_packet/RedEnvelopeManager.h"
+#include "runtime/log/Log.h"
 #include "tests/game/GameTestSupport.h"
 
 namespace game_test {
@@ -81,8 +83,14 @@ TEST_F(BallManagerTest, TheHigherOrTheFasterBallMovesOntoTheOther) {
         {"same height, same speed", 0.0f, 0.0f, {1, 0}, {0, 1}, false},
     };
     MakeBoard(false);
-    std::vector<rt::Vec3> goldAt;
-    GameSeams::checkGold = [&](rt::Vec3 p) { goldAt.push_back(p); };
+    // A reward layer with gold on and no pacing: every merge takes one amount of the list,
+    // paid at once as no gold counter lives, from the merge point.
+    auto* rewards = scene().CreateObject("RedPacketLayer")->AddComponent<vexa::RedEnvelopeManager>();
+    vexa::RedPacketConfig goldOn;
+    goldOn.abroad_GoldInterval = 0;
+    rewards->redPacketConfig = goldOn;
+    rewards->isInit = true;
+    vexa::GoldListManager& gold = vexa::GoldListManager::Instance();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         BallBase* origin = PlaceBall(4, {-2.0f, c.originY});
@@ -97,7 +105,9 @@ TEST_F(BallManagerTest, TheHigherOrTheFasterBallMovesOntoTheOther) {
         const rt::Vec3 anchorAt = anchor->transform().position();
         const rt::Vec3 moverAt = mover->transform().position();
 
-        goldAt.clear();
+        gold.remainList = {5};
+        gold.useCount = 0;
+        gold.endPos = {99, 99, 0};
         origin->CanMerge = false;
         balls->CreateMergeBall(origin, dest);
         Seconds(0.05f);
@@ -113,9 +123,9 @@ TEST_F(BallManagerTest, TheHigherOrTheFasterBallMovesOntoTheOther) {
         for (auto& r : balls->allLiveBall)
             if (r && r->Level() == 5) merged = r.get();
         EXPECT_FLOAT_EQ(merged->transform().position().x, anchorAt.x) << "at the anchor";
-        ASSERT_EQ(goldAt.size(), 1u);
-        EXPECT_FLOAT_EQ(goldAt[0].x, anchorAt.x) << "gold is offered at the merge point";
-        EXPECT_FLOAT_EQ(goldAt[0].y, anchorAt.y);
+        ASSERT_EQ(gold.useCount, 1) << "one offer of gold per merge";
+        EXPECT_FLOAT_EQ(gold.endPos.x, anchorAt.x) << "gold is offered at the merge point";
+        EXPECT_FLOAT_EQ(gold.endPos.y, anchorAt.y);
         // The burst is of the merged balls' level, at the merge point; its ring stays put.
         rt::SceneObject* ring = scene().FindRoot("BallEffect034");
         ASSERT_NE(ring, nullptr);
@@ -133,18 +143,31 @@ TEST_F(BallManagerTest, ARedPacketIsAskedForFromTheConfiguredMergeCountOn) {
         bool asked;
     };
     MakeBoard();
-    for (const Case& c : {Case{1, 0, true}, Case{3, 1, false}, Case{3, 2, true}, Case{0, 5, true}}) {
+    // A layer holding a packet whose reminder is far off: a check only logs that it ran.
+    auto* layer = scene().CreateObject("RedPacketLayer")->AddComponent<vexa::RedEnvelopeManager>();
+    layer->redPacketConfig.emplace();
+    layer->redPacketConfig->debugOn = true;
+    layer->redPacketConfig->getRedPacketWaitInterval = 1e9f;
+    layer->isInit = true;
+    layer->isHaveRedCash = true;
+    int asked = 0;
+    const int listener =
+        rt::Log::AddListener([&asked](const std::string& message, const std::string&, rt::LogType) {
+            if (message == "CheckRedEnvelope") ++asked;
+        });
+    for (const Case& c :
+         {Case{1, 0, true}, Case{3, 1, false}, Case{3, 2, true}, Case{0, 5, true}}) {
         SCOPED_TRACE(testing::Message() << "from " << c.threshold << " after " << c.mergesBefore);
         GameCtrl::MergeCount = c.mergesBefore;
         GameSeams::startMergeCountShowRed = [&] { return c.threshold; };
-        int asked = 0;
-        GameSeams::checkRedPacket = [&] { ++asked; };
+        asked = 0;
         PlaceBall(2, {-0.45f, kFloorY + 0.48f});
         PlaceBall(2, {0.45f, kFloorY + 0.48f});
         ASSERT_TRUE(RunUntil([&] { return GameCtrl::MergeCount == c.mergesBefore + 1; }, 1.0f));
         EXPECT_EQ(asked, c.asked ? 1 : 0);
         balls->Init();
     }
+    rt::Log::RemoveListener(listener);
 }
 
 TEST_F(BallManagerTest, TheMergedBallIsLightAndDeadUntilItHasGrown) {

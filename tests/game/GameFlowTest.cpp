@@ -7,7 +7,10 @@
 #include "game/MainWindowCtrl.h"
 #include "game/MergeBrimoWindow.h"
 #include "runtime/physics/BoxCollider.h"
+#include "runtime/render/Texture.h"
 #include "runtime/ui/Button.h"
+#include "runtime/ui/Font.h"
+#include "runtime/ui/GlyphAtlas.h"
 #include "runtime/ui/Text.h"
 #include "runtime/ui/Utf8.h"
 #include "tests/game/GameTestSupport.h"
@@ -150,6 +153,35 @@ TEST_F(GameFlowTest, ALossFlashesClearsFromTheTopAndOpensTheGameOverWindowAfterT
     EXPECT_FALSE(lose->step2Plane->activeSelf());
 }
 
+TEST_F(GameFlowTest, TheGameOverWindowOpensWithEveryGlyphItShowsAlreadyMade) {
+    StartGame();
+    ASSERT_TRUE(RunUntil([&] { return Ready(); }, 0.5f));
+    balls->SetCurrScore(4096);
+    auto layOutAll = [&] {
+        for (rt::Text* t : scene().FindAll<rt::Text>()) t->layout();
+    };
+    auto fingerprint = [] {
+        std::vector<std::pair<int, std::uint32_t>> out;
+        const auto atlas = rt::Font::SharedAtlas();
+        for (int i = 0; atlas && i < atlas->pageCount(); ++i)
+            out.emplace_back(atlas->page(i)->width(), atlas->page(i)->version());
+        return out;
+    };
+    layOutAll();
+    const auto before = fingerprint();
+    ASSERT_FALSE(before.empty());
+
+    ctrl->GameOver(nullptr);
+    ASSERT_TRUE(RunUntil([&] { return windows->GetUI<GameLoseWindow>() != nullptr; }, 3));
+    Seconds(0.4f);
+    GameLoseWindowCtrl* lose = windows->GetUI<GameLoseWindow>()->Ctrl();
+    layOutAll();
+    Click(lose->step1Btn.get());
+    layOutAll();
+    EXPECT_EQ(lose->currScore->text(), "4096");
+    EXPECT_EQ(fingerprint(), before) << "the window's labels, scores and tips line were made ahead";
+}
+
 TEST_F(GameFlowTest, TheNextGameKeepsTheMergeCountAndStartsAfresh) {
     StartGame();
     ASSERT_TRUE(RunUntil([&] { return Ready(); }, 0.5f));
@@ -205,8 +237,8 @@ TEST_F(GameFlowTest, EveryLabelOfTheGameWindowsReadsInTheLanguageOfTheLocalTable
     windows->GetUI<GameLoseWindow>()->Ctrl()->step2Plane->SetActive(true);
     windows->OpenUI<MergeBrimoWindow>();
     Seconds(1.6f);  // the celebration shows once the ball has arrived
-    for (WindowBase* window : std::vector<WindowBase*>{
-             Main(), windows->GetUI<GameLoseWindow>(), windows->GetUI<MergeBrimoWindow>()}) {
+    for (WindowBase* window : std::vector<WindowBase*>{Main(), windows->GetUI<GameLoseWindow>(),
+                                                       windows->GetUI<MergeBrimoWindow>()}) {
         ASSERT_NE(window, nullptr);
         int labels = 0;
         std::function<void(rt::SceneObject&)> visit = [&](rt::SceneObject& node) {

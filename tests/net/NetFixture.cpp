@@ -17,6 +17,8 @@ using rt::java::JavaValue;
 using rt::java::NativeJavaObject;
 
 void NetFixture::SetUp() {
+    assetsRoot_ = rt::Assets::Root();
+    facts_ = VexaGames::Utils::PlatformInfo::Get();
     rt::Prefs::Init(dir_ / "prefs.db");
 
     std::filesystem::create_directories(dir_ / "assets/Configs");
@@ -68,6 +70,8 @@ void NetFixture::TearDown() {
     VexaGames::BuildTools::Config::AppConfig::ResetInstance();
     // Closes the file before its directory goes; the next test opens its own.
     rt::Prefs::Instance() = rt::Prefs();
+    rt::Assets::SetRoot(assetsRoot_);
+    VexaGames::Utils::PlatformInfo::Set(facts_);
 }
 
 void NetFixture::RemoveJavaSide() {

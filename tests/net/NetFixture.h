@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/PlatformInfo.h"
 #include "runtime/json/JsonFwd.h"
 #include "tests/support/TempDir.h"
 
@@ -30,6 +32,11 @@ class NetFixture : public ::testing::Test {
     void RemoveJavaSide();
 
     TempDir dir_;
+
+  private:
+    // Put back afterwards for the other tests of the program.
+    std::filesystem::path assetsRoot_;
+    VexaGames::Utils::PlatformFacts facts_;
 };
 
 /// The keys of a JSON object, in order.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
 #include <fstream>
 
 #include "platform/GamePlugin.h"
@@ -39,8 +42,63 @@ TEST(LocalizationCsvTest, SplitsLinesByTheTablesExpression) {
         {"多少钱,${0},{0}元", {"多少钱", "${0}", "{0}元"}},
         {"a,", {"a"}},  // nothing after the last comma: no field
         {"one", {"one"}},
+        {R"(k,"open,x)", {"k", R"("open)", "x"}},          // no closing quote: unquoted run
+        {R"(k,"a,""b)", {"k", "a,", R"("b)"}},             // backtracks to the doubled quote
+        {R"(k,""x,y)", {"k", R"(""x)", "y"}},              // "" first: not a quoted field
+        {"a\rb,c", {"a", "", "b", "c"}},                  // a line break inside is skipped
     };
     for (const Case& c : cases) EXPECT_EQ(LocalizationCsv::SplitLine(c.line), c.fields) << c.line;
+}
+
+// The tables' expression run as a regular expression, for comparison on short lines.
+std::vector<std::string> SplitByExpression(std::string_view line) {
+    static pcre2_code* code = [] {
+        int error = 0;
+        PCRE2_SIZE offset = 0;
+        return pcre2_compile(
+            reinterpret_cast<PCRE2_SPTR>(R"~((((?<x>(?=[,\r\n]+))|"(?<x>([^"]|"")+)"|(?<x>[^,\r\n]+)),?))~"),
+            PCRE2_ZERO_TERMINATED, PCRE2_DUPNAMES, &error, &offset, nullptr);
+    }();
+    pcre2_match_data* match = pcre2_match_data_create_from_pattern(code, nullptr);
+    std::vector<std::string> fields;
+    for (PCRE2_SIZE start = 0; start <= line.size();) {
+        if (pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(line.data()), line.size(), start, 0,
+                        match, nullptr) < 0)
+            break;
+        PCRE2_UCHAR* field = nullptr;
+        PCRE2_SIZE length = 0;
+        if (pcre2_substring_get_byname(match, reinterpret_cast<PCRE2_SPTR>("x"), &field, &length) == 0) {
+            fields.emplace_back(reinterpret_cast<char*>(field), length);
+            pcre2_substring_free(field);
+        }
+        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(match);
+        start = ovector[1] > ovector[0] ? ovector[1] : ovector[1] + 1;
+    }
+    pcre2_match_data_free(match);
+    return fields;
+}
+
+TEST(LocalizationCsvTest, SplitsEveryShortLineAsTheExpressionDoes) {
+    const char alphabet[] = {'a', ',', '"', '\r'};
+    std::string line;
+    for (std::size_t length = 0; length <= 7; ++length) {
+        std::size_t count = 1;
+        for (std::size_t i = 0; i < length; ++i) count *= 4;
+        for (std::size_t n = 0; n < count; ++n) {
+            line.clear();
+            for (std::size_t i = 0, k = n; i < length; ++i, k /= 4) line += alphabet[k % 4];
+            ASSERT_EQ(LocalizationCsv::SplitLine(line), SplitByExpression(line)) << line;
+        }
+    }
+}
+
+TEST(LocalizationCsvTest, LongLinesSplitWhole) {
+    EXPECT_EQ(LocalizationCsv::SplitLine("key" + std::string(100000, ',')).size(), 100000u);
+    const std::string text(10'000'000, 'a');
+    const auto fields = LocalizationCsv::SplitLine("k,\"" + text + "\",x");
+    ASSERT_EQ(fields.size(), 3u);
+    EXPECT_EQ(fields[1], text);
+    EXPECT_EQ(fields[2], "x");
 }
 
 TEST(LocalizationCsvTest, ColumnByDeviceLanguage) {

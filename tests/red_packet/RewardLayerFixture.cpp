@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "net/NetworkManager.h"
 #include "net/TipsManager.h"
@@ -26,7 +27,8 @@ void RewardLayerFixture::SetUp() {
     // The layer's own assets next to the fixture's build configuration.
     const fs::path source = std::getenv("BRIMO_ASSETS");
     for (const char* file : {"RedPacket/RedEnvelope.json", "TipsManager.json",
-                             "LanguageLocalizationManager.json", "Localization.csv"}) {
+                             "LanguageLocalizationManager.json", "Localization.csv",
+                             "UIRoot.json", "UIAutoMask.json", "UI/GetCashWindow.json"}) {
         fs::create_directories((dir_ / "assets" / file).parent_path());
         fs::copy_file(source / file, dir_ / "assets" / file, fs::copy_options::overwrite_existing);
     }
@@ -120,6 +122,15 @@ void RewardLayerFixture::Answer(const std::string& path, PeerAnswer answer) {
 std::vector<SeenRequest> RewardLayerFixture::Seen() {
     std::lock_guard lock(mutex_);
     return seen_;
+}
+
+nlohmann::json RewardLayerFixture::LastBody(const std::string& path) {
+    std::vector<SeenRequest> at = SeenAt(path);
+    return at.empty() ? nlohmann::json() : nlohmann::json::parse(at.back().body, nullptr, false);
+}
+
+void RewardLayerFixture::Seconds(double seconds) {
+    Frames(static_cast<int>(seconds * 50 + 0.5));
 }
 
 std::vector<SeenRequest> RewardLayerFixture::SeenAt(const std::string& path) {

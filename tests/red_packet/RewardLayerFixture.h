@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,12 +56,16 @@ class RewardLayerFixture : public NetFixture {
     void Answer(const std::string& path, PeerAnswer answer);
     std::vector<SeenRequest> Seen();
     std::vector<SeenRequest> SeenAt(const std::string& path);
+    /// The body of the last request at `path` ("/api/cash/v2"), parsed; null when none came.
+    nlohmann::json LastBody(const std::string& path);
 
     /// One frame; then waits until every exchange it started has ended, as a headless run does.
     void Frame();
     void Frames(int n) {
         for (int i = 0; i < n; ++i) Frame();
     }
+    /// Frames for `seconds` of simulated time (50 frames a second).
+    void Seconds(double seconds);
     /// Log lines seen since the last ClearLog (message only).
     std::vector<std::string> Logged(rt::LogType type);
     bool LoggedLine(rt::LogType type, const std::string& text);

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <stdexcept>
+
 #include "runtime/app/Engine.h"
 #include "runtime/core/Template.h"
+#include "tests/ui_framework/LogCapture.h"
 
 namespace {
 
@@ -68,6 +72,125 @@ TEST(TemplateTest, BadTemplatesAndUnknownTypes) {
     ASSERT_TRUE(tpl);
     rt::SceneObject* root = engine.scene().Clone(*tpl);
     EXPECT_TRUE(root->components().empty()) << "unknown types are logged and skipped";
+}
+
+struct Created : rt::Component {
+    bool created = false;
+    void OnCreate() override { created = true; }
+};
+
+struct Numbers : rt::Component {
+    int order = 0, low = 0, big = 0, huge = 0;
+    float scale = 0;
+    void Deserialize(const rt::TemplateProps& p) override {
+        order = p.Int("order");
+        low = p.Int("low");
+        big = p.Int("big");
+        huge = p.Int("huge");
+        scale = p.Float("scale");
+    }
+};
+
+bool Logged(const brimo::test::LogCapture& log, const std::string& a, const std::string& b) {
+    for (const auto& line : log.lines)
+        if (line.type == rt::LogType::Error && line.message.find(a) != std::string::npos &&
+            line.message.find(b) != std::string::npos)
+            return true;
+    return false;
+}
+
+// A key of the wrong kind must neither throw through the clone nor keep later clones from
+// starting; the log names the template and the key.
+TEST(TemplateTest, WronglyTypedKeysAreLoggedAndLeftOut) {
+    rt::ComponentRegistry::Register<Created>("Created");
+    const struct {
+        const char* json;
+        const char* key;
+    } cases[] = {
+        {R"({"components": [{"type": 1}]})", "components[0].type"},
+        {R"({"children": [{"name": 1}]})", "children[0].name"},
+        {R"({"children": [{"name": "A", "components": [{"type": "Created", "enabled": "no"}]}]})",
+         "children[0].components[0].enabled"},
+        {R"({"children": [{"name": "A"}, 7]})", "children[1]"},
+        {R"({"components": [3]})", "components[0]"},
+        {R"({"components": {"type": "Created"}})", "components"},
+        {R"({"children": "A"})", "children"},
+        {R"({"tag": 5})", "tag"},
+        {R"({"active": "yes"})", "active"},
+        {R"({"rotation": "90"})", "rotation"},
+        {R"({"position": 1, "scale": {}})", "position"},
+    };
+    auto good = rt::Template::Parse(R"({"components": [{"type": "Created"}]})", "Good");
+    ASSERT_TRUE(good);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        brimo::test::LogCapture log;
+        rt::Engine engine;
+        auto bad = rt::Template::Parse(c.json, "2", nullptr, "Ball/2");
+        ASSERT_TRUE(bad);
+        EXPECT_NO_THROW(bad->HasComponentType("Created"));
+        rt::SceneObject* root = nullptr;
+        EXPECT_NO_THROW(root = engine.scene().Clone(*bad));
+        ASSERT_NE(root, nullptr);
+        EXPECT_TRUE(Logged(log, "Ball/2", std::string("\"") + c.key + "\""));
+        rt::SceneObject* later = engine.scene().Clone(*good);
+        EXPECT_TRUE(later->GetComponent<Created>()->created) << "a later clone still starts";
+    }
+}
+
+TEST(TemplateTest, AChildWithABadNameIsStillBuilt) {
+    rt::Engine engine;
+    brimo::test::LogCapture log;
+    auto tpl = rt::Template::Parse(R"({"children": [{"name": 1, "children": [{"name": "B"}]}]})",
+                                   "T");
+    rt::SceneObject* root = engine.scene().Clone(*tpl);
+    EXPECT_NE(root->Find("Object/B"), nullptr);
+}
+
+// A clone that fails half-way (here a component whose creation throws) leaves the scene as it
+// was: the half-built objects go at the end of the frame and later clones start as usual.
+TEST(TemplateTest, AFailedCloneLeavesTheSceneUsable) {
+    rt::ComponentRegistry::Register<Created>("Created");
+    rt::ComponentRegistry::Register(
+        "Explodes", [](rt::SceneObject&) -> rt::Component* { throw std::runtime_error("boom"); });
+    rt::Engine engine;
+    const std::size_t before = engine.scene().ObjectCount();
+    auto bad = rt::Template::Parse(
+        R"({"components": [{"type": "Created"}], "children": [{"components": [{"type": "Explodes"}]}]})",
+        "Bad");
+    EXPECT_THROW(engine.scene().Clone(*bad), std::runtime_error);
+    EXPECT_EQ(engine.scene().FindFirst<Created>(true), nullptr);
+    engine.Frame();
+    EXPECT_EQ(engine.scene().ObjectCount(), before);
+    auto good = rt::Template::Parse(R"({"components": [{"type": "Created"}]})", "Good");
+    EXPECT_TRUE(engine.scene().Clone(*good)->GetComponent<Created>()->created);
+}
+
+TEST(TemplateTest, NumbersBeyondTheRangeSaturate) {
+    rt::ComponentRegistry::Register<Numbers>("Numbers");
+    rt::Engine engine;
+    auto tpl = rt::Template::Parse(R"({"rotation": 1e300, "components": [{"type": "Numbers",
+        "order": 1e20, "low": -1e20, "big": 18446744073709551615, "huge": -9223372036854775808,
+        "scale": -1e300}]})",
+                                   "N");
+    rt::SceneObject* root = engine.scene().Clone(*tpl);
+    const auto* n = root->GetComponent<Numbers>();
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    EXPECT_EQ(n->order, kMax);
+    EXPECT_EQ(n->low, kMin);
+    EXPECT_EQ(n->big, kMax);
+    EXPECT_EQ(n->huge, kMin);
+    EXPECT_EQ(n->scale, -std::numeric_limits<float>::max());
+}
+
+TEST(TemplateTest, DeepNestingIsRefused) {
+    std::string deep;
+    for (int i = 0; i < 30000; ++i) deep += R"({"children": [)";
+    deep += "{}";
+    for (int i = 0; i < 30000; ++i) deep += "]}";
+    std::string error;
+    EXPECT_EQ(rt::Template::Parse(deep, "Deep", &error), nullptr);
+    EXPECT_NE(error.find("deeper"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -65,6 +65,12 @@ class Peer {
         });
         s.Get("/redirect",
               [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
+        // "/moved/<status>?to=<location>" answers that redirect, whatever the method.
+        auto moved = [](const httplib::Request& req, httplib::Response& res) {
+            res.set_redirect(req.get_param_value("to"), std::stoi(req.matches[1]));
+        };
+        s.Get(R"(/moved/(\d+))", moved);
+        s.Post(R"(/moved/(\d+))", moved);
         s.Get("/hold", [this](const httplib::Request&, httplib::Response& res) {
             ++held_;
             std::unique_lock lock(mutex_);
@@ -259,6 +265,68 @@ TEST_F(HttpTest, RedirectsAreFollowedAndOnlyTheFinalAnswerCounts) {
     EXPECT_TRUE(r.ok()) << r.ErrorText();
     EXPECT_EQ(r.body, "hello");
     EXPECT_FALSE(r.headers.contains("location"));
+}
+
+TEST_F(HttpTest, RedirectsAreFollowedOnlyToTheSameSchemeHostAndPort) {
+    Peer other;
+    const std::string body = R"({"name":"Li","account":"6222","phone":"138"})";
+    struct Case {
+        const char* name;
+        int status;
+        std::string to;
+        std::string answer;  // the body that comes back; empty: the exchange fails
+    };
+    const Case cases[] = {
+        {"307 here keeps the method and body", 307, "/echo", body},
+        {"308 here too", 308, peer_.Url("/echo"), body},
+        {"303 here asks for a GET", 303, "/hello", "hello"},
+        {"302 turns a POST into a GET", 302, "/hello", "hello"},
+        {"to another port", 307, other.Url("/echo"), ""},
+        {"to another scheme", 307, peer_.Url("/echo", "https"), ""},
+        {"to another host", 307, "http://localhost:1/echo", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string url = peer_.Url("/moved/" + std::to_string(c.status) +
+                                          "?to=" + httplib::detail::encode_query_param(c.to));
+        auto request = HttpRequest::Post(url, body).Header("deviceudid", "u-1");
+        for (bool blocking : {false, true}) {
+            SCOPED_TRACE(blocking ? "blocking" : "asynchronous");
+            HttpResponse r = blocking ? http_.SendBlocking(request) : Exchange(request);
+            if (!c.answer.empty()) {
+                EXPECT_TRUE(r.ok()) << r.ErrorText();
+                EXPECT_EQ(r.body, c.answer);
+                if (c.answer == body) {
+                    EXPECT_EQ(r.headers["x-got-deviceudid"], "=u-1");
+                }
+            } else {
+                EXPECT_FALSE(r.ok());
+                EXPECT_EQ(r.status, c.status);
+                EXPECT_NE(r.error.find("redirect to " + c.to), std::string::npos) << r.error;
+            }
+        }
+    }
+    EXPECT_EQ(other.Requests(), 0) << "nothing reached the other peer";
+}
+
+TEST(HttpOriginTest, SameOriginComparesSchemeHostAndPort) {
+    struct Case {
+        const char* from;
+        const char* to;
+        bool same;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:8/a", "http://127.0.0.1:8/b?x=1", true},
+        {"http://Example.com/a", "http://example.COM:80/b", true},
+        {"https://example.com/a", "https://example.com:443/b", true},
+        {"https://example.com/a", "http://example.com/a", false},
+        {"http://example.com/a", "https://example.com/a", false},
+        {"http://example.com/a", "http://example.com:8080/a", false},
+        {"http://example.com/a", "http://example.org/a", false},
+        {"http://example.com/a", "not a url", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Http::SameOrigin(c.from, c.to), c.same) << c.from << " → " << c.to;
 }
 
 TEST_F(HttpTest, TimeOutEndsTheExchangeWithAnError) {

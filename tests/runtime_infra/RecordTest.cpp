@@ -220,6 +220,31 @@ TEST(RecordTest, MalformedTextIsAnErrorNotAnException) {
     }
 }
 
+std::string Nested(std::size_t depth, const char* open = "[", const char* close = "]") {
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i) text += open;
+    for (std::size_t i = 0; i < depth; ++i) text += close;
+    return text;
+}
+
+TEST(RecordTest, NestingIsBoundedForEveryText) {
+    using rt::json::kMaxDepth;
+    EXPECT_TRUE(rt::json::ParseText(Nested(kMaxDepth)));
+    EXPECT_TRUE(rt::json::ParseText(Nested(kMaxDepth / 2, "{\"a\":[", "]}")));
+    for (const std::string& deep :
+         {Nested(kMaxDepth + 1), Nested(50000), Nested(50000, "{\"a\":", "}"), Nested(50000, "[")}) {
+        auto r = rt::json::ParseText(deep);
+        EXPECT_FALSE(r);
+        EXPECT_NE(r.error.find("deeper than 128"), std::string::npos) << r.error;
+        EXPECT_FALSE(Parse<Login>(deep));
+    }
+    // Brackets inside strings, escaped quotes included, are text.
+    const std::string quoted = "[\"" + std::string(1000, '[') + "\\\"" + std::string(1000, '{') + "\"]";
+    auto r = rt::json::ParseText(quoted);
+    ASSERT_TRUE(r) << r.error;
+    EXPECT_EQ((*r)[0].get<std::string>().size(), 2001u);
+}
+
 TEST(RecordTest, WritingInvalidUtf8DoesNotThrow) {
     Inner i;
     i.b = "ok\xff";

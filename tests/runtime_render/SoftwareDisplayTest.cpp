@@ -166,3 +166,46 @@ TEST_F(SoftwareDisplayTest, TexturesUploadOncePerVersionAndLeaveWithTheTexture) 
 }
 
 }  // namespace
+
+TEST_F(SoftwareDisplayTest, CoverageDrawsAsTintedWhiteAndChangedRegionsReachTheScreen) {
+    // Eight texels in a row, the left four covered: drawn 80 × 10 pixels, tinted red.
+    auto tex = rt::Texture::Create(8, 1, rt::PixelFormat::Alpha8);
+    ASSERT_EQ(tex->bytesPerPixel(), 1);
+    tex->SetFilterMode(rt::FilterMode::Point);
+    for (int x = 0; x < 4; ++x) tex->Pixels()[x] = 255;
+    tex->MarkChanged();
+    EXPECT_EQ(tex->GetPixel(0, 0), (rt::Color{1, 1, 1, 1}));
+    EXPECT_EQ(tex->GetPixel(4, 0).a, 0);
+    auto* sr = scene.CreateObject("S")->AddComponent<rt::SpriteRenderer>();
+    sr->SetSprite(rt::Sprite::Create(tex, {}, {0.5f, 0.5f}, 1));
+    sr->SetColor({1, 0, 0, 1});
+    engine.Frame();
+    EXPECT_EQ(At(display->surface(), 75, 50), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(At(display->surface(), 125, 50), (Rgba{0, 0, 255, 255}));
+
+    // A region changed in place shows in the next frame, here half covered.
+    const std::uint32_t before = tex->version();
+    for (int x = 4; x < 8; ++x) tex->Pixels()[x] = 128;
+    tex->MarkChanged(rt::Rect(4, 0, 4, 1));
+    ASSERT_TRUE(tex->ChangesSince(before));
+    EXPECT_EQ(tex->ChangesSince(before)->size(), 1u);
+    engine.Frame();
+    const Rgba half = At(display->surface(), 125, 50);
+    EXPECT_NEAR(half.r, 128, 2);
+    EXPECT_NEAR(half.b, 127, 2);
+    EXPECT_EQ(At(display->surface(), 75, 50), (Rgba{255, 0, 0, 255}));
+
+    // Growing keeps the pixels at the top left; a back end then takes the whole texture.
+    const std::uint32_t small = tex->version();
+    ASSERT_TRUE(tex->Resize(16, 2));
+    EXPECT_FALSE(tex->ChangesSince(small));
+    EXPECT_EQ(tex->GetPixel(0, 0).a, 1);
+    EXPECT_NEAR(tex->GetPixel(5, 0).a, 128 / 255.0f, 1e-6f);
+    EXPECT_EQ(tex->GetPixel(15, 1).a, 0);
+
+    // Too many region changes for the record: the whole texture again.
+    const std::uint32_t old = tex->version();
+    for (int i = 0; i < 300; ++i) tex->MarkChanged(rt::Rect(0, 0, 1, 1));
+    EXPECT_FALSE(tex->ChangesSince(old));
+    EXPECT_TRUE(tex->ChangesSince(tex->version() - 10));
+}

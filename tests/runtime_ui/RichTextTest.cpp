@@ -68,6 +68,16 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"CrossedPairs", "<b><i>x</b></i>", {Span("<i>x", kBase, {}, true), Span("</i>")}},
         Case{
             "CloseSkipsUnpaired", "<size=30>a<b>b</size>c</b>", {Span("a<b>b", 30), Span("c</b>")}},
+        Case{"CloseReachesPastOtherKinds",
+             "<b><i><size=3>x</b>y</i>",
+             {Span("<i><size=3>x", kBase, {}, true), Span("y</i>")}},
+        Case{"ReopenAfterCrossedClose",
+             "<b><i>a</b><i>b</i>",
+             {Span("<i>a", kBase, {}, true), Span("b", kBase, {}, false, true)}},
+        Case{"LoneBracketBeforeTag", "<<b>x</b>", {Span("<"), Span("x", kBase, {}, true)}},
+        Case{"EqualsPastAnyName", "<colour=red>x</colour>", {Span("<colour=red>x</colour>")}},
+        Case{"HugeSizeKept", "<size=536870912>x</size>", {Span("x", 536870912)}},
+        Case{"SizeBeyondIntLiteral", "<size=4294967296>x</size>", {Span("<size=4294967296>x</size>")}},
         Case{"AngleBracketsInText", "a < b > c", {Span("a < b > c")}},
         Case{"NewlinesKept", "<b>a\nb</b>", {Span("a\nb", kBase, {}, true)}}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });

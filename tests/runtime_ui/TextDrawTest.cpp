@@ -3,12 +3,14 @@
 #include <SDL2/SDL.h>
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "UiTestSupport.h"
 #include "runtime/render/SoftwareDisplay.h"
 #include "runtime/ui/Font.h"
 #include "runtime/ui/Text.h"
+#include "runtime/ui/TextLayout.h"
 
 namespace {
 
@@ -135,6 +137,35 @@ TEST_F(TextDrawTest, RunsTakeTheirColoursAndAlignmentPlacesTheText) {
     // A fade to nothing draws nothing.
     label->SetAlpha(0);
     EXPECT_EQ(Draw("多").Ink(), 0);
+}
+
+// Sizes from markup or templates beyond what a font can take use the nearest one it can.
+TEST(TextLayoutTest, OutOfRangeSizesAreClamped) {
+    ASSERT_NE(rt::Font::Get(20), nullptr);
+    const struct {
+        int size;
+        float scale;
+        int pixels;
+    } cases[] = {
+        {536870912, 1, rt::Font::kMaxPixelSize},
+        {std::numeric_limits<int>::max(), 4, rt::Font::kMaxPixelSize},
+        {10, 1e30f, rt::Font::kMaxPixelSize},
+        {-5, 1, 1},
+        {std::numeric_limits<int>::min(), 1, 1},
+        {20, 1, 20},
+    };
+    for (const auto& c : cases) {
+        rt::TextSettings s;
+        s.size = {100, 100};
+        s.pixelScale = c.scale;
+        s.fontSize = c.size;
+        rt::RichTextRun run;
+        run.text = "x";
+        run.size = c.size;
+        const rt::TextLayout layout = rt::LayoutText({run}, s);
+        ASSERT_EQ(layout.fonts.size(), 1u) << c.size;
+        EXPECT_EQ(layout.fonts[0]->pixelSize(), c.pixels) << c.size;
+    }
 }
 
 TEST_F(UiTest, TextWrapsBreaksLinesAndMeasures) {

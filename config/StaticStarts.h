@@ -1,0 +1,21 @@
+#pragma once
+
+#include <span>
+
+namespace VexaGames::Config {
+
+/// One of the app's static starts: work that runs when the app loads, before the first scene.
+struct StaticStart {
+    const char* name;
+    void (*run)();
+};
+
+/// The static starts of the tracking manager, the ThinkingData, maker's and Adjust trackers,
+/// the error report and the reward-ad close handler. Each finds or creates what it needs, so
+/// any order gives the same start; the list's order is only the one the app happens to use.
+std::span<const StaticStart> StaticStarts();
+
+/// Runs every static start in the list's order.
+void RunStaticStarts();
+
+}  // namespace VexaGames::Config

@@ -1,0 +1,404 @@
+#include "desktop/DesktopNotifications.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "platform/GameUtils.h"
+#include "runtime/log/Log.h"
+#include "runtime/storage/Prefs.h"
+
+extern char** environ;
+
+namespace brimo {
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+constexpr const char* kBusName = "org.freedesktop.Notifications";
+constexpr const char* kBusPath = "/org/freedesktop/Notifications";
+
+int UrgencyOf(sdk::NotificationImportance importance) {
+    switch (importance) {
+        case sdk::NotificationImportance::Low:
+            return 0;
+        case sdk::NotificationImportance::Default:
+        case sdk::NotificationImportance::High:
+            return 1;
+    }
+    return 1;
+}
+
+/// Runs `argv` (argv[0] looked up on PATH) without a shell; its standard output, or nothing
+/// when it could not start or did not exit with 0.
+std::optional<std::string> Run(const std::vector<std::string>& args) {
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    const int spawned = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (spawned != 0) {
+        ::close(out[0]);
+        return std::nullopt;
+    }
+    std::string text;
+    char buf[512];
+    for (;;) {
+        const ssize_t n = ::read(out[0], buf, sizeof buf);
+        if (n > 0) {
+            text.append(buf, static_cast<std::size_t>(n));
+        } else if (n == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    ::close(out[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return text;
+}
+
+}  // namespace
+
+std::string GVariantString(const std::string& text) {
+    std::string quoted = "'";
+    for (unsigned char c : text) {
+        switch (c) {
+            case '\\':
+                quoted += "\\\\";
+                break;
+            case '\'':
+                quoted += "\\'";
+                break;
+            case '\n':
+                quoted += "\\n";
+                break;
+            case '\t':
+                quoted += "\\t";
+                break;
+            default:
+                if (c < 0x20 || c == 0x7F) {
+                    char esc[8];
+                    std::snprintf(esc, sizeof esc, "\\u%04x", c);
+                    quoted += esc;
+                } else {
+                    quoted += static_cast<char>(c);
+                }
+        }
+    }
+    return quoted + "'";
+}
+
+DesktopNotifications::DesktopNotifications(Settings settings) : settings_(std::move(settings)) {
+    Load();
+    RefreshNextDue();
+    worker_ = std::thread([this] { Work(); });
+}
+
+DesktopNotifications::~DesktopNotifications() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+}
+
+void DesktopNotifications::Load() {
+    const std::string text = rt::Prefs::Instance().GetString(kScheduleKey, "");
+    if (text.empty()) return;
+    const Json stored = Json::parse(text, nullptr, false);
+    if (!stored.is_object()) {
+        rt::Log::Warning("the stored notification schedule is damaged; starting without one");
+        return;
+    }
+    nextId_ = stored.value("nextId", 1);
+    if (const auto it = stored.find("items"); it != stored.end() && it->is_array())
+        for (const Json& j : *it) {
+            if (!j.is_object()) continue;
+            Scheduled s;
+            s.id = j.value("id", 0);
+            s.channel = j.value("channel", "");
+            s.text = j.value("text", "");
+            s.fireTimeMillis = j.value("fireTime", std::int64_t{0});
+            s.repeatIntervalMillis = j.value("repeatInterval", std::int64_t{0});
+            s.userCanDismiss = j.value("userCanDismiss", true);
+            s.autoCancelOnTap = j.value("autoCancelOnTap", true);
+            s.shown = j.value("shown", false);
+            s.serviceId = j.value("serviceId", std::uint32_t{0});
+            if (s.id > 0) items_.push_back(std::move(s));
+        }
+    if (const auto it = stored.find("channels"); it != stored.end() && it->is_object())
+        for (const auto& [id, c] : it->items()) {
+            sdk::NotificationChannel channel;
+            channel.id = id;
+            channel.title = c.value("title", "");
+            channel.description = c.value("description", "");
+            channel.importance = static_cast<sdk::NotificationImportance>(
+                std::clamp(c.value("importance", 1), 0, 2));
+            channels_[id] = channel;
+        }
+}
+
+void DesktopNotifications::Save() const {
+    Json stored;
+    stored["nextId"] = nextId_;
+    Json channels = Json::object();
+    for (const auto& [id, c] : channels_)
+        channels[id] = {{"title", c.title},
+                        {"description", c.description},
+                        {"importance", static_cast<int>(c.importance)}};
+    stored["channels"] = std::move(channels);
+    Json items = Json::array();
+    for (const Scheduled& s : items_)
+        items.push_back({{"id", s.id},
+                         {"channel", s.channel},
+                         {"text", s.text},
+                         {"fireTime", s.fireTimeMillis},
+                         {"repeatInterval", s.repeatIntervalMillis},
+                         {"userCanDismiss", s.userCanDismiss},
+                         {"autoCancelOnTap", s.autoCancelOnTap},
+                         {"shown", s.shown},
+                         {"serviceId", s.serviceId}});
+    stored["items"] = std::move(items);
+    rt::Prefs::Instance().SetString(kScheduleKey, stored.dump());
+}
+
+void DesktopNotifications::RegisterChannel(const sdk::NotificationChannel& channel) {
+    channels_[channel.id] = channel;
+    Save();
+}
+
+int DesktopNotifications::SendNotification(const sdk::LocalNotification& notification,
+                                           const std::string& channelId) {
+    Scheduled s;
+    s.id = nextId_++;
+    s.channel = channelId;
+    // The desktop shows no title line apart from the text when there is none.
+    s.text = notification.title.empty() ? notification.text
+                                        : notification.title + "\n" + notification.text;
+    s.fireTimeMillis = notification.fireTimeMillis;
+    s.repeatIntervalMillis = std::max<std::int64_t>(0, notification.repeatIntervalMillis);
+    s.userCanDismiss = notification.userCanDismiss;
+    s.autoCancelOnTap = notification.autoCancelOnTap;
+    items_.push_back(s);
+    Save();
+    nextDue_ = std::min(nextDue_, s.fireTimeMillis);
+    return s.id;
+}
+
+void DesktopNotifications::Close(const Scheduled& item) {
+    if (!item.shown && item.serviceId == 0) return;
+    Job job;
+    job.kind = Job::Kind::Close;
+    job.id = item.id;
+    job.serviceId = item.serviceId;
+    job.channel = item.channel;
+    job.text = item.text;
+    Post(std::move(job));
+}
+
+void DesktopNotifications::CancelNotification(int id) {
+    Collect();
+    auto it = std::find_if(items_.begin(), items_.end(), [id](const Scheduled& s) { return s.id == id; });
+    if (it == items_.end()) return;
+    Close(*it);
+    items_.erase(it);
+    Save();
+    RefreshNextDue();
+}
+
+void DesktopNotifications::CancelAllNotifications() {
+    Collect();
+    for (const Scheduled& s : items_) Close(s);
+    items_.clear();
+    Save();
+    RefreshNextDue();
+}
+
+void DesktopNotifications::ShowDue(std::int64_t nowMillis) {
+    // Called every frame: most frames have nothing due and nothing from the worker.
+    if (nowMillis < nextDue_ && !results_.load()) return;
+    Collect();
+    bool changed = false;
+    for (Scheduled& s : items_) {
+        if (s.fireTimeMillis > nowMillis) continue;
+        if (s.shown && s.repeatIntervalMillis == 0) continue;
+        Job job;
+        job.kind = Job::Kind::Show;
+        job.id = s.id;
+        job.serviceId = s.serviceId;
+        job.channel = s.channel;
+        job.text = s.text;
+        if (auto c = channels_.find(s.channel); c != channels_.end())
+            job.urgency = UrgencyOf(c->second.importance);
+        job.resident = !s.userCanDismiss;
+        Post(std::move(job));
+        s.shown = true;
+        // A repeating notification shows once for the times it missed, then waits for the next.
+        if (s.repeatIntervalMillis > 0) {
+            const std::int64_t behind = nowMillis - s.fireTimeMillis;
+            s.fireTimeMillis += (behind / s.repeatIntervalMillis + 1) * s.repeatIntervalMillis;
+        }
+        changed = true;
+    }
+    if (changed) Save();
+    RefreshNextDue();
+}
+
+void DesktopNotifications::RefreshNextDue() {
+    nextDue_ = std::numeric_limits<std::int64_t>::max();
+    for (const Scheduled& s : items_)
+        if (!s.shown || s.repeatIntervalMillis > 0) nextDue_ = std::min(nextDue_, s.fireTimeMillis);
+}
+
+void DesktopNotifications::Collect() {
+    std::map<int, std::uint32_t> learnt;
+    std::vector<std::string> lines;
+    {
+        std::lock_guard lock(mutex_);
+        learnt.swap(learntIds_);
+        lines.swap(logLines_);
+        results_ = false;
+    }
+    for (const std::string& line : lines) rt::Log::Info(line);
+    if (learnt.empty()) return;
+    for (Scheduled& s : items_)
+        if (auto it = learnt.find(s.id); it != learnt.end()) s.serviceId = it->second;
+    Save();
+}
+
+void DesktopNotifications::Flush() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+    lock.unlock();
+    Collect();
+}
+
+void DesktopNotifications::Post(Job job) {
+    job.time = VexaGames::Utils::GameUtils::CurrentTimeMillis();
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+}
+
+void DesktopNotifications::Work() {
+    // The service's ids of what this run showed, so a re-shown notification replaces itself.
+    std::map<int, std::uint32_t> serviceIds;
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+            if (jobs_.empty()) return;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+            busy_ = true;
+        }
+        const bool viaService = settings_.output == Output::DesktopService;
+        bool done = false;
+        if (job.kind == Job::Kind::Show) {
+            if (viaService) {
+                std::uint32_t replaces = job.serviceId;
+                if (auto it = serviceIds.find(job.id); it != serviceIds.end()) replaces = it->second;
+                if (auto id = NotifyService(job, replaces)) {
+                    serviceIds[job.id] = *id;
+                    std::lock_guard lock(mutex_);
+                    learntIds_[job.id] = *id;
+                    results_ = true;
+                    done = true;
+                }
+            }
+            if (!done) WriteJournal(job, viaService ? "journal (no notification service)" : "journal");
+        } else {
+            std::uint32_t id = job.serviceId;
+            if (auto it = serviceIds.find(job.id); it != serviceIds.end()) id = it->second;
+            serviceIds.erase(job.id);
+            if (viaService && id != 0) done = CloseOnService(id);
+            if (!done) WriteJournal(job, "journal");
+        }
+        {
+            std::lock_guard lock(mutex_);
+            busy_ = false;
+        }
+        idle_.notify_all();
+    }
+}
+
+std::optional<std::uint32_t> DesktopNotifications::NotifyService(const Job& job,
+                                                                 std::uint32_t replaces) {
+    std::string hints = "{'urgency': <byte " + std::to_string(job.urgency) + ">";
+    if (job.resident) hints += ", 'resident': <true>";
+    hints += "}";
+    const std::optional<std::string> out =
+        Run({settings_.gdbus, "call", "--session", "--timeout",
+             std::to_string(settings_.timeoutSeconds), "--dest", kBusName, "--object-path",
+             kBusPath, "--method", "org.freedesktop.Notifications.Notify",
+             // The expiry -1 would read as an option without the end of options.
+             "--", GVariantString(settings_.appName), std::to_string(replaces), GVariantString(""),
+             GVariantString(""), GVariantString(job.text), "@as []", hints,
+             job.resident ? "0" : "-1"});
+    // The reply reads "(uint32 7,)".
+    std::uint32_t id = 0;
+    if (out && std::sscanf(out->c_str(), " (uint32 %u", &id) == 1 && id != 0) return id;
+    std::lock_guard lock(mutex_);
+    if (!warnedUnreachable_) {
+        warnedUnreachable_ = true;
+        logLines_.push_back("no desktop notification service could be reached; notifications go "
+                            "to the journal " + settings_.journal.string());
+        results_ = true;
+    }
+    return std::nullopt;
+}
+
+bool DesktopNotifications::CloseOnService(std::uint32_t serviceId) {
+    return Run({settings_.gdbus, "call", "--session", "--timeout",
+                std::to_string(settings_.timeoutSeconds), "--dest", kBusName, "--object-path",
+                kBusPath, "--method", "org.freedesktop.Notifications.CloseNotification", "--",
+                std::to_string(serviceId)})
+        .has_value();
+}
+
+void DesktopNotifications::WriteJournal(const Job& job, const std::string& via) {
+    Json line;
+    line["time"] = job.time;
+    line["operation"] = job.kind == Job::Kind::Show ? "show" : "close";
+    line["id"] = job.id;
+    line["channel"] = job.channel;
+    line["text"] = job.text;
+    line["via"] = via;
+    const std::string text = line.dump();
+    if (!settings_.journal.empty()) {
+        std::ofstream out(settings_.journal, std::ios::app);
+        out << text << '\n';
+    }
+    std::lock_guard lock(mutex_);
+    logLines_.push_back("notification " + text);
+    results_ = true;
+}
+
+void NotificationSystem::OnBeginFrame() {
+    notifications_->ShowDue(VexaGames::Utils::GameUtils::CurrentTimeMillis());
+}
+
+}  // namespace brimo

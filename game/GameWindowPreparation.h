@@ -1,0 +1,7 @@
+#pragma once
+
+/// Makes the pictures of the game's windows ahead, before any of them opens: the glyphs
+/// of their labels (the local table's texts in the current language and score digits) and
+/// their generated sprites, and those of the gold ball that comes with the win window, so
+/// the frame that opens a window does not make them.
+void PrepareGameWindows();

@@ -1,0 +1,139 @@
+#include "red_packet/GetCashWindow.h"
+
+#include <memory>
+
+#include "net/Requests.h"
+#include "net/TipsManager.h"
+#include "red_packet/GetCashWindowCtrl.h"
+#include "red_packet/GoldInfoWindow.h"
+#include "red_packet/RedEnvelopeManager.h"
+#include "red_packet/RedPacketTexts.h"
+#include "runtime/core/SceneObject.h"
+#include "runtime/ui/Button.h"
+#include "runtime/ui/InputField.h"
+#include "runtime/ui/Text.h"
+#include "ui_framework/GameUIManager.h"
+
+namespace vexa {
+
+using redpacket::Loc;
+using redpacket::OrderIdPrefix;
+using redpacket::SetText;
+
+namespace {
+
+// The gold window's forms ask for no phone number; the server gets this one.
+constexpr const char* kNoPhone = "00000000";
+
+}  // namespace
+
+void GetCashWindow::OnLoadSuccess() {
+    WindowBase::OnLoadSuccess();
+    _getCashWindowCtrl = GetCtrl<GetCashWindowCtrl>();
+    GetCashWindowCtrl* ctrl = _getCashWindowCtrl.get();
+    if (!ctrl) return;
+    if (ctrl->closeBtn)
+        ctrl->closeBtn->onClick.AddListener([] {
+            if (auto* windows = uiframework::GameUIManager::GetInstance())
+                windows->CloseUI<GetCashWindow>();
+        });
+    if (ctrl->fillInfoObj) ctrl->fillInfoObj->SetActive(true);
+    if (ctrl->subInfoObj) ctrl->subInfoObj->SetActive(false);
+    // The view dies with the window, so its listeners may hold the window.
+    if (ctrl->submitBtn) ctrl->submitBtn->onClick.AddListener([this] { OnSubInfoHandle(); });
+    SetText(ctrl->cashLimitText,
+            VexaGames::Utils::Format(
+                Loc("cashLimit"),
+                {std::to_string(static_cast<int>(GoldInfoWindow::GoldInfoCashType))}));
+}
+
+std::string GetCashWindow::AccountText() const {
+    const GetCashWindowCtrl* ctrl = Ctrl();
+    return ctrl && ctrl->accountInput ? ctrl->accountInput->text() : std::string();
+}
+
+std::string GetCashWindow::NameText() const {
+    const GetCashWindowCtrl* ctrl = Ctrl();
+    return ctrl && ctrl->nameInput ? ctrl->nameInput->text() : std::string();
+}
+
+void GetCashWindow::OnSubInfoHandle() {
+    if (isHaveSub) return;
+    if (NameText().empty()) {
+        TipsManager::Show(Loc("shuruxingming"));
+        return;
+    }
+    if (AccountText().empty()) {
+        TipsManager::Show(Loc("shuruzhanghao"));
+        return;
+    }
+    isHaveSub = true;
+    if (GoldInfoWindow::GoldInfoCashType == GoldInfoCashType::One)
+        RequestGoldCash();
+    else
+        RequestMoneyCash();
+}
+
+void GetCashWindow::RequestGoldCash() {
+    auto request = std::make_shared<CGGoldCash>(AccountText(), kNoPhone, NameText());
+    // An answer after the window closed finds no view and is dropped; the window lived as long
+    // as its view did.
+    rt::Ref<GetCashWindowCtrl> view = _getCashWindowCtrl;
+    request->AddMessageEvent([this, view](const GCBase& gcBase) {
+        if (view) ReceiveGoldCash(gcBase);
+    });
+    request->errorAction = [this, view] {
+        if (view) isHaveSub = false;
+    };
+    request->SendMessage(5000);
+}
+
+void GetCashWindow::RequestMoneyCash() {
+    auto request = std::make_shared<CGCashTrigger>(
+        AccountText(), kNoPhone, NameText(),
+        static_cast<float>(static_cast<int>(GoldInfoWindow::GoldInfoCashType)));
+    rt::Ref<GetCashWindowCtrl> view = _getCashWindowCtrl;
+    request->errorAction = [this, view] {
+        if (view) isHaveSub = false;
+    };
+    request->SendMessage(5000);
+    request->AddMessageEvent([this, view](const GCBase& gcBase) {
+        if (view) ReceiveCashTrigger(gcBase);
+    });
+}
+
+void GetCashWindow::ReceiveCashTrigger(const GCBase& gcBase) {
+    const auto& answer = dynamic_cast<const GCCashTrigger&>(gcBase);
+    isHaveSub = false;
+    if (!answer.isCash) {
+        TipsManager::Show(answer.TIP.empty() ? "ERROR" : answer.TIP);
+        return;
+    }
+    uuid = OrderIdPrefix(answer.uuid);
+    ShowSubInfo();
+}
+
+void GetCashWindow::ReceiveGoldCash(const GCBase& gcBase) {
+    const auto& answer = dynamic_cast<const GCGoldCash&>(gcBase);
+    isHaveSub = false;
+    _goldCash = answer;
+    RedEnvelopeManager::SetPlayerGold(answer.currentGold);
+    if (!answer.result) {
+        TipsManager::Show(answer.TIP.empty() ? "ERROR" : answer.TIP);
+        return;
+    }
+    uuid = OrderIdPrefix(answer.uuid);
+    ShowSubInfo();
+}
+
+void GetCashWindow::ShowSubInfo() {
+    GetCashWindowCtrl* ctrl = Ctrl();
+    if (!ctrl) return;
+    if (ctrl->fillInfoObj) ctrl->fillInfoObj->SetActive(false);
+    if (ctrl->subInfoObj) ctrl->subInfoObj->SetActive(true);
+    SetText(ctrl->accountText, AccountText());
+    const RedEnvelopeManager* manager = RedEnvelopeManager::Instance();
+    SetText(ctrl->idText, uuid + std::to_string(manager ? manager->GcLogin.id : 0));
+}
+
+}  // namespace vexa
