@@ -285,14 +285,15 @@ void SdlRenderer::DrawTexture(const Texture& texture, const Quad& quad, const Dr
 bool SdlRenderer::DrawQuadDirect(const Texture& texture, const float (&xy)[4][2],
                                  const float (&uv)[4][2], const std::uint8_t (&tint)[4],
                                  BlendMode blend, Cached& cached) {
-    // Our copies and triangles read straight RGBA pixels; coverage textures go through SDL.
-    if (texture.format() != PixelFormat::Rgba32 || !texture.surface()) return false;
+    if (!texture.surface()) return false;
     if (const auto rect = SoftwareCopies::QuadAsRect(xy); rect.rect) {
         const int a = rect.topLeft, b = rect.bottomRight;
         const SDL_Color col{tint[0], tint[1], tint[2], tint[3]};
         return CopyDirect(texture, {xy[a][0], xy[a][1]}, {xy[b][0], xy[b][1]}, {uv[a][0], uv[a][1]},
                           {uv[b][0], uv[b][1]}, col, blend);
     }
+    // Our triangles read straight RGBA pixels; turned coverage goes through SDL.
+    if (texture.format() != PixelFormat::Rgba32) return false;
     if (!cached.footprintKnown) {
         cached.footprintKnown = true;
         cached.footprint = SoftwareTriangles::FootprintOf(texture);
@@ -398,8 +399,9 @@ void SdlRenderer::DrawTriangles(const Texture* texture, std::span<const Vertex> 
     }
     // Textured triangles of one colour are ours, except the pairs SDL's software path takes
     // for a rect and copies (see SdlPairsAsRect); those and the rest go to SDL as they come.
-    if (Direct() && t && texture->format() == PixelFormat::Rgba32 && texture->surface() &&
-        indices.empty() && vertices.size() % 3 == 0) {
+    if (Direct() && t && texture->surface() && indices.empty() && vertices.size() % 3 == 0) {
+        // Rect copies of coverage are ours too; its other triangles go to SDL.
+        const bool ownTriangles = texture->format() == PixelFormat::Rgba32;
         const SoftwareTriangles::Clip clip{clipX_, clipY_, clipW_, clipH_};
         auto uniform = [](const SDL_Vertex* k) {
             auto same = [](const SDL_Color& a, const SDL_Color& b) {
@@ -408,7 +410,7 @@ void SdlRenderer::DrawTriangles(const Texture* texture, std::span<const Vertex> 
             return same(k[0].color, k[1].color) && same(k[0].color, k[2].color);
         };
         auto one = [&](const SDL_Vertex* k) {
-            if (!uniform(k)) {
+            if (!ownTriangles || !uniform(k)) {
                 SDL_RenderGeometry(renderer_, t, k, 3, nullptr, 0);
                 return;
             }

@@ -25,47 +25,97 @@ SDL_BlendMode ToSdl(BlendMode b) {
     return SDL_BLENDMODE_BLEND;
 }
 
-// A tinted blit, pixel for pixel: what SDL's blitters compute for a tinted (modulated)
-// copy between RGBA32 surfaces. `from` and `to` are already cut to each other.
-template <BlendMode Mode, bool ModColor, bool ModAlpha>
-void BlitRows(const SDL_Surface* from, int sx, int sy, SDL_Surface* to, int dx, int dy, int w,
-              int h, const std::uint8_t* tint) {
+// SDL's blitter for an untinted copy with per-pixel alpha between 32-bit surfaces of one
+// layout: clear texels skipped, opaque ones copied, the rest blended in 16-bit lanes with a
+// shift by 8 instead of a division (the alpha lane blends its own 255).
+inline void BlendPlain(std::uint32_t s, std::uint32_t* d) {
+    const std::uint32_t a = s >> 24, k = 255 - a, t = *d;
+    std::uint32_t out = 0;
+    for (int c = 0; c < 4; ++c) {
+        const std::uint32_t sc = (s >> (c * 8)) & 0xFF, dc = (t >> (c * 8)) & 0xFF;
+        const std::uint32_t v = ((sc * (c == 3 ? 255 : a)) >> 8) + ((dc * k) >> 8);
+        out |= std::min<std::uint32_t>(v, 255) << (c * 8);
+    }
+    *d = out;
+}
+
+// Texels as RGBA words: straight from an RGBA32 surface, or white at the coverage of an 8-bit
+// one (what SDL's copy of a coverage texture holds).
+template <bool Coverage>
+inline std::uint32_t TexelAt(const std::uint8_t* row, int x) {
+    if constexpr (Coverage) {
+        return static_cast<std::uint32_t>(row[x]) << 24 | 0xFFFFFFu;
+    } else {
+        std::uint32_t t;
+        std::memcpy(&t, row + x * 4, 4);
+        return t;
+    }
+}
+
+// A blit, pixel for pixel: what SDL's blitters compute for a copy between RGBA32 surfaces
+// (tinted: modulated, premultiplied, blended; untinted: see BlendPlain). `from` and `to` are
+// already cut to each other.
+template <BlendMode Mode, bool ModColor, bool ModAlpha, bool Coverage>
+void BlitRows(const std::uint8_t* from, int fromPitch, int sx, int sy, SDL_Surface* to, int dx,
+              int dy, int w, int h, const std::uint8_t* tint) {
+    const std::uint32_t t0 = tint[0], t1 = tint[1], t2 = tint[2];
     for (int y = 0; y < h; ++y) {
-        const auto* src = reinterpret_cast<const std::uint32_t*>(
-                              static_cast<const std::uint8_t*>(from->pixels) + (sy + y) * from->pitch) + sx;
+        const std::uint8_t* src = from + (sy + y) * fromPitch + sx * (Coverage ? 1 : 4);
         auto* dst = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(to->pixels) +
                                                      (dy + y) * to->pitch) + dx;
         soft::Batch<Mode, ModColor, ModAlpha> batch(tint);
         for (int x = 0; x < w; ++x) {
-            const std::uint32_t texel = src[x];
-            if (Mode != BlendMode::Opaque && (texel >> 24) == 0) continue;
+            const std::uint32_t texel = TexelAt<Coverage>(src, x);
+            const std::uint32_t a = texel >> 24;
+            if (a == 0) continue;  // leaves the target as it is under every blend
+            if constexpr (Mode == BlendMode::Alpha && !ModAlpha) {
+                if (a == 255) {  // nothing of the target shows: the modulated texel itself
+                    if constexpr (ModColor)
+                        dst[x] = (texel & 0xFF) * t0 / 255 | ((texel >> 8) & 0xFF) * t1 / 255 << 8 |
+                                 ((texel >> 16) & 0xFF) * t2 / 255 << 16 | 0xFF000000u;
+                    else
+                        dst[x] = texel;
+                    continue;
+                }
+                if constexpr (!ModColor) {
+                    BlendPlain(texel, dst + x);
+                    continue;
+                }
+            }
             batch.Add(texel, dst + x);
         }
         batch.Flush();
     }
 }
 
-using BlitFn = void (*)(const SDL_Surface*, int, int, SDL_Surface*, int, int, int, int,
+using BlitFn = void (*)(const std::uint8_t*, int, int, int, SDL_Surface*, int, int, int, int,
                         const std::uint8_t*);
 
+template <bool Coverage>
 BlitFn BlitFor(BlendMode blend, bool color, bool alpha) {
     switch (blend) {
         case BlendMode::Alpha:
-            return color ? (alpha ? &BlitRows<BlendMode::Alpha, true, true> : &BlitRows<BlendMode::Alpha, true, false>)
-                         : (alpha ? &BlitRows<BlendMode::Alpha, false, true> : nullptr);
+            return color ? (alpha ? &BlitRows<BlendMode::Alpha, true, true, Coverage>
+                                  : &BlitRows<BlendMode::Alpha, true, false, Coverage>)
+                         : (alpha ? &BlitRows<BlendMode::Alpha, false, true, Coverage>
+                                  : &BlitRows<BlendMode::Alpha, false, false, Coverage>);
         case BlendMode::Additive:
-            return color ? (alpha ? &BlitRows<BlendMode::Additive, true, true> : &BlitRows<BlendMode::Additive, true, false>)
-                         : (alpha ? &BlitRows<BlendMode::Additive, false, true> : nullptr);
+            return color ? (alpha ? &BlitRows<BlendMode::Additive, true, true, Coverage>
+                                  : &BlitRows<BlendMode::Additive, true, false, Coverage>)
+                         : (alpha ? &BlitRows<BlendMode::Additive, false, true, Coverage>
+                                  : &BlitRows<BlendMode::Additive, false, false, Coverage>);
         case BlendMode::Opaque:
             break;
     }
     return nullptr;
 }
+BlitFn BlitFor(BlendMode blend, bool color, bool alpha, bool coverage) {
+    return coverage ? BlitFor<true>(blend, color, alpha) : BlitFor<false>(blend, color, alpha);
+}
 
 // Cuts a blit to the source and to the target's clip as SDL_BlitSurface does; false when
 // nothing is left.
-bool CutLikeSdl(const SDL_Surface* from, SDL_Rect& src, const SDL_Surface* to, const SDL_Rect& clip,
-                SDL_Rect& dst) {
+bool CutLikeSdl(int fromW, int fromH, SDL_Rect& src, const SDL_Rect& clip, SDL_Rect& dst) {
     int w = src.w, h = src.h;
     if (src.x < 0) {
         w += src.x;
@@ -77,8 +127,8 @@ bool CutLikeSdl(const SDL_Surface* from, SDL_Rect& src, const SDL_Surface* to, c
         dst.y -= src.y;
         src.y = 0;
     }
-    w = std::min(w, from->w - src.x);
-    h = std::min(h, from->h - src.y);
+    w = std::min(w, fromW - src.x);
+    h = std::min(h, fromH - src.y);
     int d = clip.x - dst.x;
     if (d > 0) {
         w -= d;
@@ -95,25 +145,27 @@ bool CutLikeSdl(const SDL_Surface* from, SDL_Rect& src, const SDL_Surface* to, c
     }
     d = dst.y + h - clip.y - clip.h;
     if (d > 0) h -= d;
-    (void)to;
     src.w = dst.w = w;
     src.h = dst.h = h;
     return w > 0 && h > 0;
 }
 
-// Whether SDL's blitter for this kind of tinted blit computes what BlitRows does, tried once
-// on random pixels: another SDL build may pick another blitter, and then SDL blits.
-bool SameAsSdl(BlendMode blend, bool color, bool alpha) {
-    static int known[3][2][2] = {};  // 0 not tried, 1 same, 2 different
-    int& k = known[static_cast<int>(blend)][color][alpha];
+// Whether SDL's blitter for this kind of blit computes what BlitRows does, tried once on
+// random pixels: another SDL build may pick another blitter, and then SDL blits. A coverage
+// source is tried as SDL holds it, white ARGB8888 at that alpha.
+bool SameAsSdl(BlendMode blend, bool color, bool alpha, bool coverage) {
+    static int known[3][2][2][2] = {};  // 0 not tried, 1 same, 2 different
+    int& k = known[static_cast<int>(blend)][color][alpha][coverage];
     if (k != 0) return k == 1;
-    BlitFn fn = BlitFor(blend, color, alpha);
+    BlitFn fn = BlitFor(blend, color, alpha, coverage);
     k = 2;
     if (!fn) return false;
     constexpr int n = 48;
-    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(
+        0, n, n, 32, coverage ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32);
     SDL_Surface* a = SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_Surface* b = SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_RGBA32);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(n) * n);
     if (src && a && b) {
         std::mt19937 rng(11);
         auto* p = static_cast<std::uint8_t*>(src->pixels);
@@ -122,8 +174,14 @@ bool SameAsSdl(BlendMode blend, bool color, bool alpha) {
             p[i] = static_cast<std::uint8_t>(rng());
             q[i] = static_cast<std::uint8_t>(rng());
         }
-        for (int i = 0; i < n * n; ++i)  // clear, opaque and in-between texels
-            if (rng() % 3 != 0) p[i * 4 + 3] = rng() % 2 ? 0 : 255;
+        for (int i = 0; i < n * n; ++i) {  // clear, opaque and in-between texels
+            std::uint8_t& al = p[i * 4 + 3];  // alpha is the top byte in both layouts
+            if (rng() % 3 != 0) al = rng() % 2 ? 0 : 255;
+            if (coverage) {
+                p[i * 4] = p[i * 4 + 1] = p[i * 4 + 2] = 255;
+                bytes[static_cast<std::size_t>(i)] = al;
+            }
+        }
         std::memcpy(b->pixels, a->pixels, static_cast<std::size_t>(n) * n * 4);
         const std::uint8_t tint[4] = {static_cast<std::uint8_t>(color ? 201 : 255),
                                       static_cast<std::uint8_t>(color ? 77 : 255),
@@ -133,7 +191,10 @@ bool SameAsSdl(BlendMode blend, bool color, bool alpha) {
         SDL_SetSurfaceAlphaMod(src, tint[3]);
         SDL_SetSurfaceBlendMode(src, ToSdl(blend));
         SDL_BlitSurface(src, nullptr, a, nullptr);
-        fn(src, 0, 0, b, 0, 0, n, n, tint);
+        if (coverage)
+            fn(bytes.data(), n, 0, 0, b, 0, 0, n, n, tint);
+        else
+            fn(static_cast<const std::uint8_t*>(src->pixels), src->pitch, 0, 0, b, 0, 0, n, n, tint);
         k = std::memcmp(a->pixels, b->pixels, static_cast<std::size_t>(n) * n * 4) == 0 ? 1 : 2;
     }
     SDL_FreeSurface(src);
@@ -147,12 +208,14 @@ bool SameAsSdl(BlendMode blend, bool color, bool alpha) {
 void Blit(SDL_Surface* from, SDL_Rect src, SDL_Surface* to, SDL_Rect dst, const SDL_Rect* clip,
           SDL_Color tint, BlendMode blend) {
     const bool color = tint.r != 255 || tint.g != 255 || tint.b != 255, alpha = tint.a != 255;
-    if ((color || alpha) && blend != BlendMode::Opaque && SameAsSdl(blend, color, alpha)) {
+    if (blend != BlendMode::Opaque && SameAsSdl(blend, color, alpha, false)) {
         SDL_Rect cut{0, 0, to->w, to->h};
         if (clip) SDL_IntersectRect(&cut, clip, &cut);
-        if (!CutLikeSdl(from, src, to, cut, dst)) return;
+        if (!CutLikeSdl(from->w, from->h, src, cut, dst)) return;
         const std::uint8_t t[4] = {tint.r, tint.g, tint.b, tint.a};
-        BlitFor(blend, color, alpha)(from, src.x, src.y, to, dst.x, dst.y, dst.w, dst.h, t);
+        BlitFor(blend, color, alpha, false)(static_cast<const std::uint8_t*>(from->pixels),
+                                            from->pitch, src.x, src.y, to, dst.x, dst.y, dst.w,
+                                            dst.h, t);
         return;
     }
     SDL_SetSurfaceColorMod(from, tint.r, tint.g, tint.b);
@@ -291,8 +354,10 @@ SDL_Surface* SoftwareCopies::StretchedFor(const Texture& texture, const SDL_Rect
 bool SoftwareCopies::Copy(SDL_Surface* target, const SDL_Rect* clip, const Texture& texture,
                           const SDL_FPoint& a, const SDL_FPoint& b, const SDL_FPoint& uvA,
                           const SDL_FPoint& uvB, SDL_Color tint, BlendMode blend) {
-    if (texture.filterMode() != FilterMode::Linear || !texture.surface() ||
-        texture.surface()->format->format != SDL_PIXELFORMAT_RGBA32)
+    if (!texture.surface()) return false;
+    const bool coverage = texture.format() == PixelFormat::Alpha8;
+    if (texture.filterMode() != FilterMode::Linear ||
+        (!coverage && texture.surface()->format->format != SDL_PIXELFORMAT_RGBA32))
         return false;
     // The source rect as SDL computes it (whole texels, cut to the texture) ...
     const int tw = texture.width(), th = texture.height();
@@ -310,6 +375,21 @@ bool SoftwareCopies::Copy(SDL_Surface* target, const SDL_Rect* clip, const Textu
     if (!SDL_HasIntersectionF(&view, &d)) return true;
     const SDL_Rect dst{static_cast<int>(d.x), static_cast<int>(d.y), static_cast<int>(d.w),
                        static_cast<int>(d.h)};
+    if (coverage) {  // unscaled only, and only where our blit is SDL's
+        const bool color = tint.r != 255 || tint.g != 255 || tint.b != 255, alpha = tint.a != 255;
+        if (dst.w != s.w || dst.h != s.h || blend == BlendMode::Opaque ||
+            !SameAsSdl(blend, color, alpha, true))
+            return false;
+        SDL_Rect cut{0, 0, target->w, target->h};
+        if (clip) SDL_IntersectRect(&cut, clip, &cut);
+        SDL_Rect from = s, to = dst;
+        if (!CutLikeSdl(tw, th, from, cut, to)) return true;
+        const std::uint8_t t[4] = {tint.r, tint.g, tint.b, tint.a};
+        BlitFor(blend, color, alpha, true)(static_cast<const std::uint8_t*>(texture.surface()->pixels),
+                                           texture.surface()->pitch, from.x, from.y, target, to.x,
+                                           to.y, to.w, to.h, t);
+        return true;
+    }
     if (dst.w == s.w && dst.h == s.h) {  // unscaled: a plain blit
         Blit(texture.surface(), s, target, dst, clip, tint, blend);
         SDL_SetSurfaceBlendMode(texture.surface(), SDL_BLENDMODE_BLEND);  // as Texture keeps it

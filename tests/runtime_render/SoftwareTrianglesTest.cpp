@@ -184,6 +184,69 @@ TEST(SoftwareTrianglesTest, RendererWithItsSurfaceDrawsFramesAsSdlAlone) {
     SDL_FreeSurface(plain);
 }
 
+// Triangle lists as text and nine-slice images send them: rect pairs (unscaled like glyphs,
+// or stretched) on coverage and RGBA textures, tinted or not, clipped or not, with a turned
+// pair now and then. The renderer copies the rects itself; the frames must not change.
+TEST(SoftwareTrianglesTest, RectPairsOfTriangleListsDrawAsSdlAlone) {
+    std::mt19937 rng(31);
+    std::uniform_real_distribution<float> pos(-30, 170), unit(0, 1), size(2, 80);
+    std::uniform_int_distribution<int> coin(0, 3), byte(0, 255);
+    SDL_Surface* direct = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* plain = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
+    {
+        rt::SdlRenderer ours(SDL_CreateSoftwareRenderer(direct), false, direct);
+        rt::SdlRenderer sdl(SDL_CreateSoftwareRenderer(plain));
+        std::vector<std::shared_ptr<rt::Texture>> textures;
+        for (int i = 0; i < 3; ++i) {
+            auto cov = rt::Texture::Create(20 + i * 17, 30 + i * 5, rt::PixelFormat::Alpha8);
+            for (int y = 0; y < cov->height(); ++y)
+                for (int x = 0; x < cov->width(); ++x) {
+                    const int k = coin(rng);
+                    cov->Pixels()[y * cov->pitch() + x] =
+                        static_cast<std::uint8_t>(k == 0 ? 0 : k == 1 ? 255 : byte(rng));
+                }
+            cov->MarkChanged();
+            textures.push_back(cov);
+            textures.push_back(RandomTexture(rng));
+        }
+        for (int frame = 0; frame < 30; ++frame) {
+            const rt::Color clear{unit(rng), unit(rng), unit(rng), 1};
+            ours.Begin(clear);
+            sdl.Begin(clear);
+            for (int d = 0; d < 12; ++d) {
+                const auto& tex = textures[rng() % textures.size()];
+                std::vector<rt::Vertex> v;
+                const rt::Color col = coin(rng) == 0 ? rt::Color::White()
+                                                     : rt::Color{unit(rng), unit(rng), unit(rng),
+                                                                 coin(rng) == 0 ? unit(rng) : 1.0f};
+                for (int q = 0; q < 1 + coin(rng); ++q) {
+                    const float w = coin(rng) < 2 ? static_cast<float>(tex->width()) : size(rng);
+                    const float h = coin(rng) < 2 ? static_cast<float>(tex->height()) : size(rng);
+                    const float x = std::round(pos(rng)), y = std::round(pos(rng));
+                    rt::Vec2 p[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+                    if (coin(rng) == 0) p[2].x += 3;  // not a rect: triangles
+                    const rt::Vec2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+                    for (int i : {3, 2, 1, 1, 0, 3}) v.push_back({p[i], col, uv[i]});
+                }
+                const auto blend = coin(rng) == 0 ? rt::BlendMode::Additive : rt::BlendMode::Alpha;
+                const bool clip = coin(rng) == 0;
+                const rt::Rect clipRect{pos(rng), pos(rng), size(rng), size(rng)};
+                for (rt::SdlRenderer* rr : {&ours, &sdl}) {
+                    if (clip) rr->PushClipRect(clipRect);
+                    rr->DrawTriangles(tex.get(), v, {}, blend);
+                    if (clip) rr->PopClipRect();
+                }
+            }
+            ours.End();
+            sdl.End();
+            ASSERT_EQ(std::memcmp(direct->pixels, plain->pixels, static_cast<std::size_t>(kW) * kH * 4), 0)
+                << "frame " << frame;
+        }
+    }
+    SDL_FreeSurface(direct);
+    SDL_FreeSurface(plain);
+}
+
 // Round sprites skip their clear corners and holes; the pictures must not change by a value.
 TEST(SoftwareTrianglesTest, SkippingClearCornersAndHolesChangesNothing) {
     std::mt19937 rng(5);
