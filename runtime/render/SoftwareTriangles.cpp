@@ -108,6 +108,126 @@ void FillSpan(std::uint32_t* d, std::int64_t first, std::int64_t last, std::int6
     batch.Flush();
 }
 
+// The steps of one triangle's texture coordinates along a row, per pixel and per four, as
+// whole texels and remainders of the area; only for triangles whose numbers fit 32-bit lanes.
+struct RowSteps {
+    std::int64_t area;
+    std::int64_t uQ, uR, vQ, vR;      // one pixel
+    std::int32_t u4R, v4R, base4;     // four pixels: remainders, and the texel offset's step
+    std::int64_t baseStep;            // one pixel: the texel offset's step without carries
+    bool lanes = false;
+};
+
+RowSteps StepsFor(std::int64_t ux, std::int64_t vx, std::int64_t area, std::int64_t texPitch,
+                  std::int64_t texBytes) {
+    RowSteps s;
+    s.area = area;
+    s.uQ = FloorDiv(ux, area);
+    s.uR = ux - s.uQ * area;
+    s.vQ = FloorDiv(vx, area);
+    s.vR = vx - s.vQ * area;
+    s.baseStep = s.uQ * 4 + s.vQ * texPitch;
+    const std::int64_t u4Q = FloorDiv(4 * ux, area), v4Q = FloorDiv(4 * vx, area);
+    const std::int64_t base4 = u4Q * 4 + v4Q * texPitch;
+    s.u4R = static_cast<std::int32_t>(4 * ux - u4Q * area);
+    s.v4R = static_cast<std::int32_t>(4 * vx - v4Q * area);
+    s.base4 = static_cast<std::int32_t>(base4);
+    s.lanes = area < (std::int64_t{1} << 30) && texBytes < (std::int64_t{1} << 30) &&
+              base4 > -(std::int64_t{1} << 30) && base4 < (std::int64_t{1} << 30);
+    return s;
+}
+
+// FillSpan four pixels at a time for texels known to lie in the texture: four lanes each step
+// their coordinates by four pixels, texels are fetched by offset and blended together with the
+// target. Clear texels leave the target as it is and opaque untinted ones replace it, so a
+// group blends as a whole; the arithmetic is Blend's.
+template <BlendMode Mode, bool ModColor, bool ModAlpha>
+void FillSpan4(std::uint32_t* d, std::int64_t first, std::int64_t last, std::int64_t uNum,
+               std::int64_t vNum, const RowSteps& st, const std::uint8_t* texels,
+               std::int64_t texPitch, const std::uint8_t* tint) {
+    const std::int64_t area = st.area;
+    std::int64_t qu = FloorDiv(uNum, area), ru = uNum - qu * area;
+    std::int64_t qv = FloorDiv(vNum, area), rv = vNum - qv * area;
+    std::int64_t at = qv * texPitch + qu * 4;
+    auto next = [&] {
+        ru += st.uR;
+        rv += st.vR;
+        const std::int64_t cu = ru >= area, cv = rv >= area;
+        ru -= area & -cu;
+        rv -= area & -cv;
+        at += st.baseStep + (cu << 2) + (texPitch & -cv);
+    };
+    d += first;
+    std::int64_t n = last - first + 1;
+    if (n >= 8) {
+        alignas(16) std::int32_t off[4], lu[4], lv[4];
+        for (int j = 0; j < 4; ++j) {
+            off[j] = static_cast<std::int32_t>(at);
+            lu[j] = static_cast<std::int32_t>(ru);
+            lv[j] = static_cast<std::int32_t>(rv);
+            next();
+        }
+        __m128i vOff = _mm_load_si128(reinterpret_cast<const __m128i*>(off));
+        __m128i vRu = _mm_load_si128(reinterpret_cast<const __m128i*>(lu));
+        __m128i vRv = _mm_load_si128(reinterpret_cast<const __m128i*>(lv));
+        const __m128i areaV = _mm_set1_epi32(static_cast<std::int32_t>(area));
+        const __m128i areaM1 = _mm_set1_epi32(static_cast<std::int32_t>(area - 1));
+        const __m128i ru4 = _mm_set1_epi32(st.u4R), rv4 = _mm_set1_epi32(st.v4R);
+        const __m128i base4 = _mm_set1_epi32(st.base4), four = _mm_set1_epi32(4);
+        const __m128i pitchV = _mm_set1_epi32(static_cast<std::int32_t>(texPitch));
+        const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32(255);
+        const __m128i tint16 = _mm_set_epi16(tint[3], tint[2], tint[1], tint[0], tint[3], tint[2],
+                                             tint[1], tint[0]);
+        for (; n >= 4; n -= 4, d += 4) {
+            _mm_store_si128(reinterpret_cast<__m128i*>(off), vOff);
+            std::uint32_t t0, t1, t2, t3;
+            std::memcpy(&t0, texels + off[0], 4);
+            std::memcpy(&t1, texels + off[1], 4);
+            std::memcpy(&t2, texels + off[2], 4);
+            std::memcpy(&t3, texels + off[3], 4);
+            vRu = _mm_add_epi32(vRu, ru4);
+            vRv = _mm_add_epi32(vRv, rv4);
+            const __m128i cu = _mm_cmpgt_epi32(vRu, areaM1), cv = _mm_cmpgt_epi32(vRv, areaM1);
+            vRu = _mm_sub_epi32(vRu, _mm_and_si128(cu, areaV));
+            vRv = _mm_sub_epi32(vRv, _mm_and_si128(cv, areaV));
+            vOff = _mm_add_epi32(vOff, _mm_add_epi32(base4, _mm_add_epi32(_mm_and_si128(cu, four),
+                                                                          _mm_and_si128(cv, pitchV))));
+            const __m128i s = _mm_set_epi32(static_cast<int>(t3), static_cast<int>(t2),
+                                            static_cast<int>(t1), static_cast<int>(t0));
+            if constexpr (Mode != BlendMode::Opaque) {
+                const __m128i a = _mm_srli_epi32(s, 24);
+                if constexpr (Mode == BlendMode::Alpha && !ModColor && !ModAlpha)
+                    if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, full)) == 0xFFFF) {
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), s);
+                        continue;
+                    }
+                if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, zero)) == 0xFFFF) continue;
+            }
+            const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+            const __m128i lo = soft::BlendHalf<Mode, ModColor, ModAlpha>(
+                _mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(t, zero), tint16);
+            const __m128i hi = soft::BlendHalf<Mode, ModColor, ModAlpha>(
+                _mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(t, zero), tint16);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
+        }
+        // Lane 0 holds the next pixel.
+        at = _mm_cvtsi128_si32(vOff);
+        ru = _mm_cvtsi128_si32(vRu);
+        rv = _mm_cvtsi128_si32(vRv);
+    }
+    Batch<Mode, ModColor, ModAlpha> batch(tint);
+    for (; n > 0; --n, ++d) {
+        const std::int64_t here = at;
+        next();
+        std::uint32_t texel;
+        std::memcpy(&texel, texels + here, 4);
+        if constexpr (Mode != BlendMode::Opaque)
+            if ((texel >> 24) == 0) continue;
+        batch.Add(texel, d);
+    }
+    batch.Flush();
+}
+
 // Pixels of a row (x from lo to hi) whose texel surely lies outside the texture's footprint:
 // the texel under pixel x is the one holding the point p0 + x·step, less than 0.71 texels
 // from its centre; a margin of a texel and a pixel keeps every drawn texel in.
@@ -162,6 +282,7 @@ void Fill(const Setup& st, SDL_Surface* target, const Texture& texture, const st
     std::int64_t uRow = st.row[0] * st.ex[0] + st.row[1] * st.ex[1] + st.baseX;
     std::int64_t vRow = st.row[0] * st.ey[0] + st.row[1] * st.ey[1] + st.baseY;
     const double perArea = 1.0 / static_cast<double>(st.area);
+    const RowSteps steps = StepsFor(ux, vx, st.area, texPitch, texBytes);
     // Each edge bounds the row's pixels from one side: x ≥ −⌊m / dx⌋ for dx > 0 and
     // x ≤ ⌊m / −dx⌋ for dx < 0, where m = w + bias grows by dy from row to row.
     struct Edge {
@@ -195,7 +316,12 @@ void Fill(const Setup& st, SDL_Surface* target, const Texture& texture, const st
         if (lo <= hi) {
             auto* d = reinterpret_cast<std::uint32_t*>(row);
             auto span = [&](std::int64_t first, std::int64_t last) {
-                if (first <= last)
+                if (first > last) return;
+                if (!Checked && steps.lanes)
+                    FillSpan4<Mode, ModColor, ModAlpha>(d, first, last, uRow + first * ux,
+                                                        vRow + first * vx, steps, texels, texPitch,
+                                                        tint);
+                else
                     FillSpan<Mode, ModColor, ModAlpha, Checked>(
                         d, first, last, uRow + first * ux, vRow + first * vx, ux, vx, st.area,
                         texels, texPitch, texBytes, tint);
