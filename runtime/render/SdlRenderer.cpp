@@ -55,6 +55,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool presents, SDL_Surface* sur
 
 SdlRenderer::~SdlRenderer() {
     Texture::RemoveDestroyListener(listenerId_);
+    SDL_FreeSurface(keptPicture_);
     for (auto& [id, c] : cache_) SDL_DestroyTexture(c.texture);
     cache_.clear();
     if (target_) SDL_DestroyTexture(target_);
@@ -112,15 +113,97 @@ void SdlRenderer::Begin(Color background) {
     if (target_) SDL_SetRenderTarget(renderer_, target_);
     SDL_RenderSetClipRect(renderer_, nullptr);
     const SDL_Color c = ToSdl(background);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-    SDL_RenderClear(renderer_);
     outputHeight_ = static_cast<float>(height());
     clearColor_ = Pack(c.r, c.g, c.b, c.a);
     drawnSinceClear_ = false;
+    leading_.clear();
+    leadingOpen_ = Direct();
+    matched_ = 0;
+    // With a kept picture of this clear, the clear waits: the frame may begin as that picture.
+    matching_ = leadingOpen_ && keptValid_ && keptClear_ == clearColor_;
+    if (!matching_) Clear();
+}
+
+void SdlRenderer::Clear() {
+    const std::uint32_t c = clearColor_;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF, c >> 24);
+    SDL_RenderClear(renderer_);
+    drawnSinceClear_ = false;
+}
+
+bool SdlRenderer::LeadingDraw::operator==(const LeadingDraw& o) const {
+    auto same = [](const Quad& a, const Quad& b) {
+        return a.bl == b.bl && a.br == b.br && a.tr == b.tr && a.tl == b.tl;
+    };
+    return id == o.id && version == o.version && same(quad, o.quad) &&
+           options.tint == o.options.tint && options.opacity == o.options.opacity &&
+           options.blend == o.options.blend && options.source.has_value() == o.options.source.has_value() &&
+           (!options.source || (options.source->x == o.options.source->x &&
+                                options.source->y == o.options.source->y &&
+                                options.source->width == o.options.source->width &&
+                                options.source->height == o.options.source->height));
+}
+
+void SdlRenderer::EndLeading() {
+    if (matching_) {
+        // The frame went another way than the kept picture: clear and draw what was held back.
+        // What changed once may change again: later pictures keep no more than came before it.
+        matching_ = false;
+        leadingCeiling_ = std::max<std::size_t>(std::min(leadingCeiling_, matched_), 2);
+        Clear();
+        for (std::size_t i = 0; i < matched_; ++i)
+            DrawTextureNow(*kept_[i].texture, kept_[i].quad, kept_[i].options);
+    }
+    leadingOpen_ = false;
+}
+
+void SdlRenderer::KeepPicture() {
+    SDL_RenderFlush(renderer_);
+    if (!keptPicture_ || keptPicture_->w != surface_->w || keptPicture_->h != surface_->h) {
+        SDL_FreeSurface(keptPicture_);
+        keptPicture_ = SDL_CreateRGBSurfaceWithFormat(0, surface_->w, surface_->h, 32,
+                                                       SDL_PIXELFORMAT_RGBA32);
+        if (!keptPicture_) return;
+    }
+    for (int y = 0; y < surface_->h; ++y)
+        std::memcpy(static_cast<std::uint8_t*>(keptPicture_->pixels) + y * keptPicture_->pitch,
+                    static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch,
+                    static_cast<std::size_t>(surface_->w) * 4);
+    kept_ = keepFor_;
+    keptClear_ = clearColor_;
+    keptDrawn_ = drawnSinceClear_;
+    keptValid_ = true;
+    keepAt_ = 0;
+}
+
+void SdlRenderer::ShowKeptPicture() {
+    for (int y = 0; y < surface_->h; ++y)
+        std::memcpy(static_cast<std::uint8_t*>(surface_->pixels) + y * surface_->pitch,
+                    static_cast<const std::uint8_t*>(keptPicture_->pixels) + y * keptPicture_->pitch,
+                    static_cast<std::size_t>(surface_->w) * 4);
+    drawnSinceClear_ = keptDrawn_;
+    matching_ = false;
 }
 
 void SdlRenderer::End() {
+    EndLeading();
+    // Next, keep the picture after the leading draws this frame shares with the last, unless
+    // the kept one held this frame (then it stays: what follows it changes).
+    if (Direct() && !(keptValid_ && keptClear_ == clearColor_ && matched_ == kept_.size() &&
+                      matched_ > 0)) {
+        std::size_t common = 0;
+        if (previousClear_ == clearColor_)
+            while (common < leading_.size() && common < previous_.size() &&
+                   leading_[common] == previous_[common])
+                ++common;
+        common = std::min(common, leadingCeiling_);
+        keepAt_ = common >= 2 ? common : 0;
+        keepFor_.assign(leading_.begin(), leading_.begin() + static_cast<std::ptrdiff_t>(keepAt_));
+        keepClear_ = clearColor_;
+    }
+    previous_.swap(leading_);
+    previousClear_ = clearColor_;
     // Commands are batched; flush so a surface's pixels are complete when read directly.
     SDL_RenderFlush(renderer_);
     if (target_) {
@@ -140,6 +223,16 @@ void SdlRenderer::End() {
 }
 
 void SdlRenderer::Forget(std::uint64_t textureId) {
+    // Held-back draws of a dying texture are drawn while it still can be.
+    for (std::size_t i = 0; matching_ && i < matched_; ++i)
+        if (kept_[i].id == textureId) EndLeading();
+    auto uses = [textureId](const std::vector<LeadingDraw>& v) {
+        return std::any_of(v.begin(), v.end(), [textureId](const LeadingDraw& d) { return d.id == textureId; });
+    };
+    if (uses(kept_)) keptValid_ = false;
+    if (uses(keepFor_)) keepAt_ = 0;
+    if (uses(previous_)) previous_.clear();
+    if (uses(leading_)) leadingOpen_ = false;  // the rest of the frame is drawn as it comes
     copies_.Forget(textureId);
     auto it = cache_.find(textureId);
     if (it == cache_.end()) return;
@@ -231,6 +324,29 @@ SDL_Texture* SdlRenderer::Upload(const Texture& texture) {
 
 void SdlRenderer::DrawTexture(const Texture& texture, const Quad& quad, const DrawOptions& o) {
     if (clipAll_) return;
+    if (leadingOpen_) {
+        const LeadingDraw d{&texture, texture.id(), texture.version(), quad, o};
+        if (matching_) {
+            if (matched_ < kept_.size() && d == kept_[matched_]) {
+                leading_.push_back(d);
+                if (++matched_ == kept_.size()) ShowKeptPicture();
+                return;
+            }
+            EndLeading();
+            leadingOpen_ = true;
+        }
+        leading_.push_back(d);
+        DrawTextureNow(texture, quad, o);
+        if (keepAt_ != 0 && leading_.size() == keepAt_ && keepClear_ == clearColor_ &&
+            std::equal(leading_.begin(), leading_.end(), keepFor_.begin()))
+            KeepPicture();
+        if (leading_.size() >= kMaxLeadingDraws) leadingOpen_ = false;
+        return;
+    }
+    DrawTextureNow(texture, quad, o);
+}
+
+void SdlRenderer::DrawTextureNow(const Texture& texture, const Quad& quad, const DrawOptions& o) {
     const float alpha = o.tint.a * o.opacity;
     if (alpha <= 0 && o.blend != BlendMode::Opaque) return;
     SDL_Texture* t = Upload(texture);
@@ -357,6 +473,7 @@ bool SdlRenderer::FillIfUniform(const Texture& texture, const Quad& quad, const 
 }
 
 void SdlRenderer::FillQuad(const Quad& quad, Color color, BlendMode blend) {
+    EndLeading();
     if (clipAll_) return;
     if (color.a <= 0 && blend != BlendMode::Opaque) return;
     drawnSinceClear_ = true;
@@ -379,6 +496,7 @@ void SdlRenderer::FillQuad(const Quad& quad, Color color, BlendMode blend) {
 
 void SdlRenderer::DrawTriangles(const Texture* texture, std::span<const Vertex> vertices,
                                 std::span<const int> indices, BlendMode blend) {
+    EndLeading();
     if (clipAll_ || vertices.empty()) return;
     drawnSinceClear_ = true;
     SDL_Texture* t = texture ? Upload(*texture) : nullptr;
@@ -450,6 +568,7 @@ void SdlRenderer::DrawTriangles(const Texture* texture, std::span<const Vertex> 
 }
 
 void SdlRenderer::ApplyClipRect(const std::optional<Rect>& rect) {
+    EndLeading();
     clipAll_ = false;
     clipX_ = clipY_ = 0;
     clipW_ = clipH_ = 1 << 30;

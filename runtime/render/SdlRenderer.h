@@ -78,6 +78,27 @@ class SdlRenderer : public Renderer {
         bool footprintKnown = false;
         SoftwareTriangles::Footprint footprint;
     };
+    // The frame's first texture draws, up to anything else (a fill, a mesh, a clip): when a
+    // frame repeats those after which a picture was kept, the picture stands in for the clear
+    // and them (the backdrop that never moves costs one copy). Pictures are kept of what two
+    // frames in a row share; the kept one gives way when a frame differs within it.
+    struct LeadingDraw {
+        const Texture* texture;
+        std::uint64_t id;
+        std::uint32_t version;
+        Quad quad;
+        DrawOptions options;
+        bool operator==(const LeadingDraw& o) const;
+    };
+    static constexpr std::size_t kMaxLeadingDraws = 32;
+    void Clear();
+    void DrawTextureNow(const Texture& texture, const Quad& quad, const DrawOptions& options);
+    /// Leaves the frame's leading draws, drawing what was held back when the frame turned out
+    /// not to begin as the kept picture.
+    void EndLeading();
+    void KeepPicture();
+    void ShowKeptPicture();
+
     SDL_Texture* Upload(const Texture& texture);
     /// Writes a region of the texture's pixels into its uploaded copy.
     bool UpdateRegion(SDL_Texture* target, const Texture& texture, const Rect& region);
@@ -102,6 +123,19 @@ class SdlRenderer : public Renderer {
     int clipX_ = 0, clipY_ = 0, clipW_ = 1 << 30, clipH_ = 1 << 30;  // as SDL clips
     std::uint32_t clearColor_ = 0;  // RGBA bytes of the frame's clear
     bool drawnSinceClear_ = false;
+    std::vector<LeadingDraw> leading_, previous_;  // this frame's and the last frame's
+    std::uint32_t previousClear_ = 0;
+    bool leadingOpen_ = false;  // still within the frame's leading draws
+    bool matching_ = false;     // the clear waits while the frame repeats the kept draws
+    std::size_t matched_ = 0;
+    SDL_Surface* keptPicture_ = nullptr;
+    std::vector<LeadingDraw> kept_;  // the draws the kept picture holds
+    std::uint32_t keptClear_ = 0;
+    bool keptDrawn_ = false, keptValid_ = false;
+    std::vector<LeadingDraw> keepFor_;  // to keep once a frame draws these first
+    std::size_t keepAt_ = 0;
+    std::size_t leadingCeiling_ = kMaxLeadingDraws;  // the most a kept picture may hold
+    std::uint32_t keepClear_ = 0;
     std::vector<unsigned char> scratch_;  // SDL_Vertex buffer reused across mesh draws
     std::vector<unsigned char> upload_;   // pixels on their way up, reused
     std::unordered_map<std::uint64_t, Cached> cache_;

@@ -184,6 +184,71 @@ TEST(SoftwareTrianglesTest, RendererWithItsSurfaceDrawsFramesAsSdlAlone) {
     SDL_FreeSurface(plain);
 }
 
+// Frames that begin with the same draws as frames before them begin as a kept picture; the
+// frames must still come out as SDL alone draws them when those first draws repeat, stop
+// short, change, come with another clear, give way to a fill or a clip, or lose a texture.
+TEST(SoftwareTrianglesTest, FramesBeginningAsBeforeDrawAsSdlAlone) {
+    std::mt19937 rng(77);
+    std::uniform_real_distribution<float> pos(-30, 170), size(4, 90), turn(-180, 180), unit(0, 1);
+    std::uniform_int_distribution<int> coin(0, 3);
+    SDL_Surface* direct = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* plain = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
+    {
+        rt::SdlRenderer ours(SDL_CreateSoftwareRenderer(direct), false, direct);
+        rt::SdlRenderer sdl(SDL_CreateSoftwareRenderer(plain));
+        std::vector<std::shared_ptr<rt::Texture>> textures;
+        for (int i = 0; i < 5; ++i) textures.push_back(RandomTexture(rng));
+        struct Draw {
+            int texture;
+            rt::Quad quad;
+            rt::DrawOptions options;
+        };
+        auto randomDraw = [&] {
+            Draw d{static_cast<int>(rng() % textures.size()),
+                   rt::Quad::FromRect({pos(rng), pos(rng), size(rng), size(rng)},
+                                      coin(rng) == 0 ? 0.0f : turn(rng)),
+                   {}};
+            if (coin(rng) == 0) d.options.tint = {unit(rng), unit(rng), unit(rng), unit(rng)};
+            return d;
+        };
+        std::vector<Draw> backdrop;
+        for (int i = 0; i < 6; ++i) backdrop.push_back(randomDraw());
+        const rt::Color clears[2] = {{0.2f, 0.3f, 0.1f, 1}, {0.9f, 0.8f, 0.7f, 1}};
+        for (int frame = 0; frame < 120; ++frame) {
+            const int event = coin(rng) == 0 ? static_cast<int>(rng() % 6) : -1;
+            if (event == 0) backdrop[rng() % backdrop.size()] = randomDraw();  // one changes
+            if (event == 1) {  // a texture goes, and another comes in its place
+                const std::size_t k = rng() % textures.size();
+                textures[k] = RandomTexture(rng);
+            }
+            const rt::Color clear = clears[event == 2 ? 1 : 0];
+            const std::size_t lead = event == 3 ? rng() % backdrop.size() : backdrop.size();
+            ours.Begin(clear);
+            sdl.Begin(clear);
+            for (rt::SdlRenderer* rr : {&ours, &sdl})
+                for (std::size_t i = 0; i < lead; ++i)
+                    rr->DrawTexture(*textures[backdrop[i].texture], backdrop[i].quad, backdrop[i].options);
+            if (event == 4)
+                for (rt::SdlRenderer* rr : {&ours, &sdl}) rr->FillRect({10, 10, 30, 30}, {1, 0, 0, 0.5f});
+            if (event == 5)
+                for (rt::SdlRenderer* rr : {&ours, &sdl}) rr->PushClipRect({20, 20, 60, 50});
+            for (int i = 0; i < 4; ++i) {  // what moves
+                const Draw d = randomDraw();
+                for (rt::SdlRenderer* rr : {&ours, &sdl})
+                    rr->DrawTexture(*textures[d.texture], d.quad, d.options);
+            }
+            if (event == 5)
+                for (rt::SdlRenderer* rr : {&ours, &sdl}) rr->PopClipRect();
+            ours.End();
+            sdl.End();
+            ASSERT_EQ(std::memcmp(direct->pixels, plain->pixels, static_cast<std::size_t>(kW) * kH * 4), 0)
+                << "frame " << frame << " event " << event;
+        }
+    }
+    SDL_FreeSurface(direct);
+    SDL_FreeSurface(plain);
+}
+
 // Triangle lists as text and nine-slice images send them: rect pairs (unscaled like glyphs,
 // or stretched) on coverage and RGBA textures, tinted or not, clipped or not, with a turned
 // pair now and then. The renderer copies the rects itself; the frames must not change.
