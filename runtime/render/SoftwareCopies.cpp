@@ -227,10 +227,11 @@ void Blit(SDL_Surface* from, SDL_Rect src, SDL_Surface* to, SDL_Rect dst, const 
 
 }  // namespace
 
-// SDL's test, on the same float corners: the second triangle's top-left and bottom-right
-// corners and the two others at right angles.
-SoftwareCopies::Corners SoftwareCopies::QuadAsRect(const float (&p)[4][2]) {
-    const int tri[3] = {0, 2, 3}, prev[3] = {0, 1, 2};
+namespace {
+
+// SDL's test, on the same float corners: the triangle `tri`'s top-left and bottom-right
+// corners, and its third corner and the one of `prev` that is neither, at right angles.
+SoftwareCopies::Corners RectOf(const float (*p)[2], const int (&tri)[3], const int (&prev)[3]) {
     auto x = [&](int k) { return p[k][0]; };
     auto y = [&](int k) { return p[k][1]; };
     const int k0 = tri[0], k1 = tri[1], k2 = tri[2];
@@ -244,11 +245,19 @@ SoftwareCopies::Corners SoftwareCopies::QuadAsRect(const float (&p)[4][2]) {
     else
         b = x(k1) >= x(k2) && y(k1) >= y(k2) ? k1 : k2;
     const int c = k0 != a && k0 != b ? k0 : k1 != a && k1 != b ? k1 : k2;
-    const int c2 = prev[0] != a && prev[0] != b ? prev[0] : prev[1] != a && prev[1] != b ? prev[1] : prev[2];
+    const int c2 = prev[0] != a && prev[0] != b   ? prev[0]
+                   : prev[1] != a && prev[1] != b ? prev[1]
+                                                  : prev[2];
     auto rightAngle = [&](int k) {
         return (x(a) == x(k) && y(b) == y(k)) || (y(a) == y(k) && x(b) == x(k));
     };
     return {rightAngle(c) && rightAngle(c2), a, b};
+}
+
+}  // namespace
+
+SoftwareCopies::Corners SoftwareCopies::QuadAsRect(const float (&p)[4][2]) {
+    return RectOf(p, {0, 2, 3}, {0, 1, 2});
 }
 
 SoftwareCopies::Corners SoftwareCopies::PairAsRect(const SDL_Vertex* first,
@@ -279,24 +288,11 @@ SoftwareCopies::Corners SoftwareCopies::PairAsRect(const SDL_Vertex* first,
                 ++shared;
             }
     if (shared != 2) return {};
-    auto x = [&](int k) { return p[k][0]; };
-    auto y = [&](int k) { return p[k][1]; };
-    const int k0 = ids[0], k1 = ids[1], k2 = ids[2];
-    int a, b;
-    if (x(k0) <= x(k1) && y(k0) <= y(k1))
-        a = x(k0) <= x(k2) && y(k0) <= y(k2) ? k0 : k2;
-    else
-        a = x(k1) <= x(k2) && y(k1) <= y(k2) ? k1 : k2;
-    if (x(k0) >= x(k1) && y(k0) >= y(k1))
-        b = x(k0) >= x(k2) && y(k0) >= y(k2) ? k0 : k2;
-    else
-        b = x(k1) >= x(k2) && y(k1) >= y(k2) ? k1 : k2;
-    const int c = k0 != a && k0 != b ? k0 : k1 != a && k1 != b ? k1 : k2;
+    const Corners r = RectOf(p, ids, {0, 1, 2});
+    if (!r.rect) return {};
+    const int a = r.topLeft, b = r.bottomRight;
+    const int c = ids[0] != a && ids[0] != b ? ids[0] : ids[1] != a && ids[1] != b ? ids[1] : ids[2];
     const int c2 = 0 != a && 0 != b ? 0 : 1 != a && 1 != b ? 1 : 2;
-    auto rightAngle = [&](int k) {
-        return (x(a) == x(k) && y(b) == y(k)) || (y(a) == y(k) && x(b) == x(k));
-    };
-    if (!rightAngle(c) || !rightAngle(c2)) return {};
     // And of one colour at its four corners.
     auto color = [&](int k) { return k < 3 ? first[k].color : second[k - 3].color; };
     const SDL_Color ca = color(a);
