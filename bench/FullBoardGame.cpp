@@ -71,7 +71,7 @@ FullBoardPlay PlayFullBoard(bool draw, const FrameHook& afterFrame) {
     FullBoardPlay play;
     play.frameMs.reserve(32768);
     int settle = static_cast<int>(2.0 / kFrame);
-    for (int f = 0; f < kMaxFrames && settle > 0; ++f) {
+    for (int f = 0; f < kMaxFrames && settle > 0 && !engine.QuitRequested(); ++f) {
         const auto start = std::chrono::steady_clock::now();
         engine.Frame();
         play.frameMs.push_back(

@@ -44,32 +44,6 @@ std::uint32_t Pack(Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
            static_cast<std::uint32_t>(b) << 16 | static_cast<std::uint32_t>(a) << 24;
 }
 
-// Whether SDL's software path takes the two triangles (0 1 2) (0 2 3) for a rect and copies
-// or fills it instead: the same test SDL makes, on the same float corners.
-bool SdlSeesRect(const float (&p)[4][2]) {
-    const int tri[3] = {0, 2, 3}, prev[3] = {0, 1, 2};
-    auto x = [&](int k) { return p[k][0]; };
-    auto y = [&](int k) { return p[k][1]; };
-    const int k0 = tri[0], k1 = tri[1], k2 = tri[2];
-    int a, b;  // top left, bottom right
-    if (x(k0) <= x(k1) && y(k0) <= y(k1))
-        a = x(k0) <= x(k2) && y(k0) <= y(k2) ? k0 : k2;
-    else
-        a = x(k1) <= x(k2) && y(k1) <= y(k2) ? k1 : k2;
-    if (x(k0) >= x(k1) && y(k0) >= y(k1))
-        b = x(k0) >= x(k2) && y(k0) >= y(k2) ? k0 : k2;
-    else
-        b = x(k1) >= x(k2) && y(k1) >= y(k2) ? k1 : k2;
-    const int c = k0 != a && k0 != b ? k0 : k1 != a && k1 != b ? k1 : k2;
-    const int c2 = prev[0] != a && prev[0] != b   ? prev[0]
-                   : prev[1] != a && prev[1] != b ? prev[1]
-                                                  : prev[2];
-    auto rightAngle = [&](int k) {
-        return (x(a) == x(k) && y(b) == y(k)) || (y(a) == y(k) && x(b) == x(k));
-    };
-    return rightAngle(c) && rightAngle(c2);
-}
-
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool presents, SDL_Surface* surface)
@@ -81,6 +55,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool presents, SDL_Surface* sur
 
 SdlRenderer::~SdlRenderer() {
     Texture::RemoveDestroyListener(listenerId_);
+    SDL_FreeSurface(keptPicture_);
     for (auto& [id, c] : cache_) SDL_DestroyTexture(c.texture);
     cache_.clear();
     if (target_) SDL_DestroyTexture(target_);
@@ -138,15 +113,97 @@ void SdlRenderer::Begin(Color background) {
     if (target_) SDL_SetRenderTarget(renderer_, target_);
     SDL_RenderSetClipRect(renderer_, nullptr);
     const SDL_Color c = ToSdl(background);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-    SDL_RenderClear(renderer_);
     outputHeight_ = static_cast<float>(height());
     clearColor_ = Pack(c.r, c.g, c.b, c.a);
     drawnSinceClear_ = false;
+    leading_.clear();
+    leadingOpen_ = Direct();
+    matched_ = 0;
+    // With a kept picture of this clear, the clear waits: the frame may begin as that picture.
+    matching_ = leadingOpen_ && keptValid_ && keptClear_ == clearColor_;
+    if (!matching_) Clear();
+}
+
+void SdlRenderer::Clear() {
+    const std::uint32_t c = clearColor_;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF, c >> 24);
+    SDL_RenderClear(renderer_);
+    drawnSinceClear_ = false;
+}
+
+bool SdlRenderer::LeadingDraw::operator==(const LeadingDraw& o) const {
+    auto same = [](const Quad& a, const Quad& b) {
+        return a.bl == b.bl && a.br == b.br && a.tr == b.tr && a.tl == b.tl;
+    };
+    return id == o.id && version == o.version && same(quad, o.quad) &&
+           options.tint == o.options.tint && options.opacity == o.options.opacity &&
+           options.blend == o.options.blend && options.source.has_value() == o.options.source.has_value() &&
+           (!options.source || (options.source->x == o.options.source->x &&
+                                options.source->y == o.options.source->y &&
+                                options.source->width == o.options.source->width &&
+                                options.source->height == o.options.source->height));
+}
+
+void SdlRenderer::EndLeading() {
+    if (matching_) {
+        // The frame went another way than the kept picture: clear and draw what was held back.
+        // What changed once may change again: later pictures keep no more than came before it.
+        matching_ = false;
+        leadingCeiling_ = std::max<std::size_t>(std::min(leadingCeiling_, matched_), 2);
+        Clear();
+        for (std::size_t i = 0; i < matched_; ++i)
+            DrawTextureNow(*kept_[i].texture, kept_[i].quad, kept_[i].options);
+    }
+    leadingOpen_ = false;
+}
+
+void SdlRenderer::KeepPicture() {
+    SDL_RenderFlush(renderer_);
+    if (!keptPicture_ || keptPicture_->w != surface_->w || keptPicture_->h != surface_->h) {
+        SDL_FreeSurface(keptPicture_);
+        keptPicture_ = SDL_CreateRGBSurfaceWithFormat(0, surface_->w, surface_->h, 32,
+                                                       SDL_PIXELFORMAT_RGBA32);
+        if (!keptPicture_) return;
+    }
+    for (int y = 0; y < surface_->h; ++y)
+        std::memcpy(static_cast<std::uint8_t*>(keptPicture_->pixels) + y * keptPicture_->pitch,
+                    static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch,
+                    static_cast<std::size_t>(surface_->w) * 4);
+    kept_ = keepFor_;
+    keptClear_ = clearColor_;
+    keptDrawn_ = drawnSinceClear_;
+    keptValid_ = true;
+    keepAt_ = 0;
+}
+
+void SdlRenderer::ShowKeptPicture() {
+    for (int y = 0; y < surface_->h; ++y)
+        std::memcpy(static_cast<std::uint8_t*>(surface_->pixels) + y * surface_->pitch,
+                    static_cast<const std::uint8_t*>(keptPicture_->pixels) + y * keptPicture_->pitch,
+                    static_cast<std::size_t>(surface_->w) * 4);
+    drawnSinceClear_ = keptDrawn_;
+    matching_ = false;
 }
 
 void SdlRenderer::End() {
+    EndLeading();
+    // Next, keep the picture after the leading draws this frame shares with the last, unless
+    // the kept one held this frame (then it stays: what follows it changes).
+    if (Direct() && !(keptValid_ && keptClear_ == clearColor_ && matched_ == kept_.size() &&
+                      matched_ > 0)) {
+        std::size_t common = 0;
+        if (previousClear_ == clearColor_)
+            while (common < leading_.size() && common < previous_.size() &&
+                   leading_[common] == previous_[common])
+                ++common;
+        common = std::min(common, leadingCeiling_);
+        keepAt_ = common >= 2 ? common : 0;
+        keepFor_.assign(leading_.begin(), leading_.begin() + static_cast<std::ptrdiff_t>(keepAt_));
+        keepClear_ = clearColor_;
+    }
+    previous_.swap(leading_);
+    previousClear_ = clearColor_;
     // Commands are batched; flush so a surface's pixels are complete when read directly.
     SDL_RenderFlush(renderer_);
     if (target_) {
@@ -166,6 +223,17 @@ void SdlRenderer::End() {
 }
 
 void SdlRenderer::Forget(std::uint64_t textureId) {
+    // Held-back draws of a dying texture are drawn while it still can be.
+    for (std::size_t i = 0; matching_ && i < matched_; ++i)
+        if (kept_[i].id == textureId) EndLeading();
+    auto uses = [textureId](const std::vector<LeadingDraw>& v) {
+        return std::any_of(v.begin(), v.end(), [textureId](const LeadingDraw& d) { return d.id == textureId; });
+    };
+    if (uses(kept_)) keptValid_ = false;
+    if (uses(keepFor_)) keepAt_ = 0;
+    if (uses(previous_)) previous_.clear();
+    if (uses(leading_)) leadingOpen_ = false;  // the rest of the frame is drawn as it comes
+    copies_.Forget(textureId);
     auto it = cache_.find(textureId);
     if (it == cache_.end()) return;
     SDL_DestroyTexture(it->second.texture);
@@ -218,6 +286,7 @@ SDL_Texture* SdlRenderer::Upload(const Texture& texture) {
                 if (ok) {
                     c.version = texture.version();
                     c.uniformKnown = false;
+                    c.footprintKnown = false;
                     return c.texture;
                 }
             }
@@ -244,12 +313,40 @@ SDL_Texture* SdlRenderer::Upload(const Texture& texture) {
     }
     SDL_SetTextureScaleMode(
         t, texture.filterMode() == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-    cache_[texture.id()] = {t, texture.version(), texture.width(), texture.height()};
+    Cached fresh;
+    fresh.texture = t;
+    fresh.version = texture.version();
+    fresh.width = texture.width();
+    fresh.height = texture.height();
+    cache_[texture.id()] = fresh;
     return t;
 }
 
 void SdlRenderer::DrawTexture(const Texture& texture, const Quad& quad, const DrawOptions& o) {
     if (clipAll_) return;
+    if (leadingOpen_) {
+        const LeadingDraw d{&texture, texture.id(), texture.version(), quad, o};
+        if (matching_) {
+            if (matched_ < kept_.size() && d == kept_[matched_]) {
+                leading_.push_back(d);
+                if (++matched_ == kept_.size()) ShowKeptPicture();
+                return;
+            }
+            EndLeading();
+            leadingOpen_ = true;
+        }
+        leading_.push_back(d);
+        DrawTextureNow(texture, quad, o);
+        if (keepAt_ != 0 && leading_.size() == keepAt_ && keepClear_ == clearColor_ &&
+            std::equal(leading_.begin(), leading_.end(), keepFor_.begin()))
+            KeepPicture();
+        if (leading_.size() >= kMaxLeadingDraws) leadingOpen_ = false;
+        return;
+    }
+    DrawTextureNow(texture, quad, o);
+}
+
+void SdlRenderer::DrawTextureNow(const Texture& texture, const Quad& quad, const DrawOptions& o) {
     const float alpha = o.tint.a * o.opacity;
     if (alpha <= 0 && o.blend != BlendMode::Opaque) return;
     SDL_Texture* t = Upload(texture);
@@ -291,7 +388,7 @@ void SdlRenderer::DrawTexture(const Texture& texture, const Quad& quad, const Dr
                             {quad.tl.x, H - quad.tl.y}};
     const float uv[4][2] = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
     const std::uint8_t tint[4] = {col.r, col.g, col.b, col.a};
-    if (Direct() && DrawQuadDirect(texture, xy, uv, tint, o.blend)) return;
+    if (Direct() && DrawQuadDirect(texture, xy, uv, tint, o.blend, cache_[texture.id()])) return;
     SDL_SetTextureBlendMode(t, ToSdl(o.blend));
     SDL_SetTextureColorMod(t, 255, 255, 255);
     SDL_SetTextureAlphaMod(t, 255);
@@ -303,19 +400,39 @@ void SdlRenderer::DrawTexture(const Texture& texture, const Quad& quad, const Dr
 
 bool SdlRenderer::DrawQuadDirect(const Texture& texture, const float (&xy)[4][2],
                                  const float (&uv)[4][2], const std::uint8_t (&tint)[4],
-                                 BlendMode blend) {
-    if (SdlSeesRect(xy)) return false;
-    // Our triangles read straight RGBA pixels; coverage textures go through SDL.
-    if (texture.format() != PixelFormat::Rgba32 || !texture.surface()) return false;
+                                 BlendMode blend, Cached& cached) {
+    if (!texture.surface()) return false;
+    if (const auto rect = SoftwareCopies::QuadAsRect(xy); rect.rect) {
+        const int a = rect.topLeft, b = rect.bottomRight;
+        const SDL_Color col{tint[0], tint[1], tint[2], tint[3]};
+        return CopyDirect(texture, {xy[a][0], xy[a][1]}, {xy[b][0], xy[b][1]}, {uv[a][0], uv[a][1]},
+                          {uv[b][0], uv[b][1]}, col, blend);
+    }
+    // Our triangles read straight RGBA pixels; turned coverage goes through SDL.
+    if (texture.format() != PixelFormat::Rgba32) return false;
+    if (!cached.footprintKnown) {
+        cached.footprintKnown = true;
+        cached.footprint = SoftwareTriangles::FootprintOf(texture);
+    }
     // What SDL still holds must reach the pixels first.
     SDL_RenderFlush(renderer_);
     using Corner = SoftwareTriangles::Corner;
     Corner k[4];
     for (int i = 0; i < 4; ++i) k[i] = {xy[i][0], xy[i][1], uv[i][0], uv[i][1]};
     const SoftwareTriangles::Clip clip{clipX_, clipY_, clipW_, clipH_};
-    SoftwareTriangles::Draw(surface_, clip, texture, k[0], k[1], k[2], tint, blend);
-    SoftwareTriangles::Draw(surface_, clip, texture, k[0], k[2], k[3], tint, blend);
+    SoftwareTriangles::Draw(surface_, clip, texture, k[0], k[1], k[2], tint, blend,
+                            &cached.footprint);
+    SoftwareTriangles::Draw(surface_, clip, texture, k[0], k[2], k[3], tint, blend,
+                            &cached.footprint);
     return true;
+}
+
+bool SdlRenderer::CopyDirect(const Texture& texture, SDL_FPoint a, SDL_FPoint b, SDL_FPoint uvA,
+                             SDL_FPoint uvB, SDL_Color tint, BlendMode blend) {
+    SDL_RenderFlush(renderer_);  // what SDL holds reaches the pixels first
+    const bool clipped = clipW_ < (1 << 30);
+    const SDL_Rect clip{clipX_, clipY_, clipW_, clipH_};
+    return copies_.Copy(surface_, clipped ? &clip : nullptr, texture, a, b, uvA, uvB, tint, blend);
 }
 
 bool SdlRenderer::FillIfUniform(const Texture& texture, const Quad& quad, const DrawOptions& o,
@@ -356,6 +473,7 @@ bool SdlRenderer::FillIfUniform(const Texture& texture, const Quad& quad, const 
 }
 
 void SdlRenderer::FillQuad(const Quad& quad, Color color, BlendMode blend) {
+    EndLeading();
     if (clipAll_) return;
     if (color.a <= 0 && blend != BlendMode::Opaque) return;
     drawnSinceClear_ = true;
@@ -378,6 +496,7 @@ void SdlRenderer::FillQuad(const Quad& quad, Color color, BlendMode blend) {
 
 void SdlRenderer::DrawTriangles(const Texture* texture, std::span<const Vertex> vertices,
                                 std::span<const int> indices, BlendMode blend) {
+    EndLeading();
     if (clipAll_ || vertices.empty()) return;
     drawnSinceClear_ = true;
     SDL_Texture* t = texture ? Upload(*texture) : nullptr;
@@ -396,12 +515,60 @@ void SdlRenderer::DrawTriangles(const Texture* texture, std::span<const Vertex> 
         const Vertex& v = vertices[i];
         out[i] = SDL_Vertex{{v.position.x, H - v.position.y}, ToSdl(v.color), {v.uv.x, v.uv.y}};
     }
+    // Textured triangles of one colour are ours, except the pairs SDL's software path takes
+    // for a rect and copies (see SdlPairsAsRect); those and the rest go to SDL as they come.
+    if (Direct() && t && texture->surface() && indices.empty() && vertices.size() % 3 == 0) {
+        // Rect copies of coverage are ours too; its other triangles go to SDL.
+        const bool ownTriangles = texture->format() == PixelFormat::Rgba32;
+        const SoftwareTriangles::Clip clip{clipX_, clipY_, clipW_, clipH_};
+        auto uniform = [](const SDL_Vertex* k) {
+            auto same = [](const SDL_Color& a, const SDL_Color& b) {
+                return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+            };
+            return same(k[0].color, k[1].color) && same(k[0].color, k[2].color);
+        };
+        auto one = [&](const SDL_Vertex* k) {
+            if (!ownTriangles || !uniform(k)) {
+                SDL_RenderGeometry(renderer_, t, k, 3, nullptr, 0);
+                return;
+            }
+            SDL_RenderFlush(renderer_);
+            using Corner = SoftwareTriangles::Corner;
+            const Corner a{k[0].position.x, k[0].position.y, k[0].tex_coord.x, k[0].tex_coord.y};
+            const Corner b{k[1].position.x, k[1].position.y, k[1].tex_coord.x, k[1].tex_coord.y};
+            const Corner c{k[2].position.x, k[2].position.y, k[2].tex_coord.x, k[2].tex_coord.y};
+            const std::uint8_t tint[4] = {k[0].color.r, k[0].color.g, k[0].color.b, k[0].color.a};
+            SoftwareTriangles::Draw(surface_, clip, *texture, a, b, c, tint, blend);
+        };
+        const SDL_Vertex* pending = nullptr;  // the triangle SDL would hold for pairing
+        for (std::size_t i = 0; i < vertices.size(); i += 3) {
+            const SDL_Vertex* k = out + i;
+            if (pending) {
+                const auto rect = SoftwareCopies::PairAsRect(pending, k);
+                if (rect.rect) {
+                    auto at = [&](int n) -> const SDL_Vertex& { return n < 3 ? pending[n] : k[n - 3]; };
+                    const SDL_Vertex &a = at(rect.topLeft), &b = at(rect.bottomRight);
+                    // SDL tints the copy with the second triangle's first corner.
+                    if (!CopyDirect(*texture, a.position, b.position, a.tex_coord, b.tex_coord,
+                                    k[0].color, blend))
+                        SDL_RenderGeometry(renderer_, t, pending, 6, nullptr, 0);
+                    pending = nullptr;
+                    continue;
+                }
+            }
+            if (pending) one(pending);
+            pending = k;
+        }
+        if (pending) one(pending);
+        return;
+    }
     SDL_RenderGeometry(renderer_, t, out, static_cast<int>(vertices.size()),
                        indices.empty() ? nullptr : indices.data(),
                        static_cast<int>(indices.size()));
 }
 
 void SdlRenderer::ApplyClipRect(const std::optional<Rect>& rect) {
+    EndLeading();
     clipAll_ = false;
     clipX_ = clipY_ = 0;
     clipW_ = clipH_ = 1 << 30;

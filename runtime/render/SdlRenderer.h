@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "runtime/render/Renderer.h"
+#include "runtime/render/SoftwareCopies.h"
+#include "runtime/render/SoftwareTriangles.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -20,8 +22,9 @@ namespace rt {
 ///
 /// On the software renderer of a known RGBA32 surface it draws some things itself, with the
 /// same pixels as SDL would give, only cheaper: turned or skewed textured quads (the triangles
-/// SDL would fill, see SoftwareTriangles), and a picture of one opaque colour over the whole
-/// target (a fill, or nothing when the clear already painted that colour).
+/// SDL would fill, see SoftwareTriangles), scaled rects from pictures stretched once
+/// (SoftwareCopies), and a picture of one opaque colour over the whole target (a fill, or
+/// nothing when the clear already painted that colour).
 class SdlRenderer : public Renderer {
   public:
     /// Takes ownership of `renderer`; `presents` for a window's renderer (End() presents).
@@ -71,7 +74,31 @@ class SdlRenderer : public Renderer {
         bool uniformKnown = false;
         bool uniform = false;
         std::uint32_t color = 0;
+        // Where the texture shows anything, found on its first turned draw.
+        bool footprintKnown = false;
+        SoftwareTriangles::Footprint footprint;
     };
+    // The frame's first texture draws, up to anything else (a fill, a mesh, a clip): when a
+    // frame repeats those after which a picture was kept, the picture stands in for the clear
+    // and them (the backdrop that never moves costs one copy). Pictures are kept of what two
+    // frames in a row share; the kept one gives way when a frame differs within it.
+    struct LeadingDraw {
+        const Texture* texture;
+        std::uint64_t id;
+        std::uint32_t version;
+        Quad quad;
+        DrawOptions options;
+        bool operator==(const LeadingDraw& o) const;
+    };
+    static constexpr std::size_t kMaxLeadingDraws = 32;
+    void Clear();
+    void DrawTextureNow(const Texture& texture, const Quad& quad, const DrawOptions& options);
+    /// Leaves the frame's leading draws, drawing what was held back when the frame turned out
+    /// not to begin as the kept picture.
+    void EndLeading();
+    void KeepPicture();
+    void ShowKeptPicture();
+
     SDL_Texture* Upload(const Texture& texture);
     /// Writes a region of the texture's pixels into its uploaded copy.
     bool UpdateRegion(SDL_Texture* target, const Texture& texture, const Rect& region);
@@ -81,16 +108,34 @@ class SdlRenderer : public Renderer {
     /// Draws a turned quad as SDL's two triangles, itself; false when SDL must (it draws
     /// rects its own way).
     bool DrawQuadDirect(const Texture& texture, const float (&xy)[4][2], const float (&uv)[4][2],
-                        const std::uint8_t (&tint)[4], BlendMode blend);
+                        const std::uint8_t (&tint)[4], BlendMode blend, Cached& cached);
     /// Handles a whole-target quad of one opaque colour; false when it is not one.
     bool FillIfUniform(const Texture& texture, const Quad& quad, const DrawOptions& options,
                        Cached& cached);
 
+    /// Copies a rect SDL would copy, itself; false when SDL must.
+    bool CopyDirect(const Texture& texture, SDL_FPoint a, SDL_FPoint b, SDL_FPoint uvA,
+                    SDL_FPoint uvB, SDL_Color tint, BlendMode blend);
+
     SDL_Renderer* renderer_;
     SDL_Surface* surface_ = nullptr;  // what the software renderer draws into, when known
+    SoftwareCopies copies_;
     int clipX_ = 0, clipY_ = 0, clipW_ = 1 << 30, clipH_ = 1 << 30;  // as SDL clips
     std::uint32_t clearColor_ = 0;  // RGBA bytes of the frame's clear
     bool drawnSinceClear_ = false;
+    std::vector<LeadingDraw> leading_, previous_;  // this frame's and the last frame's
+    std::uint32_t previousClear_ = 0;
+    bool leadingOpen_ = false;  // still within the frame's leading draws
+    bool matching_ = false;     // the clear waits while the frame repeats the kept draws
+    std::size_t matched_ = 0;
+    SDL_Surface* keptPicture_ = nullptr;
+    std::vector<LeadingDraw> kept_;  // the draws the kept picture holds
+    std::uint32_t keptClear_ = 0;
+    bool keptDrawn_ = false, keptValid_ = false;
+    std::vector<LeadingDraw> keepFor_;  // to keep once a frame draws these first
+    std::size_t keepAt_ = 0;
+    std::size_t leadingCeiling_ = kMaxLeadingDraws;  // the most a kept picture may hold
+    std::uint32_t keepClear_ = 0;
     std::vector<unsigned char> scratch_;  // SDL_Vertex buffer reused across mesh draws
     std::vector<unsigned char> upload_;   // pixels on their way up, reused
     std::unordered_map<std::uint64_t, Cached> cache_;

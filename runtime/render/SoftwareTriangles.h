@@ -31,11 +31,21 @@ class SoftwareTriangles {
         int x, y, w, h;
     };
 
+    /// Where a texture has anything to show: texel centres of non-zero alpha lie between
+    /// `inner` and `outer` texels from the texture's centre. Balls, rings and drops are
+    /// round; walking past their clear corners and holes saves a third of the work.
+    struct Footprint {
+        double cx = 0, cy = 0, inner = 0, outer = 1e9;
+    };
+    /// Reads every texel once; keep the result while the texture's pixels stay.
+    static Footprint FootprintOf(const Texture& texture);
+
     /// Draws triangle a, b, c of `texture` tinted by `tint` (straight alpha, 0–255 each).
-    /// Nothing happens unless both surfaces are RGBA32.
+    /// Nothing happens unless both surfaces are RGBA32. With a footprint, pixels whose texel
+    /// is surely clear are not visited (what they would draw is nothing).
     static void Draw(SDL_Surface* target, const Clip& clip, const Texture& texture,
                      const Corner& a, const Corner& b, const Corner& c, const std::uint8_t tint[4],
-                     BlendMode blend);
+                     BlendMode blend, const Footprint* footprint = nullptr);
 };
 
 }  // namespace rt

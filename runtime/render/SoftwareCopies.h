@@ -1,0 +1,62 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "runtime/render/Renderer.h"
+
+namespace rt {
+
+class Texture;
+
+/// The rects of SDL's software renderer: which triangles it takes for an axis-aligned rect and
+/// copies instead of filling, and those copies done with the same pixels, only cheaper.
+///
+/// SDL stretches a scaled copy into a fresh picture of the target size every time it is drawn
+/// (bilinear for linear textures), then blits that with the tint and blend. Here the stretched
+/// picture is kept per texture, source region and size, so a copy drawn again is only the blit.
+class SoftwareCopies {
+  public:
+    /// A rect as SDL finds it: the vertices it takes for the top-left and bottom-right corner.
+    struct Corners {
+        bool rect = false;
+        int topLeft = 0, bottomRight = 0;
+    };
+    /// For the quad of corners p with triangles (0 1 2) (0 2 3), corners in target pixels.
+    static Corners QuadAsRect(const float (&p)[4][2]);
+    /// For consecutive triangles of a list without indices (SDL takes a vertex at the place of
+    /// one of the triangle before for that one): corners numbered 0–2 in `first`, 3–5 in
+    /// `second`; a rect only when all four corners have one colour.
+    static Corners PairAsRect(const SDL_Vertex* first, const SDL_Vertex* second);
+
+    SoftwareCopies() = default;
+    ~SoftwareCopies();
+    SoftwareCopies(const SoftwareCopies&) = delete;
+    SoftwareCopies& operator=(const SoftwareCopies&) = delete;
+
+    /// Copies the rect with corners `a` (top left) and `b` (bottom right) of a quad, texture
+    /// coordinates uvA and uvB, into `target` within `clip` (null: none) as SDL would; false
+    /// when SDL must draw it itself (unscaled, mirrored, point-filtered, or cut by the clip).
+    bool Copy(SDL_Surface* target, const SDL_Rect* clip, const Texture& texture,
+              const SDL_FPoint& a, const SDL_FPoint& b, const SDL_FPoint& uvA,
+              const SDL_FPoint& uvB, SDL_Color tint, BlendMode blend);
+    /// Lets go of what was kept for a texture.
+    void Forget(std::uint64_t textureId);
+
+  private:
+    struct Stretched {
+        std::uint32_t version;
+        SDL_Rect source;
+        int w, h;
+        SDL_Surface* surface;
+    };
+    SDL_Surface* StretchedFor(const Texture& texture, const SDL_Rect& source, int w, int h);
+
+    std::unordered_map<std::uint64_t, std::vector<Stretched>> kept_;
+    long long keptPixels_ = 0;
+};
+
+}  // namespace rt
