@@ -1,4 +1,5 @@
 #include "desktop/Options.h"
+#include "runtime/core/NumberText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -79,18 +80,6 @@ std::filesystem::path DefaultDataDir() {
 
 namespace {
 
-template <class T>
-bool ParseNumber(const std::string& s, T& out) {
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && p == s.data() + s.size();
-}
-
-bool ParseDouble(const std::string& s, double& out) {
-    char* end = nullptr;
-    out = std::strtod(s.c_str(), &end);
-    return !s.empty() && end == s.c_str() + s.size() && std::isfinite(out);
-}
-
 // YYYY-MM-DDTHH:MM:SSZ, as Unix milliseconds.
 bool ParseUtcTime(const std::string& s, std::int64_t& ms) {
     int y, mo, d, h, mi, sec;
@@ -147,7 +136,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--seed") {
             if (!value(v)) break;
             std::uint64_t seed;
-            if (!ParseNumber(v, seed)) {
+            if (!rt::ParseWholeNumber(v, seed)) {
                 r.error = "--seed needs a non-negative integer";
                 break;
             }
@@ -155,7 +144,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--frames") {
             if (!value(v)) break;
             long n;
-            if (!ParseNumber(v, n) || n < 0) {
+            if (!rt::ParseWholeNumber(v, n) || n < 0) {
                 r.error = "--frames needs a non-negative integer";
                 break;
             }
@@ -163,7 +152,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--fixed-dt") {
             if (!value(v)) break;
             double s;
-            if (!ParseDouble(v, s) || s < kMinFrameTime || s > kMaxFrameTime) {
+            if (!rt::ParseFiniteNumber(v, s) || s < kMinFrameTime || s > kMaxFrameTime) {
                 r.error = "--fixed-dt needs seconds from 0.0001 to 1";
                 break;
             }
@@ -199,7 +188,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--bot") {
             if (!value(v)) break;
             std::uint64_t seed;
-            if (!ParseNumber(v, seed)) {
+            if (!rt::ParseWholeNumber(v, seed)) {
                 r.error = "--bot needs a non-negative integer seed";
                 break;
             }
@@ -207,7 +196,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--minutes") {
             if (!value(v)) break;
             double m;
-            if (!ParseDouble(v, m) || m <= 0 || m > kMaxBotMinutes) {
+            if (!rt::ParseFiniteNumber(v, m) || m <= 0 || m > kMaxBotMinutes) {
                 r.error = "--minutes needs minutes above 0, at most 10080";
                 break;
             }
@@ -227,7 +216,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--bot-session") {
             if (!value(v)) break;
             long n;
-            if (!ParseNumber(v, n) || n < 0) {
+            if (!rt::ParseWholeNumber(v, n) || n < 0) {
                 r.error = "--bot-session needs a non-negative integer";
                 break;
             }

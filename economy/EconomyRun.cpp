@@ -19,6 +19,7 @@
 
 #include "economy/Child.h"
 #include "economy/report/Report.h"
+#include "runtime/core/NumberText.h"
 
 namespace brimo::economy {
 
@@ -68,21 +69,6 @@ usage; 130, 143 stopped by SIGINT or SIGTERM (the sessions and the server are st
 )";
 }
 
-namespace {
-
-template <class T>
-bool ParseInt(const std::string& s, T& out) {
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && p == s.data() + s.size();
-}
-
-bool ParseDouble(const std::string& s, double& out) {
-    char* end = nullptr;
-    out = std::strtod(s.c_str(), &end);
-    return !s.empty() && end == s.c_str() + s.size() && std::isfinite(out);
-}
-
-}  // namespace
 
 ParsedOptions ParseRunOptions(const std::vector<std::string>& args) {
     ParsedOptions r;
@@ -132,26 +118,26 @@ ParsedOptions ParseRunOptions(const std::vector<std::string>& args) {
                               : o.devserver) = v;
         } else if (a == "--sessions") {
             if (!value()) return r;
-            if (!ParseInt(v, o.sessions) || o.sessions < 1 || o.sessions > 100000) {
+            if (!rt::ParseWholeNumber(v, o.sessions) || o.sessions < 1 || o.sessions > 100000) {
                 r.error = "--sessions needs a whole number from 1 to 100000";
                 return r;
             }
             sessionsGiven = true;
         } else if (a == "--minutes") {
             if (!value()) return r;
-            if (!ParseDouble(v, o.minutes) || o.minutes <= 0 || o.minutes > 10080) {
+            if (!rt::ParseFiniteNumber(v, o.minutes) || o.minutes <= 0 || o.minutes > 10080) {
                 r.error = "--minutes needs minutes above 0, at most 10080";
                 return r;
             }
         } else if (a == "--seed") {
             if (!value()) return r;
-            if (!ParseInt(v, o.seed)) {
+            if (!rt::ParseWholeNumber(v, o.seed)) {
                 r.error = "--seed needs a non-negative whole number";
                 return r;
             }
         } else if (a == "--jobs") {
             if (!value()) return r;
-            if (!ParseInt(v, o.jobs) || o.jobs < 1 || o.jobs > 256) {
+            if (!rt::ParseWholeNumber(v, o.jobs) || o.jobs < 1 || o.jobs > 256) {
                 r.error = "--jobs needs a whole number from 1 to 256";
                 return r;
             }
@@ -242,7 +228,7 @@ class Server {
         while (std::chrono::steady_clock::now() < until && !stopRequested.load()) {
             std::istringstream lines(ReadFile(out));
             for (std::string line; std::getline(lines, line);)
-                if (line.rfind("  port ", 0) == 0 && ParseInt(line.substr(7), port_)) return true;
+                if (line.rfind("  port ", 0) == 0 && rt::ParseWholeNumber(line.substr(7), port_)) return true;
             if (child_.Poll()) {
                 std::string why = ReadFile(log);
                 while (!why.empty() && (why.back() == '\n' || why.back() == '\r')) why.pop_back();

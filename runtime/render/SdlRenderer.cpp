@@ -13,18 +13,6 @@
 namespace rt {
 namespace {
 
-SDL_BlendMode ToSdl(BlendMode b) {
-    switch (b) {
-        case BlendMode::Additive:
-            return SDL_BLENDMODE_ADD;
-        case BlendMode::Opaque:
-            return SDL_BLENDMODE_NONE;
-        case BlendMode::Alpha:
-            break;
-    }
-    return SDL_BLENDMODE_BLEND;
-}
-
 Uint8 Channel(float v) {
     return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }

@@ -13,18 +13,6 @@ namespace {
 
 constexpr long long kMaxKeptPixels = 4 << 20;  // 16 MB of stretched pictures at most
 
-SDL_BlendMode ToSdl(BlendMode b) {
-    switch (b) {
-        case BlendMode::Additive:
-            return SDL_BLENDMODE_ADD;
-        case BlendMode::Opaque:
-            return SDL_BLENDMODE_NONE;
-        case BlendMode::Alpha:
-            break;
-    }
-    return SDL_BLENDMODE_BLEND;
-}
-
 // SDL's blitter for an untinted copy with per-pixel alpha between 32-bit surfaces of one
 // layout: clear texels skipped, opaque ones copied, the rest blended in 16-bit lanes with a
 // shift by 8 instead of a division (the alpha lane blends its own 255).

@@ -12,6 +12,19 @@ namespace rt {
 
 class Texture;
 
+/// SDL's blend mode for ours.
+inline SDL_BlendMode ToSdl(BlendMode b) {
+    switch (b) {
+        case BlendMode::Additive:
+            return SDL_BLENDMODE_ADD;
+        case BlendMode::Opaque:
+            return SDL_BLENDMODE_NONE;
+        case BlendMode::Alpha:
+            break;
+    }
+    return SDL_BLENDMODE_BLEND;
+}
+
 /// The rects of SDL's software renderer: which triangles it takes for an axis-aligned rect and
 /// copies instead of filling, and those copies done with the same pixels, only cheaper.
 ///

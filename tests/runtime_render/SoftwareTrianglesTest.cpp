@@ -42,12 +42,6 @@ std::shared_ptr<rt::Texture> RandomTexture(std::mt19937& rng) {
     return rt::Texture::FromPixels(w, h, px.data());
 }
 
-SDL_BlendMode ToSdl(rt::BlendMode b) {
-    return b == rt::BlendMode::Alpha      ? SDL_BLENDMODE_BLEND
-           : b == rt::BlendMode::Additive ? SDL_BLENDMODE_ADD
-                                          : SDL_BLENDMODE_NONE;
-}
-
 TEST(SoftwareTrianglesTest, DrawsWhatSdlDrawsByteForByte) {
     std::mt19937 rng(1234);
     std::uniform_real_distribution<float> x(-40, kW + 40), y(-40, kH + 40), uv(0, 1),
