@@ -87,11 +87,25 @@ class Scene {
     /// settings, camera sizes.
     std::uint64_t hierarchyRevision() const { return hierarchyRevision_; }
     std::uint64_t layoutRevision() const { return layoutRevision_; }
+    /// Moves with the layout revision except for hierarchy changes of objects that neither
+    /// hold, nor sit under or above, a component the user interface reads (see
+    /// SetInterfaceTest): balls and effects come and go without it moving.
+    std::uint64_t interfaceRevision() const { return interfaceRevision_; }
     void NoteHierarchyChange() {
         ++hierarchyRevision_;
         ++layoutRevision_;
+        ++interfaceRevision_;
     }
-    void NoteLayoutChange() { ++layoutRevision_; }
+    /// A hierarchy change of `obj` (its parenting, activation, components, destruction).
+    void NoteHierarchyChange(const SceneObject& obj, const Component* added = nullptr);
+    void NoteLayoutChange() {
+        ++layoutRevision_;
+        ++interfaceRevision_;
+    }
+    /// Which components the user interface reads; until one is set every component counts.
+    static void SetInterfaceTest(bool (*test)(const Component&));
+    /// Whether a change of `obj` may reach what the user interface reads.
+    bool ReachesInterface(const SceneObject& obj) const;
 
     /// Called by the physics and routine facilities so they forget what a component owned.
     struct Observer {
@@ -129,6 +143,7 @@ class Scene {
     std::vector<Observer*> observers_;
     std::uint64_t hierarchyRevision_ = 1;
     std::uint64_t layoutRevision_ = 1;
+    std::uint64_t interfaceRevision_ = 1;
     int building_ = 0;  // > 0 while a clone is assembled: lifecycle waits until it is whole
     bool compactNeeded_ = false;
     Engine& engine_;

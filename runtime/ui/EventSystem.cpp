@@ -6,9 +6,14 @@
 #include "runtime/app/Screen.h"
 #include "runtime/core/Scene.h"
 #include "runtime/input/Input.h"
+#include "runtime/render/Camera.h"
 #include "runtime/render/DrawList.h"
 #include "runtime/ui/Canvas.h"
+#include "runtime/ui/CanvasGroup.h"
+#include "runtime/ui/CanvasScaler.h"
 #include "runtime/ui/Graphic.h"
+#include "runtime/ui/LayoutGroup.h"
+#include "runtime/ui/MeshEffect.h"
 #include "runtime/ui/Selectable.h"
 #include "runtime/ui/UiRect.h"
 
@@ -26,9 +31,19 @@ Selectable* Topmost(const std::vector<UIRaycastHit>& hits) {
     return hits.empty() ? nullptr : SelectableAt(hits.front().object);
 }
 
+// What a ray-cast reads: rects, canvases, graphics and what groups, scales, lays out or
+// reshapes them, selectables, and the cameras screen-space canvases go through.
+bool ReadByInterface(const Component& c) {
+    return c.Is<UiRect>() || c.Is<Canvas>() || c.Is<Graphic>() || c.Is<CanvasGroup>() ||
+           c.Is<CanvasScaler>() || c.Is<LayoutGroup>() || c.Is<BaseMeshEffect>() ||
+           c.Is<Selectable>() || c.Is<Camera>();
+}
+
 }  // namespace
 
-EventSystem::EventSystem() = default;
+EventSystem::EventSystem() {
+    Scene::SetInterfaceTest(&ReadByInterface);
+}
 EventSystem::~EventSystem() = default;
 
 EventSystem* EventSystem::current() {
@@ -43,13 +58,13 @@ std::vector<UIRaycastHit> EventSystem::Raycast(Vec2 screen) {
 
 const std::vector<UIRaycastHit>& EventSystem::RaycastKept(Vec2 screen) const {
     Scene* scene = Scene::Current();
-    const std::uint64_t revision = scene ? scene->layoutRevision() : 0;
+    const std::uint64_t revision = scene ? scene->interfaceRevision() : 0;
     if (kept_.valid && kept_.screen == screen && kept_.revision == revision &&
         kept_.screenWidth == Screen::width() && kept_.screenHeight == Screen::height())
         return kept_.hits;
     kept_.hits = RaycastNow(screen);
     // Taken after: the layout the ray-cast brought up to date is part of what it saw.
-    kept_.revision = scene ? scene->layoutRevision() : 0;
+    kept_.revision = scene ? scene->interfaceRevision() : 0;
     kept_.screen = screen;
     kept_.screenWidth = Screen::width();
     kept_.screenHeight = Screen::height();
