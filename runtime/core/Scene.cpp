@@ -110,11 +110,10 @@ bool Scene::ReachesInterface(const SceneObject& obj) const {
     return false;
 }
 
-void Scene::NoteHierarchyChange(const SceneObject& obj, const Component* added) {
+void Scene::NoteHierarchyChange(const SceneObject& obj, const Component* changed) {
     ++hierarchyRevision_;
-    ++layoutRevision_;
     bool (*test)(const Component&) = interfaceTest.load(std::memory_order_relaxed);
-    if ((added && (!test || test(*added))) || ReachesInterface(obj)) ++interfaceRevision_;
+    if ((changed && (!test || test(*changed))) || ReachesInterface(obj)) ++layoutRevision_;
 }
 
 SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
@@ -233,8 +232,7 @@ void Scene::DestroyNow(SceneObject& obj) {
     std::erase(siblings, &obj);
     obj.parent_ = nullptr;
     ++hierarchyRevision_;
-    ++layoutRevision_;
-    if (interface) ++interfaceRevision_;
+    if (interface) ++layoutRevision_;
 }
 
 void Scene::FlushDestroyed() {

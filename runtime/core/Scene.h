@@ -82,26 +82,20 @@ class Scene {
     /// pointer's ray-cast), which stay valid while the counter they read has not moved.
     /// The hierarchy revision moves with every change of parenting, sibling order, tags,
     /// activation, and of the components an object has, has enabled or is destroying. The
-    /// layout revision moves with all of those and with every change of what the layout and
-    /// ray-casts read: watched transforms (Transform::Watch), rect, canvas, group and graphic
-    /// settings, camera sizes.
+    /// layout revision moves with every change of what the layout and ray-casts read:
+    /// watched transforms (Transform::Watch), rect, canvas, group and graphic settings, camera
+    /// sizes, and hierarchy changes of objects that hold, or sit under or above, a component
+    /// the user interface reads (SetInterfaceTest); balls and effects come and go without it.
     std::uint64_t hierarchyRevision() const { return hierarchyRevision_; }
     std::uint64_t layoutRevision() const { return layoutRevision_; }
-    /// Moves with the layout revision except for hierarchy changes of objects that neither
-    /// hold, nor sit under or above, a component the user interface reads (see
-    /// SetInterfaceTest): balls and effects come and go without it moving.
-    std::uint64_t interfaceRevision() const { return interfaceRevision_; }
     void NoteHierarchyChange() {
         ++hierarchyRevision_;
         ++layoutRevision_;
-        ++interfaceRevision_;
     }
-    /// A hierarchy change of `obj` (its parenting, activation, components, destruction).
-    void NoteHierarchyChange(const SceneObject& obj, const Component* added = nullptr);
-    void NoteLayoutChange() {
-        ++layoutRevision_;
-        ++interfaceRevision_;
-    }
+    /// A hierarchy change of `obj` (its parenting, activation, components, destruction);
+    /// `changed` is the component added, enabled, disabled or destroyed, if any.
+    void NoteHierarchyChange(const SceneObject& obj, const Component* changed = nullptr);
+    void NoteLayoutChange() { ++layoutRevision_; }
     /// Which components the user interface reads; until one is set every component counts.
     static void SetInterfaceTest(bool (*test)(const Component&));
     /// Whether a change of `obj` may reach what the user interface reads.
@@ -143,7 +137,6 @@ class Scene {
     std::vector<Observer*> observers_;
     std::uint64_t hierarchyRevision_ = 1;
     std::uint64_t layoutRevision_ = 1;
-    std::uint64_t interfaceRevision_ = 1;
     int building_ = 0;  // > 0 while a clone is assembled: lifecycle waits until it is whole
     bool compactNeeded_ = false;
     Engine& engine_;

@@ -58,13 +58,13 @@ std::vector<UIRaycastHit> EventSystem::Raycast(Vec2 screen) {
 
 const std::vector<UIRaycastHit>& EventSystem::RaycastKept(Vec2 screen) const {
     Scene* scene = Scene::Current();
-    const std::uint64_t revision = scene ? scene->interfaceRevision() : 0;
+    const std::uint64_t revision = scene ? scene->layoutRevision() : 0;
     if (kept_.valid && kept_.screen == screen && kept_.revision == revision &&
         kept_.screenWidth == Screen::width() && kept_.screenHeight == Screen::height())
         return kept_.hits;
     kept_.hits = RaycastNow(screen);
     // Taken after: the layout the ray-cast brought up to date is part of what it saw.
-    kept_.revision = scene ? scene->interfaceRevision() : 0;
+    kept_.revision = scene ? scene->layoutRevision() : 0;
     kept_.screen = screen;
     kept_.screenWidth = Screen::width();
     kept_.screenHeight = Screen::height();

@@ -36,8 +36,8 @@ struct UIRaycastHit {
 /// canvas group that does not block ray-casts and everything under a disabled canvas are
 /// never hit.
 ///
-/// A ray-cast is kept with the point, the screen size and the scene's interface revision it
-/// was made at, and reused while they are the same: the frame's own ray-cast serves everyone who
+/// A ray-cast is kept with the point, the screen size and the scene's layout revision it was
+/// made at, and reused while they are the same: the frame's own ray-cast serves everyone who
 /// asks about the pointer in that frame (and in later frames while nothing moves).
 class EventSystem : public EngineSystem {
   public:

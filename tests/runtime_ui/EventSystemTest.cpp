@@ -245,7 +245,7 @@ TEST_F(RaycastTest, KeptRaycastSeesEveryChangeOfWhatItReads) {
 TEST_F(RaycastTest, KeptRaycastOutlivesWorldObjectsButSeesInterfaceReachedThroughThem) {
     const std::vector<std::string> all{"Top", "Second", "First", "Back"};
     EXPECT_EQ(HitsAtCentre(), all);
-    const std::uint64_t kept = scene().interfaceRevision();
+    const std::uint64_t kept = scene().layoutRevision();
     SceneObject* ball = scene().CreateObject("Ball");
     ball->AddComponent<rt::SpriteRenderer>();
     SceneObject* shard = scene().CreateObject("Shard", ball);
@@ -254,7 +254,7 @@ TEST_F(RaycastTest, KeptRaycastOutlivesWorldObjectsButSeesInterfaceReachedThroug
     scene().Destroy(ball);
     scene().Destroy(shard);
     scene().FlushDestroyed();
-    EXPECT_EQ(scene().interfaceRevision(), kept) << "nothing the interface reads changed";
+    EXPECT_EQ(scene().layoutRevision(), kept) << "nothing the interface reads changed";
     EXPECT_EQ(HitsAtCentre(), all);
 
     SceneObject* holder = scene().CreateObject("Holder");
