@@ -24,7 +24,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
-    owner_->scene().NoteHierarchyChange();
+    owner_->scene().NoteHierarchyChange(*owner_, this);
     if (!owner_->activeInHierarchy()) return;
     if (on)
         owner_->scene().ActivateComponent(*this);

@@ -21,6 +21,8 @@ void Guarded(const char* hook, Fn&& fn) {
     }
 }
 
+std::atomic<bool (*)(const Component&)> interfaceTest{nullptr};
+
 enum Hook : std::uint8_t { kStart = 1, kFixedStep = 2, kFrame = 4, kLateFrame = 8 };
 
 // Compares the component's hooks with those of a class that overrides none, by the
@@ -84,11 +86,41 @@ Scene* Scene::Current() {
     return e ? &e->scene() : nullptr;
 }
 
+void Scene::SetInterfaceTest(bool (*test)(const Component&)) {
+    interfaceTest.store(test, std::memory_order_relaxed);
+}
+
+bool Scene::ReachesInterface(const SceneObject& obj) const {
+    bool (*test)(const Component&) = interfaceTest.load(std::memory_order_relaxed);
+    if (!test) return true;
+    auto holds = [test](const SceneObject& o) {
+        for (const auto& c : o.components_)
+            if (test(*c)) return true;
+        return false;
+    };
+    for (const SceneObject* o = &obj; o; o = o->parent_)
+        if (holds(*o)) return true;
+    std::vector<const SceneObject*> open(obj.children_.begin(), obj.children_.end());
+    while (!open.empty()) {
+        const SceneObject* o = open.back();
+        open.pop_back();
+        if (holds(*o)) return true;
+        open.insert(open.end(), o->children_.begin(), o->children_.end());
+    }
+    return false;
+}
+
+void Scene::NoteHierarchyChange(const SceneObject& obj, const Component* changed) {
+    ++hierarchyRevision_;
+    bool (*test)(const Component&) = interfaceTest.load(std::memory_order_relaxed);
+    if ((changed && (!test || test(*changed))) || ReachesInterface(obj)) ++layoutRevision_;
+}
+
 SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
     objects_.push_back(std::make_unique<SceneObject>(*this, std::move(name)));
     SceneObject* obj = objects_.back().get();
     roots_.push_back(obj);
-    NoteHierarchyChange();
+    NoteHierarchyChange(*obj);
     if (parent) obj->SetParent(parent, false);
     return obj;
 }
@@ -143,7 +175,7 @@ void Scene::NotifyDeactivated(SceneObject& obj) {
 void Scene::Destroy(SceneObject* obj) {
     if (!obj || obj->destroyPending_ || !obj->IsAlive()) return;
     MarkPending(*obj);
-    NoteHierarchyChange();
+    NoteHierarchyChange(*obj);
     pendingObjects_.push_back(obj);
 }
 
@@ -156,7 +188,7 @@ void Scene::MarkPending(SceneObject& obj) {
 void Scene::Destroy(Component* c) {
     if (!c || c->destroyPending_ || !c->IsAlive()) return;
     c->destroyPending_ = true;
-    NoteHierarchyChange();
+    NoteHierarchyChange(c->object(), c);
     pendingComponents_.push_back(c);
 }
 
@@ -170,7 +202,7 @@ void Scene::DestroyImmediate(SceneObject* obj) {
 }
 
 void Scene::ReleaseComponent(Component& c) {
-    NoteHierarchyChange();
+    NoteHierarchyChange(c.object(), &c);
     for (std::size_t i = 0; i < observers_.size(); ++i) observers_[i]->OnComponentDestroyed(c);
     auto it = std::find(components_.begin(), components_.end(), &c);
     if (it != components_.end()) *it = nullptr;
@@ -180,6 +212,8 @@ void Scene::ReleaseComponent(Component& c) {
 }
 
 void Scene::DestroyNow(SceneObject& obj) {
+    // Asked before the components go; so is every release below.
+    const bool interface = ReachesInterface(obj);
     std::vector<SceneObject*> subtree;
     CollectSubtree(obj, subtree);
     for (SceneObject* o : subtree)
@@ -197,7 +231,8 @@ void Scene::DestroyNow(SceneObject& obj) {
     auto& siblings = obj.parent_ ? obj.parent_->children_ : roots_;
     std::erase(siblings, &obj);
     obj.parent_ = nullptr;
-    NoteHierarchyChange();
+    ++hierarchyRevision_;
+    if (interface) ++layoutRevision_;
 }
 
 void Scene::FlushDestroyed() {

@@ -82,16 +82,24 @@ class Scene {
     /// pointer's ray-cast), which stay valid while the counter they read has not moved.
     /// The hierarchy revision moves with every change of parenting, sibling order, tags,
     /// activation, and of the components an object has, has enabled or is destroying. The
-    /// layout revision moves with all of those and with every change of what the layout and
-    /// ray-casts read: watched transforms (Transform::Watch), rect, canvas, group and graphic
-    /// settings, camera sizes.
+    /// layout revision moves with every change of what the layout and ray-casts read:
+    /// watched transforms (Transform::Watch), rect, canvas, group and graphic settings, camera
+    /// sizes, and hierarchy changes of objects that hold, or sit under or above, a component
+    /// the user interface reads (SetInterfaceTest); balls and effects come and go without it.
     std::uint64_t hierarchyRevision() const { return hierarchyRevision_; }
     std::uint64_t layoutRevision() const { return layoutRevision_; }
     void NoteHierarchyChange() {
         ++hierarchyRevision_;
         ++layoutRevision_;
     }
+    /// A hierarchy change of `obj` (its parenting, activation, components, destruction);
+    /// `changed` is the component added, enabled, disabled or destroyed, if any.
+    void NoteHierarchyChange(const SceneObject& obj, const Component* changed = nullptr);
     void NoteLayoutChange() { ++layoutRevision_; }
+    /// Which components the user interface reads; until one is set every component counts.
+    static void SetInterfaceTest(bool (*test)(const Component&));
+    /// Whether a change of `obj` may reach what the user interface reads.
+    bool ReachesInterface(const SceneObject& obj) const;
 
     /// Called by the physics and routine facilities so they forget what a component owned.
     struct Observer {

@@ -27,7 +27,7 @@ void SceneObject::Attach(std::unique_ptr<Component> c) {
     raw->owner_ = this;
     raw->typeNumber_ = detail::ComponentTypeNumber(typeid(*raw));
     components_.push_back(std::move(c));
-    scene_.NoteHierarchyChange();
+    scene_.NoteHierarchyChange(*this, raw);
     scene_.Register(raw);
     if (activeInHierarchy_) scene_.ActivateComponent(*raw);
 }
@@ -42,7 +42,7 @@ void SceneObject::UpdateActiveInHierarchy(bool parentActive) {
     bool now = parentActive && activeSelf_;
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
-    scene_.NoteHierarchyChange();
+    scene_.NoteHierarchyChange(*this);
     // Indexes, not iterators: hooks may add components or children.
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component& c = *components_[i];
@@ -59,6 +59,8 @@ void SceneObject::UpdateActiveInHierarchy(bool parentActive) {
 void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
     if (parent == parent_) return;
     for (SceneObject* p = parent; p; p = p->parent_) assert(p != this && "parenting cycle");
+    // Leaving an interface counts as much as joining one.
+    const bool interface = scene_.ReachesInterface(*this);
     Vec3 pos = transform_.position();
     float rot = transform_.rotation();
     Vec3 scale = transform_.lossyScale();
@@ -67,7 +69,10 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
     std::erase(from, this);
     parent_ = parent;
     (parent_ ? parent_->children_ : scene_.roots_).push_back(this);
-    scene_.NoteHierarchyChange();
+    if (interface)
+        scene_.NoteHierarchyChange();
+    else
+        scene_.NoteHierarchyChange(*this);
     if (transform_.watched_) transform_.Watch();
 
     if (worldPositionStays) {
@@ -91,7 +96,7 @@ void SceneObject::SetSiblingIndex(int index) {
     std::erase(list, this);
     index = std::clamp(index, 0, static_cast<int>(list.size()));
     list.insert(list.begin() + index, this);
-    scene_.NoteHierarchyChange();
+    scene_.NoteHierarchyChange(*this);
 }
 
 void SceneObject::SetAsLastSibling() {

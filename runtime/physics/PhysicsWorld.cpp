@@ -298,8 +298,20 @@ void PhysicsWorld::SyncShapes(BodyEntry& entry) {
 void PhysicsWorld::ApplyMaterials(BodyEntry& entry) {
     for (Collider* c : entry.colliders)
         if (b2Fixture* f = c->fixture_) {
-            f->SetFriction(c->friction());
-            f->SetRestitution(c->bounciness());
+            // The collider's own material, else its body's: the entry's, not looked up again
+            // for every collider of every step.
+            const PhysicsMaterial* m = c->material_.get();
+            if (!m) {
+                PhysicsBody* rb = entry.physicsBody ? entry.physicsBody : c->attachedBody();
+                if (rb) m = rb->sharedMaterial().get();
+            }
+            if (m) {
+                f->SetFriction(m->friction);
+                f->SetRestitution(m->bounciness);
+            } else {
+                f->SetFriction(c->friction());
+                f->SetRestitution(c->bounciness());
+            }
         }
 }
 

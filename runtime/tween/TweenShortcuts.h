@@ -48,8 +48,13 @@ concept ColorTweenable = std::derived_from<T, Object> && requires(T& t, Color c)
 template <ColorTweenable T>
 Tween FadeTo(T& target, float endAlpha, float duration) {
     T* p = &target;  // safe in the lambdas: the tween dies with its target
-    return Tweens::ToAlpha([p] { return p->color(); }, [p](Color c) { p->SetColor(c); }, endAlpha,
-                           duration)
+    return Tweens::To([p] { return p->color().a; },
+                      [p](float a) {
+                          Color c = p->color();
+                          c.a = a;
+                          p->SetColor(c);
+                      },
+                      endAlpha, duration)
         .SetTarget(p);
 }
 

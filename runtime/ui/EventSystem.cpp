@@ -6,9 +6,14 @@
 #include "runtime/app/Screen.h"
 #include "runtime/core/Scene.h"
 #include "runtime/input/Input.h"
+#include "runtime/render/Camera.h"
 #include "runtime/render/DrawList.h"
 #include "runtime/ui/Canvas.h"
+#include "runtime/ui/CanvasGroup.h"
+#include "runtime/ui/CanvasScaler.h"
 #include "runtime/ui/Graphic.h"
+#include "runtime/ui/LayoutGroup.h"
+#include "runtime/ui/MeshEffect.h"
 #include "runtime/ui/Selectable.h"
 #include "runtime/ui/UiRect.h"
 
@@ -26,9 +31,19 @@ Selectable* Topmost(const std::vector<UIRaycastHit>& hits) {
     return hits.empty() ? nullptr : SelectableAt(hits.front().object);
 }
 
+// What a ray-cast reads: rects, canvases, graphics and what groups, scales, lays out or
+// reshapes them, selectables, and the cameras screen-space canvases go through.
+bool ReadByInterface(const Component& c) {
+    return c.Is<UiRect>() || c.Is<Canvas>() || c.Is<Graphic>() || c.Is<CanvasGroup>() ||
+           c.Is<CanvasScaler>() || c.Is<LayoutGroup>() || c.Is<BaseMeshEffect>() ||
+           c.Is<Selectable>() || c.Is<Camera>();
+}
+
 }  // namespace
 
-EventSystem::EventSystem() = default;
+EventSystem::EventSystem() {
+    Scene::SetInterfaceTest(&ReadByInterface);
+}
 EventSystem::~EventSystem() = default;
 
 EventSystem* EventSystem::current() {

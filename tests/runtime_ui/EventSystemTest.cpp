@@ -4,6 +4,7 @@
 #include "runtime/ui/Button.h"
 #include "runtime/ui/CanvasGroup.h"
 #include "runtime/render/Camera.h"
+#include "runtime/render/SpriteRenderer.h"
 #include "runtime/ui/EventSystem.h"
 
 namespace {
@@ -237,6 +238,50 @@ TEST_F(RaycastTest, KeptRaycastSeesEveryChangeOfWhatItReads) {
     scene().Destroy(&back->object());
     EXPECT_EQ(Names(events.RaycastAll(Centre({250, 0}))), (std::vector<std::string>{"Top"}))
         << "pending destruction is gone for ray-casts";
+}
+
+// Balls and effects are made and destroyed all the time: that alone must not throw the kept
+// ray-cast away, but interface pieces reached through a world object must still show.
+TEST_F(RaycastTest, KeptRaycastOutlivesWorldObjectsButSeesInterfaceReachedThroughThem) {
+    const std::vector<std::string> all{"Top", "Second", "First", "Back"};
+    EXPECT_EQ(HitsAtCentre(), all);
+    const std::uint64_t kept = scene().layoutRevision();
+    SceneObject* ball = scene().CreateObject("Ball");
+    ball->AddComponent<rt::SpriteRenderer>();
+    SceneObject* shard = scene().CreateObject("Shard", ball);
+    shard->SetActive(false);
+    shard->SetParent(nullptr);
+    scene().Destroy(ball);
+    scene().Destroy(shard);
+    scene().FlushDestroyed();
+    EXPECT_EQ(scene().layoutRevision(), kept) << "nothing the interface reads changed";
+    EXPECT_EQ(HitsAtCentre(), all);
+
+    SceneObject* holder = scene().CreateObject("Holder");
+    MakeImage(*holder, "Late", {0, 0}, {100, 100});
+    EXPECT_EQ(HitsAtCentre(), all) << "an image outside any canvas is not hit";
+    holder->SetParent(&upper->object(), false);
+    std::vector<std::string> withLate{"Late", "Top", "Second", "First", "Back"};
+    EXPECT_EQ(HitsAtCentre(), withLate);
+    holder->SetActive(false);
+    EXPECT_EQ(HitsAtCentre(), all);
+    holder->SetActive(true);
+    EXPECT_EQ(HitsAtCentre(), withLate);
+    holder->SetParent(nullptr, false);  // leaving the canvas counts as well
+    EXPECT_EQ(HitsAtCentre(), all);
+    holder->SetParent(&upper->object(), false);
+    EXPECT_EQ(HitsAtCentre(), withLate);
+    scene().Destroy(holder);
+    EXPECT_EQ(HitsAtCentre(), all);
+
+    // A canvas added to a plain world object is hit as soon as it is there.
+    SceneObject* late = scene().CreateObject("LateCanvas");
+    auto* canvas = late->AddComponent<rt::Canvas>();
+    canvas->SetSortingOrder(50);
+    MakeImage(*late, "OnLateCanvas", {0, 0}, {100, 100});
+    EXPECT_EQ(HitsAtCentre().front(), "OnLateCanvas");
+    canvas->SetEnabled(false);
+    EXPECT_EQ(HitsAtCentre(), all);
 }
 
 TEST_F(UiTest, KeptRaycastOfACameraCanvasFollowsTheCameraAndTheScreen) {

@@ -48,7 +48,8 @@ void SequenceCore::Place(Item item, bool first) {
                                        [](const Item& i, double s) { return i.start < s; })
                     : std::upper_bound(items_.begin(), items_.end(), item.start,
                                        [](double s, const Item& i) { return s < i.start; });
-    double end = item.start + (item.tween ? item.tween->Span() : 0);
+    if (item.tween) item.span = item.tween->Span();
+    double end = item.start + item.span;
     items_.insert(at, std::move(item));
     duration_ = std::max(duration_, end);
 }
@@ -118,8 +119,10 @@ void SequenceCore::Drive(double to, TweenMove move) {
                 }
                 continue;
             }
-            TweenCore& t = *item.tween;
-            t.Goto(std::clamp(to - item.start, 0.0, t.Span()), move);
+            const double at = std::clamp(to - item.start, 0.0, item.span);
+            if (at == item.at) continue;
+            item.at = at;
+            item.tween->Goto(at, move);
             if (Halted()) return;
         }
         return;
@@ -128,8 +131,8 @@ void SequenceCore::Drive(double to, TweenMove move) {
     // show where several drive the same property.
     for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
         if (!it->tween || !it->tween->started()) continue;
-        TweenCore& t = *it->tween;
-        t.Goto(std::clamp(to - it->start, 0.0, t.Span()), move);
+        it->at = std::clamp(to - it->start, 0.0, it->span);
+        it->tween->Goto(it->at, move);
         if (Halted()) return;
     }
     if (to <= kTimeEpsilon) playhead_ = -1;

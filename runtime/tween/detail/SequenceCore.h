@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,11 @@ class SequenceCore final : public TweenCore {
         double start = 0;
         std::shared_ptr<TweenCore> tween;  // or a callback
         std::function<void()> callback;
+        // A nested tween's span is fixed once it is adopted. `at` is where it was last
+        // driven to (its clock); driving it there again changes nothing, so it is skipped
+        // without touching the tween. NaN until first driven.
+        double span = 0;
+        double at = std::numeric_limits<double>::quiet_NaN();
     };
 
     bool Editable() const;

@@ -197,9 +197,11 @@ TweenCore& TweenCore::Root() {
 }
 
 bool TweenCore::Halted() const {
-    for (const TweenCore* c = this; c; c = c->parent_)
+    const TweenCore* c = this;
+    for (;; c = c->parent_) {
         if (c->killed_) return true;
-    return Root().request_ != Request::None;
+        if (!c->parent_) return c->request_ != Request::None;
+    }
 }
 
 double TweenCore::EaseAt(double t) const {
@@ -335,7 +337,7 @@ void TweenCore::Goto(double to, TweenMove move) {
         return;
     }
     RenderLoop(reached, std::clamp(active - reached * duration_, 0.0, duration_), move);
-    if (callbacks && !Halted()) Fire(&Callbacks::update);
+    if (callbacks && callbacks_ && callbacks_->update && !Halted()) Fire(&Callbacks::update);
 }
 
 }  // namespace rt::detail
