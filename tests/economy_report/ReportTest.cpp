@@ -6,6 +6,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "economy/report/Figures.h"
 #include "economy/report/Report.h"
 #include "economy/report/Sessions.h"
 #include "tests/support/TempDir.h"
@@ -193,4 +194,21 @@ TEST(EconomyReport, ProgressBarRedrawsInPlaceAndStaysSilentWhenDisabled) {
                                  "\r[" + std::string(30, '#') + "] 3/3\n";
     EXPECT_EQ(shown.str(), expected);
     EXPECT_EQ(silent.str(), "");
+}
+
+TEST(EconomyReport, AdsPerMinuteIsEachSessionsPaceOverTheTrailingWindow) {
+    SessionSet set;
+    Session s;
+    const double ads[] = {0, 0, 2, 2, 2, 2, 8, 9};  // cumulative, one sample a minute
+    for (int m = 0; m < 8; ++m) s.timeline.push_back({static_cast<double>(m), 0, 0, ads[m]});
+    set.sessions.push_back(s);
+    const Band band = AdsRateBand(set);
+    ASSERT_EQ(band.median.size(), 7u);
+    // Shorter windows at the start, then the last five minutes.
+    const double expected[] = {0, 1, 2 / 3.0, 0.5, 0.4, 8 / 5.0, 7 / 5.0};
+    for (std::size_t i = 0; i < 7; ++i) {
+        EXPECT_DOUBLE_EQ(band.x[i], static_cast<double>(i));
+        EXPECT_DOUBLE_EQ(band.until[i], static_cast<double>(i + 1));
+        EXPECT_DOUBLE_EQ(band.median[i], expected[i]) << "minute " << i;
+    }
 }
