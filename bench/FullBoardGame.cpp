@@ -39,9 +39,13 @@ class Dropper : public rt::EngineSystem {
     void OnBeginFrame() override {
         const double now = rt::Time::state().realtime;
         if (now < nextDrop || count >= drops) return;
-        nlohmann::ordered_json drop = {{"x", kXs[count % kXs.size()]},
-                                       {"level", kLevels[count % kLevels.size()]}};
-        if (RunDropAction(drop)) {
+        // A drop waits frames for its ball; the argument is built once, not in each of them,
+        // so the harness stays out of the frames it times.
+        if (argumentFor != count) {
+            argument = {{"x", kXs[count % kXs.size()]}, {"level", kLevels[count % kLevels.size()]}};
+            argumentFor = count;
+        }
+        if (RunDropAction(argument)) {
             ++count;
             nextDrop = now + kDropEvery;
         }
@@ -49,6 +53,10 @@ class Dropper : public rt::EngineSystem {
     int drops = 400;
     double nextDrop = 1.0;
     int count = 0;
+
+  private:
+    nlohmann::ordered_json argument;
+    int argumentFor = -1;
 };
 
 }  // namespace

@@ -62,6 +62,16 @@ std::uint8_t OverriddenHooks(Component& c, std::uint32_t typeNumber) {
     return static_cast<std::uint8_t>(v - 16);
 }
 
+// Most components that go were made shortly before (effects, shards), so their slots are
+// near the end of the creation-ordered lists: looked for from there.
+void ClearSlot(std::vector<Component*>& list, const Component* c) {
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (*it == c) {
+            *it = nullptr;
+            return;
+        }
+}
+
 void CollectSubtree(SceneObject& obj, std::vector<SceneObject*>& out) {
     out.push_back(&obj);
     for (SceneObject* c : obj.children()) CollectSubtree(*c, out);
@@ -140,9 +150,7 @@ void Scene::Register(Component* c) {
 }
 
 void Scene::Unlist(Component& c) {
-    auto drop = [&c](std::vector<Component*>& list) {
-        if (auto it = std::find(list.begin(), list.end(), &c); it != list.end()) *it = nullptr;
-    };
+    auto drop = [&c](std::vector<Component*>& list) { ClearSlot(list, &c); };
     if (c.hooks_ != 0 && !c.started_) drop(starting_);
     if (c.hooks_ & kFixedStep) drop(fixedSteps_);
     if (c.hooks_ & kFrame) drop(frames_);
@@ -204,8 +212,7 @@ void Scene::DestroyImmediate(SceneObject* obj) {
 void Scene::ReleaseComponent(Component& c) {
     NoteHierarchyChange(c.object(), &c);
     for (std::size_t i = 0; i < observers_.size(); ++i) observers_[i]->OnComponentDestroyed(c);
-    auto it = std::find(components_.begin(), components_.end(), &c);
-    if (it != components_.end()) *it = nullptr;
+    ClearSlot(components_, &c);
     Unlist(c);
     compactNeeded_ = true;
     c.MarkDead();
@@ -229,7 +236,8 @@ void Scene::DestroyNow(SceneObject& obj) {
         o->MarkDead();
     }
     auto& siblings = obj.parent_ ? obj.parent_->children_ : roots_;
-    std::erase(siblings, &obj);
+    if (auto it = std::find(siblings.rbegin(), siblings.rend(), &obj); it != siblings.rend())
+        siblings.erase(std::next(it).base());
     obj.parent_ = nullptr;
     ++hierarchyRevision_;
     if (interface) ++layoutRevision_;

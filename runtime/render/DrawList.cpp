@@ -41,18 +41,25 @@ DrawList& DrawList::Main() {
 
 void DrawList::Add(Drawable& drawable, DrawPass pass) {
     if (drawable.list_ && drawable.list_ != this) drawable.list_->Remove(drawable);
-    for (Entry& e : entries_)
-        if (e.drawable == &drawable) {
-            e.pass = pass;
-            return;
-        }
+    // A drawable is listed here exactly when its list_ says so: only then is there an entry
+    // to find.
+    if (drawable.list_ == this) {
+        for (Entry& e : entries_)
+            if (e.drawable == &drawable) {
+                e.pass = pass;
+                return;
+            }
+    }
     entries_.push_back({&drawable, pass});
     drawable.list_ = this;
 }
 
 void DrawList::Remove(Drawable& drawable) {
     if (drawable.list_ != this) return;
-    std::erase_if(entries_, [&](const Entry& e) { return e.drawable == &drawable; });
+    // Listed once; short-lived drawables (effects) sit near the newest end.
+    auto it = std::find_if(entries_.rbegin(), entries_.rend(),
+                           [&](const Entry& e) { return e.drawable == &drawable; });
+    if (it != entries_.rend()) entries_.erase(std::next(it).base());
     drawable.list_ = nullptr;
     // A drawable removed while a pass runs must not be drawn from that pass's snapshot.
     if (drawing_)
