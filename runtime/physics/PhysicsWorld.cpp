@@ -293,8 +293,10 @@ void PhysicsWorld::SyncFromTransform(BodyEntry& entry, bool force) {
     entry.syncedRotation = r;
 }
 
-bool PhysicsWorld::TransformUnchanged(const BodyEntry& entry) {
+inline bool PhysicsWorld::TransformUnchanged(const BodyEntry& entry) {
     const SceneObject* o = entry.object;
+    if (entry.seenDepth == 1)
+        return o->transform().revision() == entry.seenRevisions[0] && !o->parent();
     for (int i = 0; i < entry.seenDepth; ++i, o = o->parent())
         if (!o || o->transform().revision() != entry.seenRevisions[i]) return false;
     return entry.seenDepth > 0 && !o;
@@ -317,7 +319,22 @@ void PhysicsWorld::SyncShapes(BodyEntry& entry) {
         if (c->fixture_ && c->transform().lossyScale().xy() != c->appliedScale_) Reshape(*c);
 }
 
-void PhysicsWorld::ApplyMaterials(BodyEntry& entry) {
+void PhysicsWorld::Resync(BodyEntry& entry) {
+    SyncFromTransform(entry, false);
+    SyncShapes(entry);
+    SeeTransform(entry);
+}
+
+const PhysicsBody* PhysicsWorld::OwnBody(BodyEntry& entry, const Collider& collider) const {
+    // The lookup's answer changes only with the object's components, which move the revision.
+    if (entry.ownBodyRevision != scene_.hierarchyRevision()) {
+        entry.ownBody = collider.attachedBody();
+        entry.ownBodyRevision = scene_.hierarchyRevision();
+    }
+    return entry.ownBody;
+}
+
+inline void PhysicsWorld::ApplyMaterials(BodyEntry& entry) {
     const PhysicsBody* const rb = entry.physicsBody;
     for (Collider* c : entry.colliders) {
         b2Fixture* f = c->fixture_;
@@ -327,7 +344,7 @@ void PhysicsWorld::ApplyMaterials(BodyEntry& entry) {
         const PhysicsMaterial* m = c->material_.get();
         if (!m && rb) m = rb->sharedMaterial().get();
         if (!m)
-            if (const PhysicsBody* other = c->attachedBody()) m = other->sharedMaterial().get();
+            if (const PhysicsBody* own = OwnBody(entry, *c)) m = own->sharedMaterial().get();
         if (!m) m = &kDefaultMaterial;
         f->SetFriction(m->friction);
         f->SetRestitution(m->bounciness);
@@ -336,7 +353,6 @@ void PhysicsWorld::ApplyMaterials(BodyEntry& entry) {
 
 void PhysicsWorld::BeginMove(BodyEntry& entry, float dt) {
     PhysicsBody* rb = entry.physicsBody;
-    if (!rb || !rb->hasMove_) return;
     rb->hasMove_ = false;
     b2Body* body = entry.body;
     if (body->GetType() == b2_kinematicBody && dt > 0) {
@@ -352,11 +368,6 @@ void PhysicsWorld::BeginMove(BodyEntry& entry, float dt) {
 
 void PhysicsWorld::WriteBack(BodyEntry& entry) {
     b2Body* body = entry.body;
-    if (entry.moving) {
-        entry.moving = false;
-        body->SetLinearVelocity(ToB2(entry.velocityBeforeMove));
-    }
-    if (!body->IsEnabled() || body->GetType() == b2_staticBody || !body->IsAwake()) return;
     Transform& t = entry.object->transform();
     const Vec2 p = FromB2(body->GetPosition());
     const float r = body->GetAngle() / kDegToRad;
@@ -382,22 +393,28 @@ void PhysicsWorld::WriteBack(BodyEntry& entry) {
 
 void PhysicsWorld::OnFixedStep(float fixedDelta) {
     // No game code runs from here to the delivery, so the entry list is stable.
-    for (auto& e : entries_) {
-        if (!e->body->IsEnabled()) continue;
+    for (auto& p : entries_) {
+        BodyEntry& e = *p;
+        if (!e.body->IsEnabled()) continue;
         // An untouched chain has the world place and scale Box2D was last given or gave:
         // a sleeping body stays as Box2D left it without the world-space math.
-        if (!TransformUnchanged(*e)) {
-            SyncFromTransform(*e, false);
-            SyncShapes(*e);
-            SeeTransform(*e);
-        }
-        BeginMove(*e, fixedDelta);
-        ApplyMaterials(*e);
+        if (!TransformUnchanged(e)) Resync(e);
+        if (e.physicsBody && e.physicsBody->hasMove_) BeginMove(e, fixedDelta);
+        ApplyMaterials(e);
     }
     stepping_ = true;
     world_->Step(fixedDelta, kVelocityIterations, kPositionIterations);
     stepping_ = false;
-    for (auto& e : entries_) WriteBack(*e);
+    for (auto& p : entries_) {
+        BodyEntry& e = *p;
+        b2Body* body = e.body;
+        if (e.moving) {
+            e.moving = false;
+            body->SetLinearVelocity(ToB2(e.velocityBeforeMove));
+        }
+        // What Box2D moved: sleeping and static bodies stay as they are.
+        if (body->IsEnabled() && body->GetType() != b2_staticBody && body->IsAwake()) WriteBack(e);
+    }
 
     delivering_ = true;
     DeliverQueue();
@@ -405,8 +422,8 @@ void PhysicsWorld::OnFixedStep(float fixedDelta) {
     if (!triggerPairs_.empty()) {
         const std::vector<TriggerPair> pairs = triggerPairs_;
         for (const TriggerPair& p : pairs) {
-            auto still = std::find_if(
-                triggerPairs_.begin(), triggerPairs_.end(), [&](const TriggerPair& q) {
+            auto still =
+                std::find_if(triggerPairs_.begin(), triggerPairs_.end(), [&](const TriggerPair& q) {
                     return q.contact == p.contact && q.a == p.a && q.b == p.b;
                 });
             if (still != triggerPairs_.end())

@@ -79,6 +79,10 @@ class PhysicsWorld : public EngineSystem, public Scene::Observer {
         static constexpr int kSeenDepth = 4;
         std::array<std::uint64_t, kSeenDepth> seenRevisions{};
         int seenDepth = 0;
+        // For colliders with no material of their own nor through the entry's body: the
+        // object's own PhysicsBody lookup, kept while the scene's hierarchy revision holds.
+        const PhysicsBody* ownBody = nullptr;
+        std::uint64_t ownBodyRevision = 0;
         bool moving = false;  // a kinematic MovePosition is under way this step
         Vec2 velocityBeforeMove;
     };
@@ -121,6 +125,8 @@ class PhysicsWorld : public EngineSystem, public Scene::Observer {
     /// Whether no transform up the entry's chain was written since it was last seen.
     static bool TransformUnchanged(const BodyEntry& entry);
     static void SeeTransform(BodyEntry& entry);
+    void Resync(BodyEntry& entry);
+    const PhysicsBody* OwnBody(BodyEntry& entry, const Collider& collider) const;
     void SyncShapes(BodyEntry& entry);
     void ApplyMaterials(BodyEntry& entry);
     void BeginMove(BodyEntry& entry, float dt);

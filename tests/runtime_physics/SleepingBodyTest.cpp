@@ -45,8 +45,10 @@ struct Board : World {
             above = p;
         }
         ball = scene.CreateObject("ball");
-        if (above) ball->SetParent(above, false);
-        else ball->transform().SetPosition({0, 0.5f, 0});
+        if (above)
+            ball->SetParent(above, false);
+        else
+            ball->transform().SetPosition({0, 0.5f, 0});
         auto* rb = ball->AddComponent<rt::PhysicsBody>();
         rb->SetSharedMaterial(rt::PhysicsMaterial::Make(0.1f, 0.3f));
         ball->AddComponent<rt::CircleCollider>()->SetRadius(0.5f);
@@ -86,25 +88,39 @@ void ExpectMaterial(const Board& b, float bounciness, float friction) {
 
 TEST(SleepingBodyTest, WhatCodeChangesBetweenStepsReachesBox2D) {
     const ChangeCase cases[] = {
-        {"position", 0, [](Board& b) { b.ball->transform().SetPosition({3, 0.5f, 0}); },
+        {"position", 0,
+         [](Board& b) {
+             b.ball->transform().SetPosition({3, 0.5f, 0});
+         },
          [](Board& b) { ExpectAt(b, 3, 0); }},
         {"rotation", 0, [](Board& b) { b.ball->transform().SetRotation(90); },
          [](Board& b) { ExpectAt(b, 0, 90); }},
-        {"scale", 0, [](Board& b) { b.ball->transform().SetLocalScale({2, 2, 1}); },
+        {"scale", 0,
+         [](Board& b) {
+             b.ball->transform().SetLocalScale({2, 2, 1});
+         },
          [](Board& b) { ExpectScaled(b, 2); }},
         {"parent moved", 1,
-         [](Board& b) { b.parents[0]->transform().SetPosition({3, 0.5f, 0}); },
+         [](Board& b) {
+             b.parents[0]->transform().SetPosition({3, 0.5f, 0});
+         },
          [](Board& b) { ExpectAt(b, 3, 0); }},
         {"parent rotated", 1, [](Board& b) { b.parents[0]->transform().SetRotation(90); },
          [](Board& b) { ExpectAt(b, 0, 90); }},
         {"parent rescaled", 1,
-         [](Board& b) { b.parents[0]->transform().SetLocalScale({2, 2, 1}); },
+         [](Board& b) {
+             b.parents[0]->transform().SetLocalScale({2, 2, 1});
+         },
          [](Board& b) { ExpectScaled(b, 2); }},
         {"topmost of six parents moved", 6,
-         [](Board& b) { b.parents.back()->transform().SetPosition({3, 0.5f, 0}); },
+         [](Board& b) {
+             b.parents.back()->transform().SetPosition({3, 0.5f, 0});
+         },
          [](Board& b) { ExpectAt(b, 3, 0); }},
         {"topmost of two parents rescaled", 2,
-         [](Board& b) { b.parents.back()->transform().SetLocalScale({2, 2, 1}); },
+         [](Board& b) {
+             b.parents.back()->transform().SetLocalScale({2, 2, 1});
+         },
          [](Board& b) { ExpectScaled(b, 2); }},
         {"re-parented elsewhere, local values kept", 1,
          [](Board& b) {
@@ -127,6 +143,17 @@ TEST(SleepingBodyTest, WhatCodeChangesBetweenStepsReachesBox2D) {
          [](Board& b) { ExpectMaterial(b, 0.8f, 0.05f); }},
         {"material taken away", 0, [](Board& b) { b.body()->SetSharedMaterial(nullptr); },
          [](Board& b) { ExpectMaterial(b, 0.0f, 0.4f); }},
+        {"material taken away, then a second body with one takes over", 0,
+         [](Board& b) {
+             b.body()->SetSharedMaterial(nullptr);
+             b.Steps(1);
+             rt::PhysicsBody* first = b.body();
+             // The world keeps to the first body; the collider's values follow the object's.
+             b.ball->AddComponent<rt::PhysicsBody>()->SetSharedMaterial(
+                 rt::PhysicsMaterial::Make(0.5f, 0.6f));
+             b.scene.Destroy(first);
+         },
+         [](Board& b) { ExpectMaterial(b, 0.5f, 0.6f); }},
         {"radius changed", 0, [](Board& b) { b.collider()->SetRadius(1.0f); },
          [](Board& b) { ExpectScaled(b, 2); }},
         {"collider disabled", 0, [](Board& b) { b.collider()->SetEnabled(false); },
