@@ -366,23 +366,28 @@ void PhysicsWorld::BeginMove(BodyEntry& entry, float dt) {
     }
 }
 
-void PhysicsWorld::WriteBack(BodyEntry& entry) {
-    b2Body* body = entry.body;
-    Transform& t = entry.object->transform();
+inline void PhysicsWorld::WriteBack(BodyEntry& entry) {
+    const b2Body* body = entry.body;
     const Vec2 p = FromB2(body->GetPosition());
     const float r = body->GetAngle() / kDegToRad;
-    if (!entry.object->parent()) {
-        // At the root the world values are the local ones: what is written reads back as is.
-        t.SetLocalPosition({p, t.localPosition().z});
-        t.SetLocalRotation(r);
-        entry.syncedPosition = p;
-        entry.syncedRotation = r;
-        entry.seenRevisions[0] = t.revision();
-        entry.seenDepth = 1;
+    if (entry.object->parent()) {
+        WriteBackUnder(entry, p, r);
         return;
     }
-    t.SetPosition({p, t.position().z});
-    t.SetRotation(r);
+    // At the root the world values are the local ones: what is written reads back as is.
+    Transform& t = entry.object->transform();
+    t.SetLocalPosition({p, t.localPosition().z});
+    t.SetLocalRotation(r);
+    entry.syncedPosition = p;
+    entry.syncedRotation = r;
+    entry.seenRevisions[0] = t.revision();
+    entry.seenDepth = 1;
+}
+
+void PhysicsWorld::WriteBackUnder(BodyEntry& entry, Vec2 position, float rotation) {
+    Transform& t = entry.object->transform();
+    t.SetPosition({position, t.position().z});
+    t.SetRotation(rotation);
     // Read back, so the next step sees an untouched transform as untouched.
     entry.syncedPosition = t.position().xy();
     entry.syncedRotation = t.rotation();

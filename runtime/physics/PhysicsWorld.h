@@ -130,7 +130,9 @@ class PhysicsWorld : public EngineSystem, public Scene::Observer {
     void SyncShapes(BodyEntry& entry);
     void ApplyMaterials(BodyEntry& entry);
     void BeginMove(BodyEntry& entry, float dt);
+    /// Gives a body Box2D moved (awake, not static) to its transform.
     void WriteBack(BodyEntry& entry);
+    void WriteBackUnder(BodyEntry& entry, Vec2 position, float rotation);
 
     // Contact side; called from the Box2D listener, possibly inside Step.
     void ContactBegan(b2Contact* contact);
