@@ -73,7 +73,7 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
         scene_.NoteHierarchyChange();
     else
         scene_.NoteHierarchyChange(*this);
-    if (transform_.watched_) transform_.Watch();
+    transform_.Reparented();
 
     if (worldPositionStays) {
         transform_.SetPosition(pos);

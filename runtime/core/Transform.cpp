@@ -12,6 +12,11 @@ void Transform::Watch() {
         o->transform().watched_ = true;
 }
 
+void Transform::Reparented() {
+    ++revision_;
+    if (watched_) Watch();
+}
+
 void Transform::NoteChange() {
     owner_.scene().NoteLayoutChange();
 }

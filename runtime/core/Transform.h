@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "runtime/core/Math.h"
 
 namespace rt {
@@ -18,16 +20,19 @@ class Transform {
     void SetLocalPosition(Vec3 p) {
         if (watched_ && p != localPosition_) NoteChange();
         localPosition_ = p;
+        ++revision_;
     }
     float localRotation() const { return localRotation_; }
     void SetLocalRotation(float degrees) {
         if (watched_ && degrees != localRotation_) NoteChange();
         localRotation_ = degrees;
+        ++revision_;
     }
     Vec3 localScale() const { return localScale_; }
     void SetLocalScale(Vec3 s) {
         if (watched_ && s != localScale_) NoteChange();
         localScale_ = s;
+        ++revision_;
     }
 
     Vec3 position() const;
@@ -49,15 +54,24 @@ class Transform {
     void Watch();
     bool watched() const { return watched_; }
 
+    /// Moves with every write of the local values (equal or not) and every re-parenting.
+    /// While the revisions of a transform and of each parent up the chain stand still, its
+    /// world values are what they were: a reader can skip recomputing them.
+    std::uint64_t revision() const { return revision_; }
+
   private:
     friend class SceneObject;
     void NoteChange();
+    /// The parent changed: the world values may have, and a watched transform's new parents
+    /// are watched too.
+    void Reparented();
 
     SceneObject& owner_;
     Vec3 localPosition_{};
     float localRotation_ = 0;
     Vec3 localScale_{1, 1, 1};
     bool watched_ = false;
+    std::uint64_t revision_ = 0;
 };
 
 }  // namespace rt

@@ -27,6 +27,8 @@ float b2Timer::GetMilliseconds() const {
 namespace rt {
 namespace {
 
+const PhysicsMaterial kDefaultMaterial{};
+
 b2Vec2 ToB2(Vec2 v) {
     return {v.x, v.y};
 }
@@ -224,6 +226,7 @@ void PhysicsWorld::ApplyState(SceneObject& obj) {
         // Rejoin where the transform is now: it may have been moved (or scaled) meanwhile.
         SyncFromTransform(*e, true);
         SyncShapes(*e);
+        SeeTransform(*e);
         body->SetEnabled(true);
         body->SetAwake(true);
     }
@@ -290,34 +293,66 @@ void PhysicsWorld::SyncFromTransform(BodyEntry& entry, bool force) {
     entry.syncedRotation = r;
 }
 
+inline bool PhysicsWorld::TransformUnchanged(const BodyEntry& entry) {
+    const SceneObject* o = entry.object;
+    if (entry.seenDepth == 1)
+        return o->transform().revision() == entry.seenRevisions[0] && !o->parent();
+    for (int i = 0; i < entry.seenDepth; ++i, o = o->parent())
+        if (!o || o->transform().revision() != entry.seenRevisions[i]) return false;
+    return entry.seenDepth > 0 && !o;
+}
+
+void PhysicsWorld::SeeTransform(BodyEntry& entry) {
+    int depth = 0;
+    for (const SceneObject* o = entry.object; o; o = o->parent()) {
+        if (depth == BodyEntry::kSeenDepth) {
+            entry.seenDepth = 0;
+            return;
+        }
+        entry.seenRevisions[depth++] = o->transform().revision();
+    }
+    entry.seenDepth = depth;
+}
+
 void PhysicsWorld::SyncShapes(BodyEntry& entry) {
     for (Collider* c : entry.colliders)
         if (c->fixture_ && c->transform().lossyScale().xy() != c->appliedScale_) Reshape(*c);
 }
 
-void PhysicsWorld::ApplyMaterials(BodyEntry& entry) {
-    for (Collider* c : entry.colliders)
-        if (b2Fixture* f = c->fixture_) {
-            // The collider's own material, else its body's: the entry's, not looked up again
-            // for every collider of every step.
-            const PhysicsMaterial* m = c->material_.get();
-            if (!m) {
-                PhysicsBody* rb = entry.physicsBody ? entry.physicsBody : c->attachedBody();
-                if (rb) m = rb->sharedMaterial().get();
-            }
-            if (m) {
-                f->SetFriction(m->friction);
-                f->SetRestitution(m->bounciness);
-            } else {
-                f->SetFriction(c->friction());
-                f->SetRestitution(c->bounciness());
-            }
-        }
+void PhysicsWorld::Resync(BodyEntry& entry) {
+    SyncFromTransform(entry, false);
+    SyncShapes(entry);
+    SeeTransform(entry);
+}
+
+const PhysicsBody* PhysicsWorld::OwnBody(BodyEntry& entry, const Collider& collider) const {
+    // The lookup's answer changes only with the object's components, which move the revision.
+    if (entry.ownBodyRevision != scene_.hierarchyRevision()) {
+        entry.ownBody = collider.attachedBody();
+        entry.ownBodyRevision = scene_.hierarchyRevision();
+    }
+    return entry.ownBody;
+}
+
+inline void PhysicsWorld::ApplyMaterials(BodyEntry& entry) {
+    const PhysicsBody* const rb = entry.physicsBody;
+    for (Collider* c : entry.colliders) {
+        b2Fixture* f = c->fixture_;
+        if (!f) continue;
+        // The collider's own material, else its body's: the entry's, not looked up again for
+        // every collider of every step. Else what Collider::friction() falls back to.
+        const PhysicsMaterial* m = c->material_.get();
+        if (!m && rb) m = rb->sharedMaterial().get();
+        if (!m)
+            if (const PhysicsBody* own = OwnBody(entry, *c)) m = own->sharedMaterial().get();
+        if (!m) m = &kDefaultMaterial;
+        f->SetFriction(m->friction);
+        f->SetRestitution(m->bounciness);
+    }
 }
 
 void PhysicsWorld::BeginMove(BodyEntry& entry, float dt) {
     PhysicsBody* rb = entry.physicsBody;
-    if (!rb || !rb->hasMove_) return;
     rb->hasMove_ = false;
     b2Body* body = entry.body;
     if (body->GetType() == b2_kinematicBody && dt > 0) {
@@ -331,49 +366,76 @@ void PhysicsWorld::BeginMove(BodyEntry& entry, float dt) {
     }
 }
 
-void PhysicsWorld::WriteBack(BodyEntry& entry) {
-    b2Body* body = entry.body;
-    if (entry.moving) {
-        entry.moving = false;
-        body->SetLinearVelocity(ToB2(entry.velocityBeforeMove));
+inline void PhysicsWorld::WriteBack(BodyEntry& entry) {
+    const b2Body* body = entry.body;
+    const Vec2 p = FromB2(body->GetPosition());
+    const float r = body->GetAngle() / kDegToRad;
+    if (entry.object->parent()) {
+        WriteBackUnder(entry, p, r);
+        return;
     }
-    if (!body->IsEnabled() || body->GetType() == b2_staticBody || !body->IsAwake()) return;
+    // At the root the world values are the local ones: what is written reads back as is.
     Transform& t = entry.object->transform();
-    t.SetPosition({FromB2(body->GetPosition()), t.position().z});
-    t.SetRotation(body->GetAngle() / kDegToRad);
+    t.SetLocalPosition({p, t.localPosition().z});
+    t.SetLocalRotation(r);
+    entry.syncedPosition = p;
+    entry.syncedRotation = r;
+    entry.seenRevisions[0] = t.revision();
+    entry.seenDepth = 1;
+}
+
+void PhysicsWorld::WriteBackUnder(BodyEntry& entry, Vec2 position, float rotation) {
+    Transform& t = entry.object->transform();
+    t.SetPosition({position, t.position().z});
+    t.SetRotation(rotation);
     // Read back, so the next step sees an untouched transform as untouched.
     entry.syncedPosition = t.position().xy();
     entry.syncedRotation = t.rotation();
+    SeeTransform(entry);
 }
 
 // --- The step -----------------------------------------------------------------------------
 
 void PhysicsWorld::OnFixedStep(float fixedDelta) {
     // No game code runs from here to the delivery, so the entry list is stable.
-    for (auto& e : entries_) {
-        if (!e->body->IsEnabled()) continue;
-        SyncFromTransform(*e, false);
-        SyncShapes(*e);
-        BeginMove(*e, fixedDelta);
-        ApplyMaterials(*e);
+    for (auto& p : entries_) {
+        BodyEntry& e = *p;
+        if (!e.body->IsEnabled()) continue;
+        // An untouched chain has the world place and scale Box2D was last given or gave:
+        // a sleeping body stays as Box2D left it without the world-space math.
+        if (!TransformUnchanged(e)) Resync(e);
+        if (e.physicsBody && e.physicsBody->hasMove_) BeginMove(e, fixedDelta);
+        ApplyMaterials(e);
     }
     stepping_ = true;
     world_->Step(fixedDelta, kVelocityIterations, kPositionIterations);
     stepping_ = false;
-    for (auto& e : entries_) WriteBack(*e);
+    for (auto& p : entries_) {
+        BodyEntry& e = *p;
+        b2Body* body = e.body;
+        if (e.moving) {
+            e.moving = false;
+            body->SetLinearVelocity(ToB2(e.velocityBeforeMove));
+        }
+        // What Box2D moved: sleeping and static bodies stay as they are.
+        if (body->IsEnabled() && body->GetType() != b2_staticBody && body->IsAwake()) WriteBack(e);
+    }
 
     delivering_ = true;
     DeliverQueue();
     // Stay for the pairs overlapping now; a pair ended by an earlier callback is skipped.
-    const std::vector<TriggerPair> pairs = triggerPairs_;
-    for (const TriggerPair& p : pairs) {
-        auto still =
-            std::find_if(triggerPairs_.begin(), triggerPairs_.end(), [&](const TriggerPair& q) {
-                return q.contact == p.contact && q.a == p.a && q.b == p.b;
-            });
-        if (still != triggerPairs_.end()) Dispatch({EventKind::TriggerStay, p.a, p.b, {}, {}, {}});
+    if (!triggerPairs_.empty()) {
+        const std::vector<TriggerPair> pairs = triggerPairs_;
+        for (const TriggerPair& p : pairs) {
+            auto still =
+                std::find_if(triggerPairs_.begin(), triggerPairs_.end(), [&](const TriggerPair& q) {
+                    return q.contact == p.contact && q.a == p.a && q.b == p.b;
+                });
+            if (still != triggerPairs_.end())
+                Dispatch({EventKind::TriggerStay, p.a, p.b, {}, {}, {}});
+        }
+        DeliverQueue();
     }
-    DeliverQueue();
     delivering_ = false;
 }
 

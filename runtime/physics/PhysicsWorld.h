@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -72,6 +73,16 @@ class PhysicsWorld : public EngineSystem, public Scene::Observer {
         std::vector<Collider*> colliders;
         Vec2 syncedPosition;  // the transform as last read or written
         float syncedRotation = 0;
+        // The transform revisions up the parent chain (own first) when the synced values and
+        // the fixtures' scales were last brought in line with the transform; none while
+        // unknown or deeper than kSeenDepth, which makes every step look.
+        static constexpr int kSeenDepth = 4;
+        std::array<std::uint64_t, kSeenDepth> seenRevisions{};
+        int seenDepth = 0;
+        // For colliders with no material of their own nor through the entry's body: the
+        // object's own PhysicsBody lookup, kept while the scene's hierarchy revision holds.
+        const PhysicsBody* ownBody = nullptr;
+        std::uint64_t ownBodyRevision = 0;
         bool moving = false;  // a kinematic MovePosition is under way this step
         Vec2 velocityBeforeMove;
     };
@@ -111,10 +122,17 @@ class PhysicsWorld : public EngineSystem, public Scene::Observer {
     void CreateFixture(BodyEntry& entry, Collider& collider);
     void DestroyFixture(Collider& collider);
     void SyncFromTransform(BodyEntry& entry, bool force);
+    /// Whether no transform up the entry's chain was written since it was last seen.
+    static bool TransformUnchanged(const BodyEntry& entry);
+    static void SeeTransform(BodyEntry& entry);
+    void Resync(BodyEntry& entry);
+    const PhysicsBody* OwnBody(BodyEntry& entry, const Collider& collider) const;
     void SyncShapes(BodyEntry& entry);
     void ApplyMaterials(BodyEntry& entry);
     void BeginMove(BodyEntry& entry, float dt);
+    /// Gives a body Box2D moved (awake, not static) to its transform.
     void WriteBack(BodyEntry& entry);
+    void WriteBackUnder(BodyEntry& entry, Vec2 position, float rotation);
 
     // Contact side; called from the Box2D listener, possibly inside Step.
     void ContactBegan(b2Contact* contact);
