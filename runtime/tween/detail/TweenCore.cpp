@@ -196,23 +196,8 @@ TweenCore& TweenCore::Root() {
     return *c;
 }
 
-bool TweenCore::Halted() const {
-    const TweenCore* c = this;
-    for (;; c = c->parent_) {
-        if (c->killed_) return true;
-        if (!c->parent_) return c->request_ != Request::None;
-    }
-}
-
-double TweenCore::EaseAt(double t) const {
-    t = std::clamp(t, 0.0, 1.0);
-    if (curve_) return curve_->EvaluateNormalized(static_cast<float>(t));
-    if (ease_ == Ease::Linear) return t;
-    return EaseValue(ease_, static_cast<float>(t), overshoot_);
-}
-
-double TweenCore::Progress(double t) const {
-    return duration_ > kTimeEpsilon ? EaseAt(t / duration_) : 1.0;
+double TweenCore::CurveAt(double t) const {
+    return curve_->EvaluateNormalized(static_cast<float>(t));
 }
 
 // --- the clock ------------------------------------------------------------------------------
@@ -228,11 +213,8 @@ bool TweenCore::Fire(Slot slot) {
     return Halted();
 }
 
-void TweenCore::RenderLoop(int loop, double pos, TweenMove move) {
-    // A target can die inside a callback of this very update (DestroyImmediate).
-    if (TargetDead()) return Root().KillSilently();
-    const bool backward = loopType_ == LoopType::Yoyo && loop % 2 == 1;
-    Render(backward ? duration_ - pos : pos, move);
+void TweenCore::KillRoot() {
+    Root().KillSilently();
 }
 
 void TweenCore::Advance(double dt) {
@@ -265,7 +247,7 @@ void TweenCore::Advance(double dt) {
     }
 }
 
-void TweenCore::Goto(double to, TweenMove move) {
+void TweenCore::GotoAnyway(double to, TweenMove move) {
     const double span = Span();
     to = std::clamp(to, 0.0, span);
     const double from = total_;
@@ -287,7 +269,7 @@ void TweenCore::Goto(double to, TweenMove move) {
         return;
     }
     if (!started_) {
-        if (TargetDead()) return Root().KillSilently();
+        if (TargetDead()) return KillRoot();
         started_ = true;
         Startup();
         if (callbacks && Fire(&Callbacks::start)) return;
