@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -132,6 +133,54 @@ TEST_F(TweenTest, LoopsLandOnTheRightValueInOneBigStepOrManySmallOnes) {
                 EXPECT_NEAR(atSteps[i], end, 1e-4) << "step " << i;
             }
         }
+    }
+}
+
+// Clock drift: a frame that ends within a hundred-thousandth of a second of the delay's end
+// starts the tween, and one that ends that close to its end finishes it, with exact end
+// values, whatever the size of the steps before.
+TEST_F(TweenTest, StepsLandingJustShortOfTheDelayOrTheEndCountAsReachingThem) {
+    struct Case {
+        const char* name;
+        std::vector<float> frames;
+        std::vector<std::string> expected;  // events and values after every frame
+    };
+    const float justShort = 4e-6f;
+    const Case cases[] = {
+        {"delay end, then the end",
+         {0.25f - justShort, 0.25f, 0.25f},
+         {"start", "set 0.0000", "set 0.5000", "set 1.0000", "step", "complete", "kill"}},
+        {"one step from just short of the delay end to just short of the end",
+         {0.25f - justShort, 0.5f},
+         {"start", "set 0.0000", "set 1.0000", "step", "complete", "kill"}},
+        {"well short of both",
+         {0.2f, 0.3f, 0.2f, 0.1f},
+         {"start", "set 0.5000", "set 0.9000", "set 1.0000", "step", "complete", "kill"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rt::Engine run;
+        rt::TweenEngine& engine = run.AddSystem(std::make_unique<rt::TweenEngine>());
+        float v = -1;
+        std::vector<std::string> seen;
+        auto note = [&](const char* what) { return [&seen, what] { seen.push_back(what); }; };
+        rt::Tweens::To([&] { return 0.0f; },
+                       [&](float x) {
+                           v = x;
+                           char text[32];
+                           std::snprintf(text, sizeof text, "set %.4f", x);
+                           seen.push_back(text);
+                       },
+                       1, 0.5f)
+            .Ease(Ease::Linear)
+            .SetDelay(0.25f)
+            .OnStart(note("start"))
+            .OnLoopDone(note("step"))
+            .OnDone(note("complete"))
+            .OnKill(note("kill"));
+        for (float dt : c.frames) engine.OnFrame(dt, dt);
+        EXPECT_EQ(seen, c.expected);
+        EXPECT_EQ(v, 1.0f);
     }
 }
 

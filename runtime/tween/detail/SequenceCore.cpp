@@ -94,7 +94,9 @@ void SequenceCore::PrependInterval(double seconds) {
 
 void SequenceCore::InsertCallback(double at, std::function<void()> callback) {
     if (!Editable() || !callback) return;
-    Place({std::max(0.0, at), nullptr, std::move(callback)}, false);
+    Place(
+        {std::max(0.0, at), nullptr, std::make_unique<std::function<void()>>(std::move(callback))},
+        false);
 }
 
 // --- playing --------------------------------------------------------------------------------
@@ -110,11 +112,15 @@ void SequenceCore::Drive(double to, TweenMove move) {
     const double from = playhead_;
     playhead_ = to;
     if (to >= from) {
+        // While the halt epoch stays, nothing was killed and no request changed: the sequence
+        // is halted exactly when it was before the nested update.
+        const unsigned epoch = HaltEpoch();
+        const bool halted = Halted();
         for (Item& item : items_) {
             if (item.start - kTimeEpsilon > to) break;
             if (!item.tween) {
                 if (move == TweenMove::Play && item.start - kTimeEpsilon > from) {
-                    item.callback();
+                    (*item.callback)();
                     if (Halted()) return;
                 }
                 continue;
@@ -123,7 +129,7 @@ void SequenceCore::Drive(double to, TweenMove move) {
             if (at == item.at) continue;
             item.at = at;
             item.tween->Goto(at, move);
-            if (Halted()) return;
+            if (HaltEpoch() != epoch ? Halted() : halted) return;
         }
         return;
     }

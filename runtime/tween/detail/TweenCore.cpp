@@ -89,7 +89,7 @@ void TweenCore::ResetClock() {
 void TweenCore::Restart() {
     if (parent_ || killed_) return;
     if (busy_) {
-        request_ = Request::Restart;
+        SetRequest(Request::Restart);
         return;
     }
     if (TargetDead()) return KillSilently();
@@ -100,7 +100,7 @@ void TweenCore::Restart() {
 void TweenCore::Rewind() {
     if (parent_ || killed_) return;
     if (busy_) {
-        request_ = Request::Rewind;
+        SetRequest(Request::Rewind);
         return;
     }
     if (TargetDead()) return KillSilently();
@@ -111,7 +111,7 @@ void TweenCore::Rewind() {
 void TweenCore::Complete(bool withCallbacks) {
     if (parent_ || killed_ || EffectiveLoops() < 0) return;  // an endless tween has no end
     if (busy_) {
-        request_ = withCallbacks ? Request::CompleteWithCallbacks : Request::Complete;
+        SetRequest(withCallbacks ? Request::CompleteWithCallbacks : Request::Complete);
         return;
     }
     if (TargetDead()) return KillSilently();
@@ -119,7 +119,7 @@ void TweenCore::Complete(bool withCallbacks) {
         Busy busy(*this);
         const TweenMove move = withCallbacks ? TweenMove::Play : TweenMove::Jump;
         Goto(Span(), move);
-        request_ = Request::None;  // a finished tween takes no more requests
+        SetRequest(Request::None);  // a finished tween takes no more requests
         if (killed_) return;
         if (move == TweenMove::Jump || !completed_) {
             completed_ = true;
@@ -140,6 +140,7 @@ void TweenCore::Kill(bool complete) {
 void TweenCore::KillWith(bool fireCallbacks) {
     if (killed_) return;
     killed_ = true;
+    ++haltEpoch_;
     playing_ = false;
     OnKilled(fireCallbacks);
     if (fireCallbacks) Fire(&Callbacks::kill);
@@ -225,11 +226,13 @@ void TweenCore::Advance(double dt) {
     }
     if (killed_) return;
     if (completed_) {
-        request_ = Request::None;
+        SetRequest(Request::None);
         KillWith(true);
         return;
     }
-    switch (std::exchange(request_, Request::None)) {
+    const Request request = request_;
+    SetRequest(Request::None);
+    switch (request) {
         case Request::None:
             break;
         case Request::Complete:

@@ -67,7 +67,7 @@ class TweenCore {
     /// Moves the clock to `to` seconds since the start, delay included, showing that moment.
     /// Most moves go forward inside the first loop of a started tween: no loop end, start or
     /// delay to handle, so that case is decided here without the general walk.
-    void Goto(double to, TweenMove move) {
+    [[gnu::always_inline]] void Goto(double to, TweenMove move) {
         if (started_ && to > total_ && duration_ > kTimeEpsilon && to + kTimeEpsilon >= delay_) {
             const double active = to - delay_ > 0.0 ? to - delay_ : 0.0;
             if (active + kTimeEpsilon < duration_) {
@@ -97,6 +97,10 @@ class TweenCore {
     bool killed() const { return killed_; }
     bool playing() const { return playing_; }
     double total() const { return total_; }
+    /// Moves on whenever any tween is killed or a control request is made or dropped: while
+    /// it stays the same, what Halted() returns stays the same, so a sequence driving many
+    /// tweens need not walk the chain after each.
+    static unsigned HaltEpoch() { return haltEpoch_; }
     /// This tween or one it is nested in was killed, or its root has a control request
     /// waiting: whatever update is under way stops.
     bool Halted() const {
@@ -136,6 +140,10 @@ class TweenCore {
     struct Busy;
 
     void GotoAnyway(double to, TweenMove move);
+    void SetRequest(Request r) {
+        request_ = r;
+        ++haltEpoch_;
+    }
     double CurveAt(double t) const;
     int EffectiveLoops() const;
     /// A target can die inside a callback of this very update (immediate destruction).
@@ -181,6 +189,8 @@ class TweenCore {
 
   private:
     std::shared_ptr<const AnimationCurve> curve_;
+
+    static inline unsigned haltEpoch_ = 0;  // tweens live on the main thread only
 };
 
 }  // namespace detail
