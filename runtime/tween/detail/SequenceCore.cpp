@@ -50,6 +50,12 @@ void SequenceCore::Place(Item item, bool first) {
                                        [](double s, const Item& i) { return s < i.start; });
     if (item.tween) item.span = item.tween->Span();
     double end = item.start + item.span;
+    if (items_.capacity() == 0) {
+        // Most timelines hold a few items: one allocation instead of growing by doubling.
+        const std::ptrdiff_t index = at - items_.begin();
+        items_.reserve(4);
+        at = items_.begin() + index;
+    }
     items_.insert(at, std::move(item));
     duration_ = std::max(duration_, end);
 }

@@ -27,6 +27,7 @@ class SequenceCore final : public TweenCore {
     }
 
     bool Binds(const Object* target) const override;
+    SequenceCore* AsSequence() override { return this; }
     void Release() override;
 
   protected:

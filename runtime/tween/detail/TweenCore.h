@@ -13,6 +13,8 @@ class AnimationCurve;
 
 namespace detail {
 
+class SequenceCore;
+
 /// Playing runs callbacks; jumping (rewind, restart, complete) only sets values.
 enum class TweenMove { Play, Jump };
 
@@ -84,6 +86,8 @@ class TweenCore {
     double Span() const;
     bool TargetDead() const { return hasTarget_ && !target_.get(); }
     virtual bool Binds(const Object* target) const;
+    /// The timeline behind a sequence handle; null for every other tween.
+    virtual SequenceCore* AsSequence() { return nullptr; }
     void KillWith(bool fireCallbacks);
     void KillSilently() { KillWith(false); }
     /// Drops callbacks and captured functions once the tween is out of every list, so
