@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -73,6 +74,30 @@ TEST_F(TweenTest, DefaultEaseIsOutQuad) {
     rt::Tweens::To([this] { return value; }, [this](float v) { value = v; }, 1, 1);
     Frame(0.5f);
     EXPECT_FLOAT_EQ(value, 0.75f);
+}
+
+// Some easings are worked out inside the tween rather than by EaseValue; every easing must
+// set exactly the floats EaseValue gives (linear progress stays unrounded), at the ends and
+// all the way between.
+TEST_F(TweenTest, EveryEasingSetsExactlyWhatEaseValueGives) {
+    const float start = 0.25f, end = -3.5f, duration = 0.7f, dt = 0.0173f;
+    for (int e = static_cast<int>(Ease::Linear); e <= static_cast<int>(Ease::OutBounce); ++e) {
+        const auto ease = static_cast<Ease>(e);
+        SCOPED_TRACE(e);
+        rt::Engine run;
+        rt::TweenEngine& engine = run.AddSystem(std::make_unique<rt::TweenEngine>());
+        float v = start;
+        rt::Tweens::To([&] { return v; }, [&](float x) { v = x; }, end, duration).Ease(ease);
+        double total = 0;
+        while (total < duration + 0.1) {
+            engine.OnFrame(dt, dt);
+            total += dt;
+            const double t = std::min(total / duration, 1.0);
+            const double eased =
+                ease == Ease::Linear ? t : rt::EaseValue(ease, static_cast<float>(t));
+            ASSERT_EQ(v, static_cast<float>(start + (end - start) * eased)) << "at " << total;
+        }
+    }
 }
 
 struct LoopCase {

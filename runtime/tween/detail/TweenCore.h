@@ -126,12 +126,18 @@ class TweenCore {
     /// Eased progress for linear progress t in [0, 1]. The default easing and linear ones
     /// are worked out here; they give the same floats as EaseValue.
     double EaseAt(double t) const {
+        if (ease_ == rt::Ease::OutQuad && !curve_) {
+            // Clamped first, the ends give 0 and 1 as EaseValue does, so only the inside of the
+            // range needs working out.
+            if (t <= 0.0) return 0.0;
+            if (t >= 1.0) return 1.0;
+            const float f = static_cast<float>(t);
+            return f * (2 - f);
+        }
         t = t < 0.0 ? 0.0 : t > 1.0 ? 1.0 : t;
         if (curve_) return CurveAt(t);
         if (ease_ == rt::Ease::Linear) return t;
-        const float f = static_cast<float>(t);
-        if (ease_ == rt::Ease::OutQuad) return f <= 0 ? 0.0f : f >= 1 ? 1.0f : f * (2 - f);
-        return EaseValue(ease_, f, overshoot_);
+        return EaseValue(ease_, static_cast<float>(t), overshoot_);
     }
     /// Eased progress of the moment t seconds into a loop.
     double Progress(double t) const {
