@@ -250,7 +250,7 @@ void TweenCore::Advance(double dt) {
     }
 }
 
-void TweenCore::GotoAnyway(double to, TweenMove move) {
+void TweenCore::GotoGeneral(double to, TweenMove move) {
     const double span = Span();
     to = std::clamp(to, 0.0, span);
     const double from = total_;

@@ -80,7 +80,7 @@ class TweenCore {
                 return;
             }
         }
-        GotoAnyway(to, move);
+        GotoGeneral(to, move);
     }
     /// Delay plus every loop; infinite for endless loops.
     double Span() const;
@@ -149,7 +149,7 @@ class TweenCore {
     enum class Request : unsigned char { None, Complete, CompleteWithCallbacks, Restart, Rewind };
     struct Busy;
 
-    void GotoAnyway(double to, TweenMove move);
+    void GotoGeneral(double to, TweenMove move);
     void SetRequest(Request r) {
         request_ = r;
         ++haltEpoch_;
