@@ -5,7 +5,7 @@
 namespace rt {
 namespace {
 detail::SequenceCore* Timeline(const std::shared_ptr<detail::TweenCore>& core) {
-    return dynamic_cast<detail::SequenceCore*>(core.get());
+    return core ? core->AsSequence() : nullptr;
 }
 }  // namespace
 

@@ -7,12 +7,14 @@
 #include "runtime/core/Transform.h"
 #include "runtime/tween/TweenEngine.h"
 #include "runtime/tween/detail/PathTweenCore.h"
+#include "runtime/tween/detail/ValueTweenCore.h"
 
 namespace rt {
 namespace {
 
 // The lambdas keep a raw Transform*: the tween is bound to its object and killed before it
-// could touch a destroyed one.
+// could touch a destroyed one. They are the tween's own getter and setter types, so an
+// update writes the transform without a std::function in between.
 Tween Bound(Transform& t, Tween tween) {
     return tween.SetTarget(&t.object());
 }
@@ -21,24 +23,26 @@ Tween Bound(Transform& t, Tween tween) {
 Tween AxisMove(Transform& transform, int axis, bool local, float endValue, float duration) {
     Transform* t = &transform;
     auto get = [t, local] { return local ? t->localPosition() : t->position(); };
-    return Bound(transform, Tweens::To([get, axis] { return axis == 0 ? get().x : get().y; },
-                                       [t, get, axis, local](float v) {
-                                           Vec3 p = get();
-                                           (axis == 0 ? p.x : p.y) = v;
-                                           if (local)
-                                               t->SetLocalPosition(p);
-                                           else
-                                               t->SetPosition(p);
-                                       },
-                                       endValue, duration));
+    return Bound(transform, detail::MakeValueTween<float>(
+                                [get, axis] { return axis == 0 ? get().x : get().y; },
+                                [t, get, axis, local](float v) {
+                                    Vec3 p = get();
+                                    (axis == 0 ? p.x : p.y) = v;
+                                    if (local)
+                                        t->SetLocalPosition(p);
+                                    else
+                                        t->SetPosition(p);
+                                },
+                                endValue, duration));
 }
 
 }  // namespace
 
 Tween MoveTo(Transform& transform, Vec3 endValue, float duration) {
     Transform* t = &transform;
-    return Bound(transform, Tweens::To([t] { return t->position(); },
-                                       [t](Vec3 v) { t->SetPosition(v); }, endValue, duration));
+    return Bound(transform, detail::MakeValueTween<Vec3>([t] { return t->position(); },
+                                                         [t](Vec3 v) { t->SetPosition(v); },
+                                                         endValue, duration));
 }
 
 Tween MoveXTo(Transform& transform, float endValue, float duration) {
@@ -51,9 +55,9 @@ Tween MoveYTo(Transform& transform, float endValue, float duration) {
 
 Tween LocalMoveTo(Transform& transform, Vec3 endValue, float duration) {
     Transform* t = &transform;
-    return Bound(transform,
-                 Tweens::To([t] { return t->localPosition(); },
-                            [t](Vec3 v) { t->SetLocalPosition(v); }, endValue, duration));
+    return Bound(transform, detail::MakeValueTween<Vec3>([t] { return t->localPosition(); },
+                                                         [t](Vec3 v) { t->SetLocalPosition(v); },
+                                                         endValue, duration));
 }
 
 Tween LocalMoveXTo(Transform& transform, float endValue, float duration) {
@@ -66,8 +70,9 @@ Tween LocalMoveYTo(Transform& transform, float endValue, float duration) {
 
 Tween ScaleTo(Transform& transform, Vec3 endValue, float duration) {
     Transform* t = &transform;
-    return Bound(transform, Tweens::To([t] { return t->localScale(); },
-                                       [t](Vec3 v) { t->SetLocalScale(v); }, endValue, duration));
+    return Bound(transform, detail::MakeValueTween<Vec3>([t] { return t->localScale(); },
+                                                         [t](Vec3 v) { t->SetLocalScale(v); },
+                                                         endValue, duration));
 }
 
 Tween ScaleTo(Transform& transform, float endValue, float duration) {
@@ -76,15 +81,16 @@ Tween ScaleTo(Transform& transform, float endValue, float duration) {
 
 Tween RotateTo(Transform& transform, float endDegrees, float duration) {
     Transform* t = &transform;
-    return Bound(transform, Tweens::To([t] { return t->rotation(); },
-                                       [t](float d) { t->SetRotation(d); }, endDegrees, duration));
+    return Bound(transform, detail::MakeValueTween<float>([t] { return t->rotation(); },
+                                                          [t](float d) { t->SetRotation(d); },
+                                                          endDegrees, duration));
 }
 
 Tween LocalRotateTo(Transform& transform, float endDegrees, float duration) {
     Transform* t = &transform;
-    return Bound(transform,
-                 Tweens::To([t] { return t->localRotation(); },
-                            [t](float d) { t->SetLocalRotation(d); }, endDegrees, duration));
+    return Bound(transform, detail::MakeValueTween<float>([t] { return t->localRotation(); },
+                                                          [t](float d) { t->SetLocalRotation(d); },
+                                                          endDegrees, duration));
 }
 
 Tween PathTo(Transform& transform, std::vector<Vec3> points, float duration, PathType type) {

@@ -6,6 +6,7 @@
 #include "runtime/core/Math.h"
 #include "runtime/tween/Tween.h"
 #include "runtime/tween/Tweens.h"
+#include "runtime/tween/detail/ValueTweenCore.h"
 
 namespace rt {
 
@@ -48,13 +49,13 @@ concept ColorTweenable = std::derived_from<T, Object> && requires(T& t, Color c)
 template <ColorTweenable T>
 Tween FadeTo(T& target, float endAlpha, float duration) {
     T* p = &target;  // safe in the lambdas: the tween dies with its target
-    return Tweens::To([p] { return p->color().a; },
-                      [p](float a) {
-                          Color c = p->color();
-                          c.a = a;
-                          p->SetColor(c);
-                      },
-                      endAlpha, duration)
+    return detail::MakeValueTween<float>([p] { return p->color().a; },
+                                         [p](float a) {
+                                             Color c = p->color();
+                                             c.a = a;
+                                             p->SetColor(c);
+                                         },
+                                         endAlpha, duration)
         .SetTarget(p);
 }
 
@@ -62,8 +63,8 @@ Tween FadeTo(T& target, float endAlpha, float duration) {
 template <ColorTweenable T>
 Tween ColorTo(T& target, Color endValue, float duration) {
     T* p = &target;
-    return Tweens::To([p] { return p->color(); }, [p](Color c) { p->SetColor(c); }, endValue,
-                      duration)
+    return detail::MakeValueTween<Color>([p] { return p->color(); },
+                                         [p](Color c) { p->SetColor(c); }, endValue, duration)
         .SetTarget(p);
 }
 

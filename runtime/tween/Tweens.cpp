@@ -12,12 +12,7 @@ namespace {
 
 template <class T>
 Tween Make(std::function<T()> getter, std::function<void(T)> setter, T end, float duration) {
-    TweenEngine* engine = TweenEngine::ForNewTween();
-    if (!engine) return {};
-    auto core = std::make_shared<detail::ValueTweenCore<T>>(std::move(getter), std::move(setter),
-                                                            end, duration);
-    engine->Add(core);
-    return Tween(std::move(core));
+    return detail::MakeValueTween<T>(std::move(getter), std::move(setter), end, duration);
 }
 
 }  // namespace

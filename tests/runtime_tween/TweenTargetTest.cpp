@@ -152,6 +152,71 @@ TEST_F(TweenTargetTest, TransformShortcutsReachTheirEndValues) {
     EXPECT_NEAR(t.rotation(), 135, 1e-3);
 }
 
+// The shortcuts set their targets through their own setter types; a tween of the same
+// property through getter and setter functions must set exactly the same floats, frame for
+// frame, through yoyo loops, backward halves and a rewind.
+TEST_F(TweenTargetTest, ShortcutsSetTheSameFloatsAsTheSameTweensThroughFunctions) {
+    auto* parent = scene.CreateObject("Parent");
+    parent->transform().SetLocalPosition({1, 2, 0});
+    parent->transform().SetLocalScale({2, 2, 2});
+    rt::SceneObject* objects[2] = {scene.CreateObject("A", parent),
+                                   scene.CreateObject("B", parent)};
+    Tinted* tints[2];
+    rt::Sequence sequences[2];
+    for (int i = 0; i < 2; ++i) {
+        rt::Transform& t = objects[i]->transform();
+        t.SetPosition({0.3f, -0.7f, 0});
+        t.SetLocalRotation(15);
+        tints[i] = objects[i]->AddComponent<Tinted>();
+        Tinted* tint = tints[i];
+        rt::Transform* tr = &t;
+        const bool shortcut = i == 0;
+        auto move = shortcut ? rt::MoveTo(t, {1.7f, 0.9f, 0}, 0.37f)
+                             : rt::Tweens::To([tr] { return tr->position(); },
+                                              [tr](Vec3 v) { tr->SetPosition(v); },
+                                              Vec3{1.7f, 0.9f, 0}, 0.37f);
+        auto scale = shortcut ? rt::ScaleTo(t, 0.3f, 0.81f)
+                              : rt::Tweens::To([tr] { return tr->localScale(); },
+                                               [tr](Vec3 v) { tr->SetLocalScale(v); },
+                                               Vec3{0.3f, 0.3f, 0.3f}, 0.81f);
+        auto turn = shortcut ? rt::RotateTo(t, 290, 0.81f)
+                             : rt::Tweens::To([tr] { return tr->rotation(); },
+                                              [tr](float d) { tr->SetRotation(d); }, 290.0f, 0.81f);
+        auto fade = shortcut ? rt::FadeTo(*tint, 0.1f, 0.81f)
+                             : rt::Tweens::To([tint] { return tint->color().a; },
+                                              [tint](float a) {
+                                                  rt::Color c = tint->color();
+                                                  c.a = a;
+                                                  tint->SetColor(c);
+                                              },
+                                              0.1f, 0.81f);
+        sequences[i] = rt::Tweens::Sequence()
+                           .Append(move.Ease(Ease::OutBack))
+                           .Join(scale)
+                           .Join(turn.SetRelative())
+                           .Join(fade.Ease(Ease::InOutSine))
+                           .SetLoops(3, LoopType::Yoyo);
+    }
+    const float steps[] = {0.013f, 0.1f, 0.05f, 0.3f, 0.37f, 0.2f, 0.0f, 0.6f, 0.45f, 0.017f};
+    float lowest = 1;
+    for (int round = 0; round < 2; ++round) {
+        for (float dt : steps) {
+            tweens.OnFrame(dt, dt);
+            const rt::Transform& a = objects[0]->transform();
+            const rt::Transform& b = objects[1]->transform();
+            ASSERT_EQ(a.localPosition(), b.localPosition()) << "after " << dt;
+            ASSERT_EQ(a.localScale(), b.localScale());
+            ASSERT_EQ(a.localRotation(), b.localRotation());
+            ASSERT_EQ(tints[0]->tint.a, tints[1]->tint.a);
+            lowest = std::min(lowest, tints[0]->tint.a);
+        }
+        for (auto& s : sequences) s.Rewind();
+        ASSERT_EQ(objects[0]->transform().localPosition(), objects[1]->transform().localPosition());
+        for (auto& s : sequences) s.Play();
+    }
+    EXPECT_LT(lowest, 0.2f) << "the fades did run";
+}
+
 TEST_F(TweenTargetTest, LinearPathRunsThroughItsPointsAtAnEvenSpeed) {
     ball->transform().SetPosition({0, 0, 0});
     rt::PathTo(ball->transform(), {{3, 0, 0}, {3, 4, 0}}, 0.7f).Ease(Ease::Linear);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -74,6 +76,30 @@ TEST_F(TweenTest, DefaultEaseIsOutQuad) {
     EXPECT_FLOAT_EQ(value, 0.75f);
 }
 
+// Some easings are worked out inside the tween rather than by EaseValue; every easing must
+// set exactly the floats EaseValue gives (linear progress stays unrounded), at the ends and
+// all the way between.
+TEST_F(TweenTest, EveryEasingSetsExactlyWhatEaseValueGives) {
+    const float start = 0.25f, end = -3.5f, duration = 0.7f, dt = 0.0173f;
+    for (int e = static_cast<int>(Ease::Linear); e <= static_cast<int>(Ease::OutBounce); ++e) {
+        const auto ease = static_cast<Ease>(e);
+        SCOPED_TRACE(e);
+        rt::Engine run;
+        rt::TweenEngine& engine = run.AddSystem(std::make_unique<rt::TweenEngine>());
+        float v = start;
+        rt::Tweens::To([&] { return v; }, [&](float x) { v = x; }, end, duration).Ease(ease);
+        double total = 0;
+        while (total < duration + 0.1) {
+            engine.OnFrame(dt, dt);
+            total += dt;
+            const double t = std::min(total / duration, 1.0);
+            const double eased =
+                ease == Ease::Linear ? t : rt::EaseValue(ease, static_cast<float>(t));
+            ASSERT_EQ(v, static_cast<float>(start + (end - start) * eased)) << "at " << total;
+        }
+    }
+}
+
 struct LoopCase {
     const char* name;
     LoopType type;
@@ -132,6 +158,54 @@ TEST_F(TweenTest, LoopsLandOnTheRightValueInOneBigStepOrManySmallOnes) {
                 EXPECT_NEAR(atSteps[i], end, 1e-4) << "step " << i;
             }
         }
+    }
+}
+
+// Clock drift: a frame that ends within a hundred-thousandth of a second of the delay's end
+// starts the tween, and one that ends that close to its end finishes it, with exact end
+// values, whatever the size of the steps before.
+TEST_F(TweenTest, StepsLandingJustShortOfTheDelayOrTheEndCountAsReachingThem) {
+    struct Case {
+        const char* name;
+        std::vector<float> frames;
+        std::vector<std::string> expected;  // events and values after every frame
+    };
+    const float justShort = 4e-6f;
+    const Case cases[] = {
+        {"delay end, then the end",
+         {0.25f - justShort, 0.25f, 0.25f},
+         {"start", "set 0.0000", "set 0.5000", "set 1.0000", "step", "complete", "kill"}},
+        {"one step from just short of the delay end to just short of the end",
+         {0.25f - justShort, 0.5f},
+         {"start", "set 0.0000", "set 1.0000", "step", "complete", "kill"}},
+        {"well short of both",
+         {0.2f, 0.3f, 0.2f, 0.1f},
+         {"start", "set 0.5000", "set 0.9000", "set 1.0000", "step", "complete", "kill"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rt::Engine run;
+        rt::TweenEngine& engine = run.AddSystem(std::make_unique<rt::TweenEngine>());
+        float v = -1;
+        std::vector<std::string> seen;
+        auto note = [&](const char* what) { return [&seen, what] { seen.push_back(what); }; };
+        rt::Tweens::To([&] { return 0.0f; },
+                       [&](float x) {
+                           v = x;
+                           char text[32];
+                           std::snprintf(text, sizeof text, "set %.4f", x);
+                           seen.push_back(text);
+                       },
+                       1, 0.5f)
+            .Ease(Ease::Linear)
+            .SetDelay(0.25f)
+            .OnStart(note("start"))
+            .OnLoopDone(note("step"))
+            .OnDone(note("complete"))
+            .OnKill(note("kill"));
+        for (float dt : c.frames) engine.OnFrame(dt, dt);
+        EXPECT_EQ(seen, c.expected);
+        EXPECT_EQ(v, 1.0f);
     }
 }
 

@@ -50,6 +50,12 @@ void SequenceCore::Place(Item item, bool first) {
                                        [](double s, const Item& i) { return s < i.start; });
     if (item.tween) item.span = item.tween->Span();
     double end = item.start + item.span;
+    if (items_.capacity() == 0) {
+        // Most timelines hold a few items: one allocation instead of growing by doubling.
+        const std::ptrdiff_t index = at - items_.begin();
+        items_.reserve(4);
+        at = items_.begin() + index;
+    }
     items_.insert(at, std::move(item));
     duration_ = std::max(duration_, end);
 }
@@ -94,7 +100,9 @@ void SequenceCore::PrependInterval(double seconds) {
 
 void SequenceCore::InsertCallback(double at, std::function<void()> callback) {
     if (!Editable() || !callback) return;
-    Place({std::max(0.0, at), nullptr, std::move(callback)}, false);
+    Place(
+        {std::max(0.0, at), nullptr, std::make_unique<std::function<void()>>(std::move(callback))},
+        false);
 }
 
 // --- playing --------------------------------------------------------------------------------
@@ -110,11 +118,15 @@ void SequenceCore::Drive(double to, TweenMove move) {
     const double from = playhead_;
     playhead_ = to;
     if (to >= from) {
+        // While the halt epoch stays, nothing was killed and no request changed: the sequence
+        // is halted exactly when it was before the nested update.
+        const unsigned epoch = HaltEpoch();
+        const bool halted = Halted();
         for (Item& item : items_) {
             if (item.start - kTimeEpsilon > to) break;
             if (!item.tween) {
                 if (move == TweenMove::Play && item.start - kTimeEpsilon > from) {
-                    item.callback();
+                    (*item.callback)();
                     if (Halted()) return;
                 }
                 continue;
@@ -123,7 +135,7 @@ void SequenceCore::Drive(double to, TweenMove move) {
             if (at == item.at) continue;
             item.at = at;
             item.tween->Goto(at, move);
-            if (Halted()) return;
+            if (HaltEpoch() != epoch ? Halted() : halted) return;
         }
         return;
     }

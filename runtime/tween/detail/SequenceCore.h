@@ -27,6 +27,7 @@ class SequenceCore final : public TweenCore {
     }
 
     bool Binds(const Object* target) const override;
+    SequenceCore* AsSequence() override { return this; }
     void Release() override;
 
   protected:
@@ -37,8 +38,8 @@ class SequenceCore final : public TweenCore {
   private:
     struct Item {
         double start = 0;
-        std::shared_ptr<TweenCore> tween;  // or a callback
-        std::function<void()> callback;
+        std::shared_ptr<TweenCore> tween;                 // or a callback
+        std::unique_ptr<std::function<void()>> callback;  // kept aside: most items are tweens
         // A nested tween's span is fixed once it is adopted. `at` is where it was last
         // driven to (its clock); driving it there again changes nothing, so it is skipped
         // without touching the tween. NaN until first driven.

@@ -89,7 +89,7 @@ void TweenCore::ResetClock() {
 void TweenCore::Restart() {
     if (parent_ || killed_) return;
     if (busy_) {
-        request_ = Request::Restart;
+        SetRequest(Request::Restart);
         return;
     }
     if (TargetDead()) return KillSilently();
@@ -100,7 +100,7 @@ void TweenCore::Restart() {
 void TweenCore::Rewind() {
     if (parent_ || killed_) return;
     if (busy_) {
-        request_ = Request::Rewind;
+        SetRequest(Request::Rewind);
         return;
     }
     if (TargetDead()) return KillSilently();
@@ -111,7 +111,7 @@ void TweenCore::Rewind() {
 void TweenCore::Complete(bool withCallbacks) {
     if (parent_ || killed_ || EffectiveLoops() < 0) return;  // an endless tween has no end
     if (busy_) {
-        request_ = withCallbacks ? Request::CompleteWithCallbacks : Request::Complete;
+        SetRequest(withCallbacks ? Request::CompleteWithCallbacks : Request::Complete);
         return;
     }
     if (TargetDead()) return KillSilently();
@@ -119,7 +119,7 @@ void TweenCore::Complete(bool withCallbacks) {
         Busy busy(*this);
         const TweenMove move = withCallbacks ? TweenMove::Play : TweenMove::Jump;
         Goto(Span(), move);
-        request_ = Request::None;  // a finished tween takes no more requests
+        SetRequest(Request::None);  // a finished tween takes no more requests
         if (killed_) return;
         if (move == TweenMove::Jump || !completed_) {
             completed_ = true;
@@ -140,6 +140,7 @@ void TweenCore::Kill(bool complete) {
 void TweenCore::KillWith(bool fireCallbacks) {
     if (killed_) return;
     killed_ = true;
+    ++haltEpoch_;
     playing_ = false;
     OnKilled(fireCallbacks);
     if (fireCallbacks) Fire(&Callbacks::kill);
@@ -196,23 +197,8 @@ TweenCore& TweenCore::Root() {
     return *c;
 }
 
-bool TweenCore::Halted() const {
-    const TweenCore* c = this;
-    for (;; c = c->parent_) {
-        if (c->killed_) return true;
-        if (!c->parent_) return c->request_ != Request::None;
-    }
-}
-
-double TweenCore::EaseAt(double t) const {
-    t = std::clamp(t, 0.0, 1.0);
-    if (curve_) return curve_->EvaluateNormalized(static_cast<float>(t));
-    if (ease_ == Ease::Linear) return t;
-    return EaseValue(ease_, static_cast<float>(t), overshoot_);
-}
-
-double TweenCore::Progress(double t) const {
-    return duration_ > kTimeEpsilon ? EaseAt(t / duration_) : 1.0;
+double TweenCore::CurveAt(double t) const {
+    return curve_->EvaluateNormalized(static_cast<float>(t));
 }
 
 // --- the clock ------------------------------------------------------------------------------
@@ -228,11 +214,8 @@ bool TweenCore::Fire(Slot slot) {
     return Halted();
 }
 
-void TweenCore::RenderLoop(int loop, double pos, TweenMove move) {
-    // A target can die inside a callback of this very update (DestroyImmediate).
-    if (TargetDead()) return Root().KillSilently();
-    const bool backward = loopType_ == LoopType::Yoyo && loop % 2 == 1;
-    Render(backward ? duration_ - pos : pos, move);
+void TweenCore::KillRoot() {
+    Root().KillSilently();
 }
 
 void TweenCore::Advance(double dt) {
@@ -243,11 +226,13 @@ void TweenCore::Advance(double dt) {
     }
     if (killed_) return;
     if (completed_) {
-        request_ = Request::None;
+        SetRequest(Request::None);
         KillWith(true);
         return;
     }
-    switch (std::exchange(request_, Request::None)) {
+    const Request request = request_;
+    SetRequest(Request::None);
+    switch (request) {
         case Request::None:
             break;
         case Request::Complete:
@@ -265,7 +250,7 @@ void TweenCore::Advance(double dt) {
     }
 }
 
-void TweenCore::Goto(double to, TweenMove move) {
+void TweenCore::GotoGeneral(double to, TweenMove move) {
     const double span = Span();
     to = std::clamp(to, 0.0, span);
     const double from = total_;
@@ -287,7 +272,7 @@ void TweenCore::Goto(double to, TweenMove move) {
         return;
     }
     if (!started_) {
-        if (TargetDead()) return Root().KillSilently();
+        if (TargetDead()) return KillRoot();
         started_ = true;
         Startup();
         if (callbacks && Fire(&Callbacks::start)) return;
