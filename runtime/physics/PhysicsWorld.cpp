@@ -74,13 +74,6 @@ class PhysicsWorld::Listener : public b2ContactListener {
     explicit Listener(PhysicsWorld& world) : world_(world) {}
     void BeginContact(b2Contact* c) override { world_.ContactBegan(c); }
     void EndContact(b2Contact* c) override { world_.ContactEnded(c); }
-    // A contact mixes its materials once when made; mixing again every step lets material
-    // edits reach touching pairs. Box2D's mixes are the ones we want: restitution is the
-    // maximum, friction the geometric mean.
-    void PreSolve(b2Contact* c, const b2Manifold*) override {
-        c->ResetFriction();
-        c->ResetRestitution();
-    }
 
   private:
     PhysicsWorld& world_;
@@ -346,8 +339,22 @@ inline void PhysicsWorld::ApplyMaterials(BodyEntry& entry) {
         if (!m)
             if (const PhysicsBody* own = OwnBody(entry, *c)) m = own->sharedMaterial().get();
         if (!m) m = &kDefaultMaterial;
+        if (f->GetFriction() == m->friction && f->GetRestitution() == m->bounciness) continue;
         f->SetFriction(m->friction);
         f->SetRestitution(m->bounciness);
+        RemixContacts(*f);
+    }
+}
+
+void PhysicsWorld::RemixContacts(b2Fixture& fixture) {
+    // A contact mixes its fixtures' materials once, when made; an edit reaches the pairs
+    // already there through a new mix. Box2D's mixes are the ones we want: restitution is the
+    // maximum, friction the geometric mean.
+    for (b2ContactEdge* edge = fixture.GetBody()->GetContactList(); edge; edge = edge->next) {
+        b2Contact* c = edge->contact;
+        if (c->GetFixtureA() != &fixture && c->GetFixtureB() != &fixture) continue;
+        c->ResetFriction();
+        c->ResetRestitution();
     }
 }
 
@@ -552,7 +559,9 @@ void PhysicsWorld::OnComponentDestroyed(Component& c) {
 }
 
 void PhysicsWorld::Detach(Component& c, bool deliver) {
-    if (auto* rb = dynamic_cast<PhysicsBody*>(&c)) {
+    // Every destroyed component passes here: the type test is a table read, not a cast.
+    if (c.Is<PhysicsBody>()) {
+        auto* rb = c.As<PhysicsBody>();
         if (rb->world_ != this) return;
         rb->world_ = nullptr;
         rb->body_ = nullptr;
@@ -561,7 +570,8 @@ void PhysicsWorld::Detach(Component& c, bool deliver) {
         e->physicsBody = nullptr;
         ApplyState(*e->object);  // what colliders remain turn static
         RemoveEntryIfEmpty(*e);
-    } else if (auto* col = dynamic_cast<Collider*>(&c)) {
+    } else if (c.Is<Collider>()) {
+        auto* col = c.As<Collider>();
         if (col->world_ != this) return;
         if (col->fixture_) DestroyFixture(*col);
         col->world_ = nullptr;

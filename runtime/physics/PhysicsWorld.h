@@ -14,6 +14,7 @@
 class b2World;
 class b2Body;
 class b2Contact;
+class b2Fixture;
 
 namespace rt {
 
@@ -129,6 +130,7 @@ class PhysicsWorld : public EngineSystem, public Scene::Observer {
     const PhysicsBody* OwnBody(BodyEntry& entry, const Collider& collider) const;
     void SyncShapes(BodyEntry& entry);
     void ApplyMaterials(BodyEntry& entry);
+    static void RemixContacts(b2Fixture& fixture);
     void BeginMove(BodyEntry& entry, float dt);
     /// Gives a body Box2D moved (awake, not static) to its transform.
     void WriteBack(BodyEntry& entry);

@@ -60,6 +60,7 @@ TEST(MaterialTest, BouncinessCombinesAsTheMaximumOfTheTwoColliders) {
 
 struct FrictionCase {
     float box, floor, expected;
+    bool editedWhileTouching = false;  // the box rests on the floor with friction 0.1 first
 };
 
 // A box sliding on the floor decelerates at friction × g.
@@ -71,9 +72,11 @@ float MeasureFriction(const FrictionCase& c) {
     box->transform().SetPosition({0, 0.5f, 0});
     auto* rb = box->AddComponent<rt::PhysicsBody>();
     rb->SetFreezeRotation(true);
-    rb->SetSharedMaterial(PhysicsMaterial::Make(0, c.box));
+    auto material = PhysicsMaterial::Make(0, c.editedWhileTouching ? 0.1f : c.box);
+    rb->SetSharedMaterial(material);
     box->AddComponent<rt::BoxCollider>()->SetSize({1, 1});
     w.Steps(10);  // settle on the floor
+    if (c.editedWhileTouching) material->friction = c.box;
     rb->SetVelocity({4, 0});
     w.Steps(10);
     return (4.0f - rb->velocity().x) / 0.2f / 9.81f;
@@ -85,9 +88,11 @@ TEST(MaterialTest, FrictionCombinesAsTheGeometricMean) {
         {1.0f, 0.25f, 0.5f},
         {0.64f, 0.64f, 0.64f},
         {0.0f, 1.0f, 0.0f},
+        {1.0f, 0.25f, 0.5f, true},
     };
     for (const FrictionCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "box " << c.box << ", floor " << c.floor);
+        SCOPED_TRACE(testing::Message() << "box " << c.box << ", floor " << c.floor
+                                        << (c.editedWhileTouching ? ", edited while touching" : ""));
         EXPECT_NEAR(MeasureFriction(c), c.expected, 0.03f);
     }
 }
