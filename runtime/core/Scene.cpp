@@ -204,7 +204,7 @@ void Scene::DestroyImmediate(SceneObject* obj) {
     if (!obj || !obj->IsAlive()) return;
     if (!obj->destroyPending_) MarkPending(*obj);
     DestroyNow(*obj);
-    std::erase_if(objects_, [](const auto& o) { return !o->IsAlive(); });
+    FreeDead();
     for (auto* list : {&components_, &starting_, &fixedSteps_, &frames_, &lateFrames_})
         std::erase(*list, nullptr);
 }
@@ -216,6 +216,21 @@ void Scene::ReleaseComponent(Component& c) {
     Unlist(c);
     compactNeeded_ = true;
     c.MarkDead();
+}
+
+void Scene::FreeDead() {
+    // A few objects (a frame's finished effects) are found from the newest end, where they
+    // were made; many at once (a scene's end) in one sweep.
+    if (dead_.size() > 16) {
+        std::erase_if(objects_, [](const auto& o) { return !o->IsAlive(); });
+    } else {
+        for (SceneObject* d : dead_) {
+            auto it = std::find_if(objects_.rbegin(), objects_.rend(),
+                                   [d](const auto& o) { return o.get() == d; });
+            if (it != objects_.rend()) objects_.erase(std::next(it).base());
+        }
+    }
+    dead_.clear();
 }
 
 void Scene::DestroyNow(SceneObject& obj) {
@@ -234,6 +249,7 @@ void Scene::DestroyNow(SceneObject& obj) {
     for (SceneObject* o : subtree) {
         for (auto& c : o->components_) ReleaseComponent(*c);
         o->MarkDead();
+        dead_.push_back(o);
     }
     auto& siblings = obj.parent_ ? obj.parent_->children_ : roots_;
     if (auto it = std::find(siblings.rbegin(), siblings.rend(), &obj); it != siblings.rend())
@@ -261,7 +277,7 @@ void Scene::FlushDestroyed() {
         pendingObjects_.clear();
         for (SceneObject* o : objs)
             if (o->IsAlive()) DestroyNow(*o);
-        std::erase_if(objects_, [](const auto& o) { return !o->IsAlive(); });
+        FreeDead();
     }
     if (compactNeeded_) {
         for (auto* list : {&components_, &starting_, &fixedSteps_, &frames_, &lateFrames_})

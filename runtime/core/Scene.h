@@ -120,6 +120,9 @@ class Scene {
     void DeactivateComponent(Component& c);
     void MarkPending(SceneObject& obj);
     void DestroyNow(SceneObject& obj);
+    /// Frees the objects destroyed since the last call; until then they stay owned, so
+    /// pointers to them can still be asked whether they are alive.
+    void FreeDead();
     void ReleaseComponent(Component& c);
     void NotifyDeactivated(SceneObject& obj);
     template <class Fn>
@@ -133,6 +136,7 @@ class Scene {
     // order; most components override none. Starting is tracked for those that override any.
     std::vector<Component*> starting_, fixedSteps_, frames_, lateFrames_;
     std::vector<SceneObject*> pendingObjects_;
+    std::vector<SceneObject*> dead_;  // destroyed, not yet freed
     std::vector<Component*> pendingComponents_;
     std::vector<Observer*> observers_;
     std::uint64_t hierarchyRevision_ = 1;
