@@ -15,7 +15,7 @@ namespace {
 
 rt::Canvas* NearestCanvasAbove(const rt::UiRect& rect) {
     rt::SceneObject* parent = rect.object().parent();
-    return parent ? parent->GetComponentInParent<rt::Canvas>() : nullptr;
+    return parent ? parent->GetComponentAbove<rt::Canvas>() : nullptr;
 }
 
 // The rect's centre in screen pixels, origin bottom left.
@@ -26,8 +26,8 @@ rt::Vec2 ScreenPosition(const rt::UiRect& rect, const rt::Canvas& canvas) {
             ? nullptr
             : (canvas.worldCamera() ? canvas.worldCamera() : canvas.EffectiveCamera());
     if (!camera) return {world.x, world.y};
-    const rt::Vec3 d = camera->WorldToScreenPoint(world) -
-                       camera->WorldToScreenPoint(camera->object().transform().position());
+    const rt::Vec3 d = camera->WorldToScreen(world) -
+                       camera->WorldToScreen(camera->object().transform().position());
     return {d.x + rt::Screen::width() * 0.5f, d.y + rt::Screen::height() * 0.5f};
 }
 

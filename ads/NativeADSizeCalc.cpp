@@ -41,7 +41,7 @@ void NativeADSizeCalc::Init() {
         return;
     }
     rt::SceneObject* copy = scene->Clone(*tpl);
-    if (!instance) instance = copy->GetComponentInChildren<NativeADSizeCalc>(true);
+    if (!instance) instance = copy->GetComponentBelow<NativeADSizeCalc>(true);
 }
 
 void NativeADSizeCalc::Deserialize(const rt::TemplateProps& props) {
@@ -109,8 +109,8 @@ rt::Vec2 NativeADSizeCalc::GetScreenPos() const {
     const rt::Camera* cam =
         _canvas->worldCamera() ? _canvas->worldCamera() : _canvas->EffectiveCamera();
     if (!cam) return {world.x, world.y};
-    const rt::Vec3 d = cam->WorldToScreenPoint(world) -
-                       cam->WorldToScreenPoint(cam->object().transform().position());
+    const rt::Vec3 d = cam->WorldToScreen(world) -
+                       cam->WorldToScreen(cam->object().transform().position());
     return {d.x + rt::Screen::width() * 0.5f, d.y + rt::Screen::height() * 0.5f};
 }
 

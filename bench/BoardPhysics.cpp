@@ -25,7 +25,7 @@ constexpr int kRounds = 10;
 constexpr float kStep = 0.02f;
 
 void Walk(const rt::SceneObject& o, const std::function<void(const rt::SceneObject&)>& fn) {
-    if (!o.activeInHierarchy() || o.IsDestroyPending()) return;
+    if (!o.activeInTree() || o.IsDestroyPending()) return;
     fn(o);
     for (const rt::SceneObject* c : o.children()) Walk(*c, fn);
 }
@@ -38,7 +38,7 @@ std::vector<BodySpec> Snapshot(const rt::Scene& scene) {
         BodySpec b;
         b.position = o.transform().position();
         b.rotation = o.transform().rotation();
-        b.scale = o.transform().lossyScale();
+        b.scale = o.transform().worldScale();
         if (const auto* rb = o.GetComponent<rt::PhysicsBody>()) {
             b.hasBody = true;
             b.type = rb->bodyType();

@@ -137,7 +137,7 @@ void GameHost::RegisterCoreVerbs() {
     // Null while the action should wait; false (after failing the action) when it never came.
     auto activeControl = [this](const std::string& path) -> std::optional<rt::SceneObject*> {
         rt::SceneObject* control = rt::EventSystem::FindControlByPath(path);
-        if (control && control->activeInHierarchy() && rt::EventSystem::current()) {
+        if (control && control->activeInTree() && rt::EventSystem::current()) {
             clickWaitSince_.reset();
             return control;
         }
@@ -235,7 +235,7 @@ void GameHost::RegisterCoreVerbs() {
             for (auto& [field, want] : v.items())
                 if (!FieldMatches(report, field, want))
                     FailAction("expectation failed at " +
-                               std::to_string(rt::Time::realtimeSinceStartup()) +
+                               std::to_string(rt::Time::realSeconds()) +
                                " s: " + DescribeField(report, field) + ", expected " + want.dump());
             return true;
         });

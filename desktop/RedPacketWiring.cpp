@@ -34,7 +34,7 @@ std::string TopPanel(const RedEnvelopeManager& manager) {
         {"SubInfo", &manager.SubInfo},   {"cashRecord", &manager.cashRecord}};
     // Later panels of the layout are drawn over earlier ones.
     for (const auto& [name, panel] : panels)
-        if (*panel && (*panel)->activeInHierarchy()) top = name;
+        if (*panel && (*panel)->activeInTree()) top = name;
     return top;
 }
 

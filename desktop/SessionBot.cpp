@@ -52,7 +52,7 @@ const char* const kFormFields[][2] = {
 
 rt::SceneObject* ActiveControl(const std::string& path) {
     rt::SceneObject* control = rt::EventSystem::FindControlByPath(path);
-    return control && control->activeInHierarchy() && rt::EventSystem::current() ? control
+    return control && control->activeInTree() && rt::EventSystem::current() ? control
                                                                                  : nullptr;
 }
 
@@ -183,7 +183,7 @@ bool SessionBot::HandleOverlays(double now) {
     rt::Scene& scene = engine()->scene();
     // The simulated network's banner box: each time it comes up counts as one banner.
     rt::SceneObject* banner = scene.FindRoot("AdBanner");
-    const bool bannerUp = banner && banner->activeInHierarchy() && !banner->IsDestroyPending();
+    const bool bannerUp = banner && banner->activeInTree() && !banner->IsDestroyPending();
     if (bannerUp && !bannerShown_) ++banners_;
     bannerShown_ = bannerUp;
     const bool splash = scene.FindFirst<AdSplash>() != nullptr;

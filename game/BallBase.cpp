@@ -125,8 +125,8 @@ void BallBase::Shoot(rt::Vec3 endPos) {
 void BallBase::OnContactBegin(const rt::Contact& collision) {
     rt::SceneObject* other = collision.object;
     if (!other) return;
-    const bool isBall = other->CompareTag(GlobalSetting::BallTag);
-    const bool isGround = other->CompareTag(GlobalSetting::GroundTag);
+    const bool isBall = other->HasTag(GlobalSetting::BallTag);
+    const bool isGround = other->HasTag(GlobalSetting::GroundTag);
     if (_shootState == ShootState::Shooting && (isGround || isBall)) {
         SetStat(ShootState::End);
         GlobalSetting::BallCollisionEvent.BroadCastEvent(this);
@@ -150,10 +150,10 @@ void BallBase::OnContactBegin(const rt::Contact& collision) {
 void BallBase::OnOverlapStay(rt::Collider& other) {
     if (GameCtrl::IsGameOver()) return;
     const rt::SceneObject& zone = other.object();
-    if (zone.CompareTag(GlobalSetting::GroundCheck)) {
+    if (zone.HasTag(GlobalSetting::GroundCheck)) {
         gameCheckCount += rt::Time::deltaTime();
         if (gameCheckCount > kCheckLineSeconds) GlobalSetting::TriggerGroundCheck.BroadCastEvent();
-    } else if (zone.CompareTag(GlobalSetting::GroundTop)) {
+    } else if (zone.HasTag(GlobalSetting::GroundTop)) {
         gameEndCount += rt::Time::deltaTime();
         if (gameEndCount > kEndLineSeconds)
             if (GameCtrl* ctrl = GameCtrl::Instance()) ctrl->GameOver(this);
@@ -165,9 +165,9 @@ void BallBase::OnOverlapEnd(rt::Collider& other) {
     // A ball that bounces up out of a zone keeps its count and goes on from there.
     if (!physicsBody || physicsBody->velocity().y >= 0) return;
     const rt::SceneObject& zone = other.object();
-    if (zone.CompareTag(GlobalSetting::GroundTop))
+    if (zone.HasTag(GlobalSetting::GroundTop))
         gameEndCount = 0;
-    else if (zone.CompareTag(GlobalSetting::GroundCheck))
+    else if (zone.HasTag(GlobalSetting::GroundCheck))
         gameCheckCount = 0;
 }
 

@@ -154,7 +154,7 @@ void BallManager::RecycleBallBase(BallBase* ball) {
     if (!ball) return;
     std::erase_if(allLiveBall, [ball](const rt::Ref<BallBase>& r) { return r.get() == ball; });
     // An inactive ball is already in the pool; pushing it again would hand it out twice.
-    if (!ball->object().activeSelf()) return;
+    if (!ball->object().activeOwn()) return;
     ball->object().SetActive(false);
     if (!allIdleBalls) allIdleBalls.emplace();
     (*allIdleBalls)[ball->Level()].emplace_back(ball);
@@ -179,10 +179,10 @@ void BallManager::OnFrame() {
     if (!camera) return;
     const rt::Vec2 pointer = rt::Input::mousePosition();
     if (rt::Input::GetMouseButtonUp(0)) {
-        currBall->Shoot(camera->ScreenToWorldPoint({pointer, 0}));
+        currBall->Shoot(camera->ScreenToWorld({pointer, 0}));
         currBall = nullptr;
     } else if (rt::Input::GetMouseButton(0)) {
-        currBall->Move(camera->ScreenToWorldPoint({pointer, 0}));
+        currBall->Move(camera->ScreenToWorld({pointer, 0}));
     }
 }
 

@@ -76,7 +76,7 @@ bool RunDropAction(const nlohmann::ordered_json& argument) {
     if (argument.contains("level") && !balls->ReplaceCurrBall(argument["level"].get<int>()))
         return false;
     const rt::Vec3 world{argument["x"].get<float>(), GlobalSetting::BallShootPos.y, 0};
-    const rt::Vec2 screen = camera->WorldToScreenPoint(world).xy();
+    const rt::Vec2 screen = camera->WorldToScreen(world).xy();
     rt::Input::PointerDown(screen);
     rt::Input::PointerUp(screen);
     *lastDropFrame = rt::Time::frameCount();

@@ -53,7 +53,7 @@ void GroundManager::InitGround() {
     top = CreateGround();
 
     if (const rt::Camera* camera = rt::Camera::main()) {
-        const rt::Vec3 corner = camera->ScreenToWorldPoint(
+        const rt::Vec3 corner = camera->ScreenToWorld(
             {static_cast<float>(rt::Screen::width()), static_cast<float>(rt::Screen::height()), 0});
         screenPos = corner.xy();
     }

@@ -79,7 +79,7 @@ void NetworkManager::SendMessage(std::shared_ptr<CGBase> cgBase, std::string ser
                                  std::string type, std::string jsonContent, int timeout) {
     if (!cgBase) return;
     rt::Component* host = networkComponent.get();
-    if (!host || !host->object().activeInHierarchy()) {
+    if (!host || !host->object().activeInTree()) {
         rt::MainThreadQueue::Shared().Enqueue([cgBase] {
             Fail(*cgBase, "no network component to send " + cgBase->path + " on");
         });

@@ -35,7 +35,7 @@ TipsManager* TipsManager::Instance() {
         return nullptr;
     }
     rt::SceneObject* root = scene->Clone(*tpl);
-    return root->GetComponentInChildren<TipsManager>(true);
+    return root->GetComponentBelow<TipsManager>(true);
 }
 
 void TipsManager::Show(const std::string& tips) {

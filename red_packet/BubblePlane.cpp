@@ -116,7 +116,7 @@ int BubblePlane::SurplusBubbleCount() {
 }
 
 bool BubblePlane::IsShown() const {
-    return clickBtn && clickBtn->object().activeSelf();
+    return clickBtn && clickBtn->object().activeOwn();
 }
 
 void BubblePlane::SetPlaneActive(bool state) {

@@ -29,7 +29,7 @@ Red1AbroadPayImg* Red1AbroadPayImg::Instance() {
     }
     rt::SceneObject* root = scene->Clone(*tpl);
     scene->KeepAcrossScenes(root);
-    return root->GetComponentInChildren<Red1AbroadPayImg>(true);
+    return root->GetComponentBelow<Red1AbroadPayImg>(true);
 }
 
 void Red1AbroadPayImg::Deserialize(const rt::TemplateProps& props) {
@@ -156,7 +156,7 @@ void RedPacketImageAutoSize::OnCreate() {
 }
 
 void RedPacketImageAutoSize::OnStart() {
-    _canvas = object().GetComponentInParent<rt::Canvas>();
+    _canvas = object().GetComponentAbove<rt::Canvas>();
     rt::CanvasScaler* scaler = nullptr;
     if (_canvas) {
         scaler = _canvas->GetComponent<rt::CanvasScaler>();

@@ -334,7 +334,7 @@ std::string RedEnvelopeManager::GetFakerPackName() {
 }
 
 bool RedEnvelopeManager::isShowingRedEnvelope() const {
-    return mask && mask->activeSelf();
+    return mask && mask->activeOwn();
 }
 
 void RedEnvelopeManager::RefreshShowState(bool state) {
@@ -363,7 +363,7 @@ void RedEnvelopeManager::RefreshState() {
 
 void RedEnvelopeManager::ChangeMaskState(bool state) {
     if (!mask) return;
-    const bool active = mask->activeSelf();
+    const bool active = mask->activeOwn();
     if (active && !state)
         ExecuteCloseAction();
     else if (!active && state)

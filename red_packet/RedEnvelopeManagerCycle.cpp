@@ -204,7 +204,7 @@ void RedEnvelopeManager::ReceiveGCCash(const GCBase& gcBase) {
 void RedEnvelopeManager::ShowHaveOpen(float moneyNum) {
     getADAnim.Pause();
     ChangeMaskState(true);
-    if (waitOpen && waitOpen->activeSelf()) {
+    if (waitOpen && waitOpen->activeOwn()) {
         rt::Ref<rt::SceneObject> panel = waitOpen;
         PopOut(waitOpen.get(), [panel] { SetActive(panel, false); });
     }
@@ -227,7 +227,7 @@ void RedEnvelopeManager::ShowHaveOpen(float moneyNum) {
 
 void RedEnvelopeManager::CloseRedEnvelope() {
     rt::Ref<RedEnvelopeManager> self(this);
-    if (haveOpen && haveOpen->activeSelf()) {
+    if (haveOpen && haveOpen->activeOwn()) {
         PopOut(haveOpen.get(), [self] {
             if (!self) return;
             SetActive(self->haveOpen, false);
@@ -240,7 +240,7 @@ void RedEnvelopeManager::CloseRedEnvelope() {
             self->isHaveGetRedPacket = false;
         });
     }
-    if (waitOpen && waitOpen->activeSelf()) {
+    if (waitOpen && waitOpen->activeOwn()) {
         PopOut(waitOpen.get(), [self] {
             if (!self) return;
             SetActive(self->waitOpen, false);

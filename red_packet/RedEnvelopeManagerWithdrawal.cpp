@@ -104,10 +104,10 @@ void RedEnvelopeManager::ShowSubInfo() {
 
 void RedEnvelopeManager::CloseInfo() {
     for (const rt::Ref<rt::SceneObject>& panel : {fillInfo, SubInfo}) {
-        if (!panel || !panel->activeSelf()) continue;
+        if (!panel || !panel->activeOwn()) continue;
         PopOut(panel.get(), [panel] { SetActive(panel, false); });
     }
-    if (cashRecord && cashRecord->activeSelf()) CloseCashRecord();
+    if (cashRecord && cashRecord->activeOwn()) CloseCashRecord();
 }
 
 void RedEnvelopeManager::OnSubInfoHandle() {

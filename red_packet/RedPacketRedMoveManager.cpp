@@ -43,7 +43,7 @@ RedPacketRedMoveManager* RedPacketRedMoveManager::Instance() {
     }
     rt::SceneObject* root = scene->Clone(*tpl);
     scene->KeepAcrossScenes(root);
-    auto* manager = root->GetComponentInChildren<RedPacketRedMoveManager>(true);
+    auto* manager = root->GetComponentBelow<RedPacketRedMoveManager>(true);
     if (!manager) rt::Log::Error("the reward flight template has no RedPacketRedMoveManager");
     return manager;
 }

@@ -48,7 +48,7 @@ class GlobalObject : public rt::Component {
         cloning = true;
         rt::SceneObject* clone = scene->Clone(*tpl, root);
         cloning = false;
-        s_instance = clone->GetComponentInChildren<T>(true);
+        s_instance = clone->GetComponentBelow<T>(true);
         if (!s_instance) {
             // The name is registered for another type.
             scene->Destroy(clone);

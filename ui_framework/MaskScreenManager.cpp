@@ -39,10 +39,10 @@ void MaskScreenManager::AttachEvent(WindowBase* window) {
     rt::SceneObject& view = *window->PanelRoot();
     rt::SceneObject* mask = view.scene().Clone(*goAutoMask, &view);
     // First among the view's children: everything of the window draws over it.
-    mask->SetAsFirstSibling();
+    mask->MoveToFirst();
     mask->SetName(std::string(kCloneName));
     if (maskColor_)
-        if (auto* image = mask->GetComponentInChildren<rt::Image>(true))
+        if (auto* image = mask->GetComponentBelow<rt::Image>(true))
             image->SetColor(*maskColor_);
     if (auto* button = mask->GetComponent<rt::Button>())
         button->onClick.AddListener([window] { window->OnClickMaskArea(); });

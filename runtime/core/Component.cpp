@@ -18,14 +18,14 @@ const std::string& Component::name() const {
 }
 
 bool Component::isActiveAndEnabled() const {
-    return enabled_ && owner_->activeInHierarchy();
+    return enabled_ && owner_->activeInTree();
 }
 
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
     owner_->scene().NoteHierarchyChange(*owner_, this);
-    if (!owner_->activeInHierarchy()) return;
+    if (!owner_->activeInTree()) return;
     if (on)
         owner_->scene().ActivateComponent(*this);
     else

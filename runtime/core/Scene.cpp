@@ -137,7 +137,7 @@ SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
 
 bool Scene::Visible(const Component& c, bool includeInactive) {
     if (!c.IsAlive() || c.destroyPending_) return false;
-    return includeInactive || c.owner_->activeInHierarchy();
+    return includeInactive || c.owner_->activeInTree();
 }
 
 void Scene::Register(Component* c) {
@@ -164,7 +164,7 @@ void Scene::ActivateComponent(Component& c) {
         Guarded("OnCreate", [&] { c.OnCreate(); });
     }
     // OnCreate may have disabled or deactivated it.
-    if (c.enabled_ && c.owner_->activeInHierarchy() && !c.enabledCalled_ && !c.destroyPending_) {
+    if (c.enabled_ && c.owner_->activeInTree() && !c.enabledCalled_ && !c.destroyPending_) {
         c.enabledCalled_ = true;
         Guarded("OnEnable", [&] { c.OnEnable(); });
     }
@@ -200,7 +200,7 @@ void Scene::Destroy(Component* c) {
     pendingComponents_.push_back(c);
 }
 
-void Scene::DestroyImmediate(SceneObject* obj) {
+void Scene::DestroyAtOnce(SceneObject* obj) {
     if (!obj || !obj->IsAlive()) return;
     if (!obj->destroyPending_) MarkPending(*obj);
     DestroyNow(*obj);
@@ -306,9 +306,9 @@ SceneObject* Scene::Find(std::string_view path) const {
     auto slash = path.find('/');
     std::string_view first = path.substr(0, slash);
     for (SceneObject* r : roots_) {
-        if (r->name() != first || r->destroyPending_ || !r->activeInHierarchy()) continue;
+        if (r->name() != first || r->destroyPending_ || !r->activeInTree()) continue;
         if (slash == std::string_view::npos) return r;
-        if (SceneObject* o = r->Find(path.substr(slash + 1)); o && o->activeInHierarchy()) return o;
+        if (SceneObject* o = r->Find(path.substr(slash + 1)); o && o->activeInTree()) return o;
     }
     return nullptr;
 }

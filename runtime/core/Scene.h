@@ -38,7 +38,7 @@ class Scene {
     void Destroy(SceneObject* obj);
     void Destroy(Component* c);
     /// Destroys at once; for tooling and tests, never from inside a component pass.
-    void DestroyImmediate(SceneObject* obj);
+    void DestroyAtOnce(SceneObject* obj);
 
     /// Marks the object's root as kept when the scene is replaced.
     void KeepAcrossScenes(SceneObject* obj);

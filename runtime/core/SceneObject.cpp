@@ -29,19 +29,19 @@ void SceneObject::Attach(std::unique_ptr<Component> c) {
     components_.push_back(std::move(c));
     scene_.NoteHierarchyChange(*this, raw);
     scene_.Register(raw);
-    if (activeInHierarchy_) scene_.ActivateComponent(*raw);
+    if (activeInTree_) scene_.ActivateComponent(*raw);
 }
 
 void SceneObject::SetActive(bool active) {
-    if (activeSelf_ == active) return;
-    activeSelf_ = active;
-    UpdateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
+    if (activeOwn_ == active) return;
+    activeOwn_ = active;
+    UpdateActiveInTree(parent_ ? parent_->activeInTree_ : true);
 }
 
-void SceneObject::UpdateActiveInHierarchy(bool parentActive) {
-    bool now = parentActive && activeSelf_;
-    if (now == activeInHierarchy_) return;
-    activeInHierarchy_ = now;
+void SceneObject::UpdateActiveInTree(bool parentActive) {
+    bool now = parentActive && activeOwn_;
+    if (now == activeInTree_) return;
+    activeInTree_ = now;
     scene_.NoteHierarchyChange(*this);
     // Indexes, not iterators: hooks may add components or children.
     for (std::size_t i = 0; i < components_.size(); ++i) {
@@ -53,7 +53,7 @@ void SceneObject::UpdateActiveInHierarchy(bool parentActive) {
     }
     if (!now) scene_.NotifyDeactivated(*this);
     for (std::size_t i = 0; i < children_.size(); ++i)
-        children_[i]->UpdateActiveInHierarchy(activeInHierarchy_);
+        children_[i]->UpdateActiveInTree(activeInTree_);
 }
 
 void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
@@ -63,7 +63,7 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
     const bool interface = scene_.ReachesInterface(*this);
     Vec3 pos = transform_.position();
     float rot = transform_.rotation();
-    Vec3 scale = transform_.lossyScale();
+    Vec3 scale = transform_.worldScale();
 
     auto& from = parent_ ? parent_->children_ : scene_.roots_;
     std::erase(from, this);
@@ -78,20 +78,20 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
     if (worldPositionStays) {
         transform_.SetPosition(pos);
         transform_.SetRotation(rot);
-        Vec3 ps = parent_ ? parent_->transform_.lossyScale() : Vec3{1, 1, 1};
+        Vec3 ps = parent_ ? parent_->transform_.worldScale() : Vec3{1, 1, 1};
         auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
         transform_.SetLocalScale({div(scale.x, ps.x), div(scale.y, ps.y), div(scale.z, ps.z)});
     }
-    UpdateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
+    UpdateActiveInTree(parent_ ? parent_->activeInTree_ : true);
 }
 
-int SceneObject::GetSiblingIndex() const {
+int SceneObject::GetChildIndex() const {
     const auto& list = parent_ ? parent_->children_ : scene_.roots_;
     auto it = std::find(list.begin(), list.end(), this);
     return static_cast<int>(it - list.begin());
 }
 
-void SceneObject::SetSiblingIndex(int index) {
+void SceneObject::SetChildIndex(int index) {
     auto& list = parent_ ? parent_->children_ : scene_.roots_;
     std::erase(list, this);
     index = std::clamp(index, 0, static_cast<int>(list.size()));
@@ -99,8 +99,8 @@ void SceneObject::SetSiblingIndex(int index) {
     scene_.NoteHierarchyChange(*this);
 }
 
-void SceneObject::SetAsLastSibling() {
-    SetSiblingIndex(1 << 30);
+void SceneObject::MoveToLast() {
+    SetChildIndex(1 << 30);
 }
 
 SceneObject* SceneObject::root() {

@@ -25,10 +25,10 @@ class SceneObject : public Object {
     void SetName(std::string name) { name_ = std::move(name); }
     const std::string& tag() const { return tag_; }
     void SetTag(std::string tag);
-    bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+    bool HasTag(std::string_view tag) const { return tag_ == tag; }
 
-    bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const { return activeInHierarchy_; }
+    bool activeOwn() const { return activeOwn_; }
+    bool activeInTree() const { return activeInTree_; }
     /// Runs OnEnable/OnDisable (and a first OnCreate) on every component whose effective state
     /// changes, children included; deactivation also stops the components' routines.
     void SetActive(bool active);
@@ -40,10 +40,10 @@ class SceneObject : public Object {
     /// Null makes it a root. Keeps the world position unless told otherwise.
     void SetParent(SceneObject* parent, bool worldPositionStays = true);
     const std::vector<SceneObject*>& children() const { return children_; }
-    int GetSiblingIndex() const;
-    void SetSiblingIndex(int index);
-    void SetAsLastSibling();
-    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    int GetChildIndex() const;
+    void SetChildIndex(int index);
+    void MoveToLast();
+    void MoveToFirst() { SetChildIndex(0); }
     /// Finds a descendant by a path of names relative to this node ("Panel/OkButton"); ".."
     /// steps up. Inactive nodes are found too.
     SceneObject* Find(std::string_view path) const;
@@ -63,15 +63,15 @@ class SceneObject : public Object {
     std::vector<T*> GetComponents() const;
     /// Depth first, this object included.
     template <class T>
-    T* GetComponentInChildren(bool includeInactive = false) const {
-        if (!includeInactive && !activeInHierarchy_) return nullptr;
+    T* GetComponentBelow(bool includeInactive = false) const {
+        if (!includeInactive && !activeInTree_) return nullptr;
         if (T* t = GetComponent<T>()) return t;
         for (SceneObject* c : children_)
-            if (T* t = c->GetComponentInChildren<T>(includeInactive)) return t;
+            if (T* t = c->GetComponentBelow<T>(includeInactive)) return t;
         return nullptr;
     }
     template <class T>
-    T* GetComponentInParent() const {
+    T* GetComponentAbove() const {
         for (const SceneObject* o = this; o; o = o->parent_)
             if (T* t = o->GetComponent<T>()) return t;
         return nullptr;
@@ -85,14 +85,14 @@ class SceneObject : public Object {
     friend class Component;
 
     void Attach(std::unique_ptr<Component> c);
-    void UpdateActiveInHierarchy(bool parentActive);
+    void UpdateActiveInTree(bool parentActive);
     static bool IsPending(const Component& c);
 
     Scene& scene_;
     std::string name_;
     std::string tag_ = "Untagged";
-    bool activeSelf_ = true;
-    bool activeInHierarchy_ = true;
+    bool activeOwn_ = true;
+    bool activeInTree_ = true;
     bool destroyPending_ = false;
     bool keepAcrossScenes_ = false;
     Transform transform_;

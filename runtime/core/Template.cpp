@@ -281,7 +281,7 @@ class Builder {
 };
 
 void Activate(Scene& scene, SceneObject& obj, void (*activate)(Scene&, Component&)) {
-    if (!obj.activeInHierarchy()) return;
+    if (!obj.activeInTree()) return;
     for (std::size_t i = 0; i < obj.components().size(); ++i) activate(scene, *obj.components()[i]);
     for (std::size_t i = 0; i < obj.children().size(); ++i)
         Activate(scene, *obj.children()[i], activate);

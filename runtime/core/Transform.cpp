@@ -26,8 +26,8 @@ Transform* Transform::parent() const {
     return p ? &p->transform() : nullptr;
 }
 
-Vec3 Transform::TransformPoint(Vec3 local) const {
-    Vec3 s = lossyScale();
+Vec3 Transform::LocalToWorld(Vec3 local) const {
+    Vec3 s = worldScale();
     float r = rotation() * kDegToRad;
     float c = std::cos(r), sn = std::sin(r);
     float x = local.x * s.x, y = local.y * s.y;
@@ -35,8 +35,8 @@ Vec3 Transform::TransformPoint(Vec3 local) const {
     return {origin.x + x * c - y * sn, origin.y + x * sn + y * c, origin.z + local.z * s.z};
 }
 
-Vec3 Transform::InverseTransformPoint(Vec3 world) const {
-    Vec3 s = lossyScale();
+Vec3 Transform::WorldToLocal(Vec3 world) const {
+    Vec3 s = worldScale();
     float r = -rotation() * kDegToRad;
     float c = std::cos(r), sn = std::sin(r);
     Vec3 d = world - position();
@@ -47,12 +47,12 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
 
 Vec3 Transform::position() const {
     Transform* p = parent();
-    return p ? p->TransformPoint(localPosition_) : localPosition_;
+    return p ? p->LocalToWorld(localPosition_) : localPosition_;
 }
 
 void Transform::SetPosition(Vec3 world) {
     Transform* p = parent();
-    SetLocalPosition(p ? p->InverseTransformPoint(world) : world);
+    SetLocalPosition(p ? p->WorldToLocal(world) : world);
 }
 
 float Transform::rotation() const {
@@ -65,10 +65,10 @@ void Transform::SetRotation(float worldDegrees) {
     SetLocalRotation(p ? worldDegrees - p->rotation() : worldDegrees);
 }
 
-Vec3 Transform::lossyScale() const {
+Vec3 Transform::worldScale() const {
     Transform* p = parent();
     if (!p) return localScale_;
-    Vec3 ps = p->lossyScale();
+    Vec3 ps = p->worldScale();
     return {ps.x * localScale_.x, ps.y * localScale_.y, ps.z * localScale_.z};
 }
 

@@ -40,11 +40,11 @@ class Transform {
     float rotation() const;
     void SetRotation(float worldDegrees);
     /// Product of the scales up the chain (exact for the unrotated hierarchies the game uses).
-    Vec3 lossyScale() const;
+    Vec3 worldScale() const;
 
     /// Maps a point from this transform's local space to world space, and back.
-    Vec3 TransformPoint(Vec3 local) const;
-    Vec3 InverseTransformPoint(Vec3 world) const;
+    Vec3 LocalToWorld(Vec3 local) const;
+    Vec3 WorldToLocal(Vec3 world) const;
 
     Transform* parent() const;
 

@@ -42,7 +42,7 @@ void DeliverOne(const std::string& objectName, const std::string& method,
     const SceneObject* target = nullptr;
     for (const Registration& r : s.registrations) {
         const SceneObject& obj = r.component->object();
-        if (obj.name() == objectName && obj.activeInHierarchy()) {
+        if (obj.name() == objectName && obj.activeInTree()) {
             target = &obj;
             break;
         }

@@ -55,7 +55,7 @@ class Collider : public Component {
     /// Smallest half-extent given to Box2D: a collider scaled to zero stays a valid shape.
     static constexpr float kMinExtent = 0.001f;
 
-    /// A new shape for the given lossy scale, in the body's space.
+    /// A new shape for the given world scale, in the body's space.
     virtual std::unique_ptr<b2Shape> MakeShape(Vec2 scale) const = 0;
     /// Rewrites the live shape in place; contacts touching it carry on without exit/enter.
     virtual void ReshapeInPlace(b2Shape& shape, Vec2 scale) const = 0;

@@ -64,7 +64,7 @@ void Guarded(const char* hook, Fn&& fn) {
 
 bool Receives(const Ref<SceneObject>& obj) {
     SceneObject* o = obj.get();
-    return o && !o->IsDestroyPending() && o->activeInHierarchy();
+    return o && !o->IsDestroyPending() && o->activeInTree();
 }
 
 }  // namespace
@@ -193,7 +193,7 @@ void PhysicsWorld::ApplyState(SceneObject& obj) {
     b2Body* body = e->body;
     PhysicsBody* rb =
         e->physicsBody && !e->physicsBody->IsDestroyPending() ? e->physicsBody : nullptr;
-    const bool live = obj.activeInHierarchy() && !obj.IsDestroyPending();
+    const bool live = obj.activeInTree() && !obj.IsDestroyPending();
     const bool on = live && (!rb || rb->simulated_);
 
     bool fixturesChanged = false;
@@ -226,7 +226,7 @@ void PhysicsWorld::ApplyState(SceneObject& obj) {
 }
 
 void PhysicsWorld::CreateFixture(BodyEntry& entry, Collider& collider) {
-    const Vec2 scale = collider.transform().lossyScale().xy();
+    const Vec2 scale = collider.transform().worldScale().xy();
     std::unique_ptr<b2Shape> shape = collider.MakeShape(scale);
     b2FixtureDef def;
     def.shape = shape.get();
@@ -252,7 +252,7 @@ void PhysicsWorld::RecreateFixture(Collider& collider) {
 
 void PhysicsWorld::Reshape(Collider& collider) {
     if (!collider.fixture_) return;
-    const Vec2 scale = collider.transform().lossyScale().xy();
+    const Vec2 scale = collider.transform().worldScale().xy();
     collider.ReshapeInPlace(*collider.fixture_->GetShape(), scale);
     collider.appliedScale_ = scale;
     b2Body* body = collider.fixture_->GetBody();
@@ -309,7 +309,7 @@ void PhysicsWorld::SeeTransform(BodyEntry& entry) {
 
 void PhysicsWorld::SyncShapes(BodyEntry& entry) {
     for (Collider* c : entry.colliders)
-        if (c->fixture_ && c->transform().lossyScale().xy() != c->appliedScale_) Reshape(*c);
+        if (c->fixture_ && c->transform().worldScale().xy() != c->appliedScale_) Reshape(*c);
 }
 
 void PhysicsWorld::Resync(BodyEntry& entry) {

@@ -18,7 +18,7 @@ Camera* Camera::main() {
     for (Camera* c : e->cameras()) {
         if (c->IsDestroyPending()) continue;
         if (!first || c->GetInstanceID() < first->GetInstanceID()) first = c;
-        if (c->object().CompareTag("MainCamera") &&
+        if (c->object().HasTag("MainCamera") &&
             (!tagged || c->GetInstanceID() < tagged->GetInstanceID()))
             tagged = c;
     }
@@ -68,37 +68,37 @@ float Camera::pixelsPerUnit() const {
     return static_cast<float>(pixelHeight()) / (2.0f * orthographicSize_);
 }
 
-Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
+Vec3 Camera::ScreenToWorld(Vec3 screen) const {
     const Vec3 cam = transform().position();
     const float ppu = pixelsPerUnit();
     return {cam.x + (screen.x - pixelWidth() * 0.5f) / ppu,
             cam.y + (screen.y - pixelHeight() * 0.5f) / ppu, cam.z + screen.z};
 }
 
-Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
+Vec3 Camera::WorldToScreen(Vec3 world) const {
     const Vec3 cam = transform().position();
     const float ppu = pixelsPerUnit();
     return {(world.x - cam.x) * ppu + pixelWidth() * 0.5f,
             (world.y - cam.y) * ppu + pixelHeight() * 0.5f, world.z - cam.z};
 }
 
-Vec3 Camera::WorldToScreenPointTopLeft(Vec3 world) const {
-    Vec3 s = WorldToScreenPoint(world);
+Vec3 Camera::WorldToScreenTopLeft(Vec3 world) const {
+    Vec3 s = WorldToScreen(world);
     s.y = static_cast<float>(pixelHeight()) - s.y;
     return s;
 }
 
-Vec3 Camera::ScreenPointTopLeftToWorld(Vec3 screenTopLeft) const {
+Vec3 Camera::ScreenTopLeftToWorld(Vec3 screenTopLeft) const {
     screenTopLeft.y = static_cast<float>(pixelHeight()) - screenTopLeft.y;
-    return ScreenToWorldPoint(screenTopLeft);
+    return ScreenToWorld(screenTopLeft);
 }
 
 Vec3 Camera::ScreenToViewportPoint(Vec3 screen) const {
     return {screen.x / pixelWidth(), screen.y / pixelHeight(), screen.z};
 }
 
-Vec3 Camera::ViewportToWorldPoint(Vec3 viewport) const {
-    return ScreenToWorldPoint({viewport.x * pixelWidth(), viewport.y * pixelHeight(), viewport.z});
+Vec3 Camera::ViewportToWorld(Vec3 viewport) const {
+    return ScreenToWorld({viewport.x * pixelWidth(), viewport.y * pixelHeight(), viewport.z});
 }
 
 }  // namespace rt

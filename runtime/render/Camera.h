@@ -10,7 +10,7 @@ namespace rt {
 /// makes it, centred on the camera. Screen size comes from rt::Screen.
 ///
 /// Screen points are pixels with the origin at the bottom left, y up (as rt::Input reports
-/// the pointer); their z is the distance in front of the camera, so ScreenToWorldPoint({x, y, 10})
+/// the pointer); their z is the distance in front of the camera, so ScreenToWorld({x, y, 10})
 /// of a camera at z = −10 lands on z = 0.
 class Camera : public Component {
   public:
@@ -32,13 +32,13 @@ class Camera : public Component {
     /// Screen pixels per world unit.
     float pixelsPerUnit() const;
 
-    Vec3 ScreenToWorldPoint(Vec3 screen) const;
-    Vec3 WorldToScreenPoint(Vec3 world) const;
+    Vec3 ScreenToWorld(Vec3 screen) const;
+    Vec3 WorldToScreen(Vec3 world) const;
     /// The same with the screen origin at the top left, y down (native overlay placement).
-    Vec3 WorldToScreenPointTopLeft(Vec3 world) const;
-    Vec3 ScreenPointTopLeftToWorld(Vec3 screenTopLeft) const;
+    Vec3 WorldToScreenTopLeft(Vec3 world) const;
+    Vec3 ScreenTopLeftToWorld(Vec3 screenTopLeft) const;
     Vec3 ScreenToViewportPoint(Vec3 screen) const;
-    Vec3 ViewportToWorldPoint(Vec3 viewport) const;
+    Vec3 ViewportToWorld(Vec3 viewport) const;
 
     /// Template properties: "orthographicSize" (float, 5), "backgroundColor" (colour).
     void Deserialize(const TemplateProps& props) override;

@@ -62,7 +62,7 @@ void ParticleSystem::Emit(int count) {
 
 void ParticleSystem::EmitOne() {
     const Transform& t = transform();
-    const float scale = std::abs(t.lossyScale().x);
+    const float scale = std::abs(t.worldScale().x);
     Particle p;
     p.position = t.position().xy();
     if (shapeRadius > 0) {

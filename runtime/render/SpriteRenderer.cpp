@@ -67,14 +67,14 @@ Quad SpriteRenderer::SpriteWorldQuad(const Sprite& sprite, Vec2 position, float 
 }
 
 Quad SpriteRenderer::ToScreen(const Quad& world, const Camera& camera) {
-    auto map = [&](Vec2 p) { return camera.WorldToScreenPoint(Vec3{p}).xy(); };
+    auto map = [&](Vec2 p) { return camera.WorldToScreen(Vec3{p}).xy(); };
     return {map(world.bl), map(world.br), map(world.tr), map(world.tl)};
 }
 
 Quad SpriteRenderer::WorldQuad() const {
     if (!sprite_) return {};
     const Transform& t = transform();
-    const Vec3 s = t.lossyScale();
+    const Vec3 s = t.worldScale();
     return SpriteWorldQuad(*sprite_, t.position().xy(), t.rotation(), {s.x, s.y}, flipX_, flipY_);
 }
 

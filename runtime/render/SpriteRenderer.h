@@ -14,7 +14,7 @@ namespace rt {
 class Sprite;
 class Camera;
 
-/// Draws a sprite at its object's world transform (position, rotation, lossy scale) in the
+/// Draws a sprite at its object's world transform (position, rotation, world scale) in the
 /// world pass, while enabled on an active object.
 class SpriteRenderer : public Component, public Drawable {
   public:

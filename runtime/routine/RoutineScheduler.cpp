@@ -101,7 +101,7 @@ std::shared_ptr<detail::RoutineState> RoutineScheduler::Adopt(Component& host, R
 RoutineHandle RoutineScheduler::Start(Component& host, Routine routine) {
     Routine::Handle h = routine.Release();
     if (!h) return {};
-    if (!host.object().activeInHierarchy() || host.IsDestroyPending() || !host.IsAlive()) {
+    if (!host.object().activeInTree() || host.IsDestroyPending() || !host.IsAlive()) {
         Log::Error("Routine not started: scene object '" + host.name() + "' is inactive");
         h.destroy();
         return {};

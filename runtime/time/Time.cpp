@@ -38,7 +38,7 @@ float Time::unscaledTime() {
 float Time::fixedTime() {
     return static_cast<float>(state().fixedTime);
 }
-float Time::realtimeSinceStartup() {
+float Time::realSeconds() {
     return static_cast<float>(state().realtime);
 }
 float Time::timeScale() {

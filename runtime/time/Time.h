@@ -57,7 +57,7 @@ class Time {
     static float time();
     static float unscaledTime();
     static float fixedTime();
-    static float realtimeSinceStartup();
+    static float realSeconds();
     static float timeScale();
     static void SetTimeScale(float s);
     static std::int64_t frameCount();

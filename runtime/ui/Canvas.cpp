@@ -20,7 +20,7 @@ namespace {
 
 void LayoutNode(SceneObject& o, std::vector<LayoutGroup*>& groups) {
     if (auto* r = o.GetComponent<UiRect>()) r->Refresh();
-    if (o.activeInHierarchy())
+    if (o.activeInTree())
         if (auto* g = o.GetComponent<LayoutGroup>(); g && g->enabled()) {
             g->SetLayout();
             groups.push_back(g);
@@ -30,7 +30,7 @@ void LayoutNode(SceneObject& o, std::vector<LayoutGroup*>& groups) {
 
 void Collect(const SceneObject& o, CanvasGroup::State state, bool isSlotRoot,
              std::vector<CanvasGraphic>& out) {
-    if (!o.activeInHierarchy()) return;
+    if (!o.activeInTree()) return;
     if (!isSlotRoot)
         if (auto* c = o.GetComponent<Canvas>(); c && (!c->enabled() || c->overrideSorting()))
             return;
@@ -155,20 +155,20 @@ Canvas::ScreenMap Canvas::ScreenMapping() const {
     const Camera* cam = EffectiveCamera();
     if (!cam) return {{0, 0}, {1, 0}, {0, 1}};
     // An orthographic camera that does not turn maps world to screen affinely.
-    const Vec2 o = cam->WorldToScreenPoint({0, 0, 0}).xy();
-    return {o, cam->WorldToScreenPoint({1, 0, 0}).xy() - o,
-            cam->WorldToScreenPoint({0, 1, 0}).xy() - o};
+    const Vec2 o = cam->WorldToScreen({0, 0, 0}).xy();
+    return {o, cam->WorldToScreen({1, 0, 0}).xy() - o,
+            cam->WorldToScreen({0, 1, 0}).xy() - o};
 }
 
 Vec2 Canvas::WorldToScreen(Vec3 world) const {
     const Camera* cam = EffectiveCamera();
-    return cam ? cam->WorldToScreenPoint(world).xy() : world.xy();
+    return cam ? cam->WorldToScreen(world).xy() : world.xy();
 }
 
 Vec3 Canvas::ScreenToWorld(Vec2 screen) const {
     const Camera* cam = EffectiveCamera();
     if (!cam) return {screen.x, screen.y, 0};
-    return cam->ScreenToWorldPoint({screen.x, screen.y, rootCanvas()->planeDistance_});
+    return cam->ScreenToWorld({screen.x, screen.y, rootCanvas()->planeDistance_});
 }
 
 void Canvas::UpdateRootPlacement() {
@@ -185,18 +185,18 @@ void Canvas::UpdateRootPlacement() {
     rt.sizeDelta_ = size;
 
     Vec3 position{w * 0.5f, h * 0.5f, 0};
-    float worldScale = s;
+    float canvasScale = s;
     if (const Camera* cam = EffectiveCamera()) {
         const Vec3 c = cam->transform().position();
         position = {c.x, c.y, c.z + planeDistance_};
-        worldScale = s / cam->pixelsPerUnit();
+        canvasScale = s / cam->pixelsPerUnit();
     }
     Transform& t = transform();
     t.SetPosition(position);
     t.SetRotation(0);
-    const Vec3 ps = t.parent() ? t.parent()->lossyScale() : Vec3{1, 1, 1};
+    const Vec3 ps = t.parent() ? t.parent()->worldScale() : Vec3{1, 1, 1};
     auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
-    t.SetLocalScale({div(worldScale, ps.x), div(worldScale, ps.y), div(worldScale, ps.z)});
+    t.SetLocalScale({div(canvasScale, ps.x), div(canvasScale, ps.y), div(canvasScale, ps.z)});
 }
 
 void Canvas::UpdateLayout() {

@@ -156,7 +156,7 @@ void EventSystem::OnFrame(float, float) {
 
 bool EventSystem::Click(SceneObject& control) {
     auto* rt = control.GetComponent<UiRect>();
-    if (!rt || !control.activeInHierarchy()) return false;
+    if (!rt || !control.activeInTree()) return false;
     const Vec2 at = rt->ScreenCenter();
     Selectable* wanted = SelectableAt(&control);
     if (!wanted) return false;
@@ -180,9 +180,9 @@ SceneObject* EventSystem::FindControlByPath(std::string_view path) {
             while (!stack.empty()) {
                 SceneObject* o = stack.back();
                 stack.pop_back();
-                if (o->name() == first && (!activeOnly || o->activeInHierarchy())) {
+                if (o->name() == first && (!activeOnly || o->activeInTree())) {
                     SceneObject* f = rest.empty() ? o : o->Find(rest);
-                    if (f && !f->IsDestroyPending() && (!activeOnly || f->activeInHierarchy()))
+                    if (f && !f->IsDestroyPending() && (!activeOnly || f->activeInTree()))
                         return f;
                 }
                 const auto& ch = o->children();

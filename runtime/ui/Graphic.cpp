@@ -48,7 +48,7 @@ UiRect& Graphic::uiRect() const {
 }
 
 Canvas* Graphic::canvas() const {
-    return object().GetComponentInParent<Canvas>();
+    return object().GetComponentAbove<Canvas>();
 }
 
 float Graphic::canvasScale() const {
@@ -100,7 +100,7 @@ void Graphic::Draw(Renderer& renderer, const Canvas& root, float groupAlpha) {
     if (scratch_.empty()) return;
     // One affine map from own space to screen for the whole mesh.
     const Transform& t = transform();
-    const Vec3 origin = t.position(), s = t.lossyScale();
+    const Vec3 origin = t.position(), s = t.worldScale();
     const float rad = t.rotation() * kDegToRad, c = std::cos(rad), sn = std::sin(rad);
     const Canvas::ScreenMap map = root.ScreenMapping();
     // Unturned meshes land on whole pixels: glyphs stay crisp, and the software back end turns

@@ -14,7 +14,7 @@ namespace {
 std::vector<UiRect*> LaidOutChildren(const SceneObject& o) {
     std::vector<UiRect*> out;
     for (SceneObject* c : o.children())
-        if (c->activeSelf())
+        if (c->activeOwn())
             if (auto* rt = c->GetComponent<UiRect>()) out.push_back(rt);
     return out;
 }

@@ -106,7 +106,7 @@ void InputField::ActivateInputField() {
     Rect screen;
     if (auto* rt = GetComponent<UiRect>()) {
         const auto c = rt->GetWorldCorners();
-        const Vec2 a = rt->WorldToScreenPoint(c[0]), b = rt->WorldToScreenPoint(c[2]);
+        const Vec2 a = rt->WorldToScreen(c[0]), b = rt->WorldToScreen(c[2]);
         screen = Rect::MinMax(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
                               std::max(a.y, b.y));
     }

@@ -98,7 +98,7 @@ void Slider::UpdateDrag(Vec2 screen) {
     if (!area) area = GetComponent<UiRect>();
     if (!area) return;
     Vec2 local;
-    if (!area->ScreenPointToLocalPoint(screen, local)) return;
+    if (!area->ScreenToLocal(screen, local)) return;
     const Rect r = area->rect();
     const bool vertical =
         direction_ == Direction::BottomToTop || direction_ == Direction::TopToBottom;

@@ -22,7 +22,7 @@ const UiRect::Links& UiRect::links() const {
     if (links_.revision == revision) return links_;
     SceneObject* p = object().parent();
     links_.parentRect = p ? p->GetComponent<UiRect>() : nullptr;
-    links_.canvas = object().GetComponentInParent<Canvas>();
+    links_.canvas = object().GetComponentAbove<Canvas>();
     const Canvas* own = GetComponent<Canvas>();
     links_.drivenByCanvas = own && own->isRootCanvas();
     links_.revision = revision;
@@ -107,7 +107,7 @@ void UiRect::RefreshChain() const {
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         SceneObject* o = *it;
         if (auto* r = o->GetComponent<UiRect>()) r->Refresh();
-        if (o != &object() && o->activeInHierarchy())
+        if (o != &object() && o->activeInTree())
             if (auto* g = o->GetComponent<LayoutGroup>(); g && g->enabled()) g->SetLayout();
     }
 }
@@ -185,7 +185,7 @@ void UiRect::SetSizeWithCurrentAnchors(Axis axis, float size) {
 }
 
 Vec3 UiRect::LocalToWorld(Vec2 local) const {
-    return transform().TransformPoint({local.x, local.y, 0});
+    return transform().LocalToWorld({local.x, local.y, 0});
 }
 
 std::array<Vec3, 4> UiRect::GetWorldCorners() const {
@@ -195,29 +195,29 @@ std::array<Vec3, 4> UiRect::GetWorldCorners() const {
             LocalToWorld({r.xMax(), r.yMax()}), LocalToWorld({r.xMax(), r.yMin()})};
 }
 
-Vec2 UiRect::WorldToScreenPoint(Vec3 world) const {
+Vec2 UiRect::WorldToScreen(Vec3 world) const {
     Canvas* root = rootCanvas();
     return root ? root->WorldToScreen(world) : world.xy();
 }
 
-bool UiRect::ScreenPointToLocalPoint(Vec2 screen, Vec2& local, bool refresh) const {
+bool UiRect::ScreenToLocal(Vec2 screen, Vec2& local, bool refresh) const {
     Canvas* root = rootCanvas();
     if (!root) return false;
     if (refresh) RefreshChain();
-    const Vec3 s = transform().lossyScale();
+    const Vec3 s = transform().worldScale();
     if (s.x == 0 || s.y == 0) return false;
-    local = transform().InverseTransformPoint(root->ScreenToWorld(screen)).xy();
+    local = transform().WorldToLocal(root->ScreenToWorld(screen)).xy();
     return true;
 }
 
 bool UiRect::ContainsScreenPoint(Vec2 screen, bool refresh) const {
     Vec2 local;
-    return ScreenPointToLocalPoint(screen, local, refresh) && rect().Contains(local);
+    return ScreenToLocal(screen, local, refresh) && rect().Contains(local);
 }
 
 Vec2 UiRect::ScreenCenter() const {
     RefreshChain();
-    return WorldToScreenPoint(LocalToWorld(rect().center()));
+    return WorldToScreen(LocalToWorld(rect().center()));
 }
 
 void UiRect::Deserialize(const TemplateProps& p) {

@@ -66,11 +66,11 @@ class UiRect : public Component {
 
     /// Screen pixel of a world point of this object's canvas (camera-mode canvases go
     /// through their camera; overlay canvases live in screen pixels).
-    Vec2 WorldToScreenPoint(Vec3 world) const;
+    Vec2 WorldToScreen(Vec3 world) const;
     /// The point of the object's own space under a screen pixel; false when there is no
     /// such point (no canvas, degenerate scale).
     /// `refresh` false skips refreshing the ancestors (the caller just laid the canvas out).
-    bool ScreenPointToLocalPoint(Vec2 screen, Vec2& local, bool refresh = true) const;
+    bool ScreenToLocal(Vec2 screen, Vec2& local, bool refresh = true) const;
     bool ContainsScreenPoint(Vec2 screen, bool refresh = true) const;
     /// Screen pixel of the rect's centre.
     Vec2 ScreenCenter() const;

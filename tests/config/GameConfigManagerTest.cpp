@@ -137,7 +137,7 @@ TEST_F(GameConfigManagerTest, OfflineStartRunsOnTheBuiltInCopyAndTheServerCopyRe
     ASSERT_TRUE(layer->isInit) << "red packets started from the built-in copy";
     EXPECT_EQ(layer->redPacketConfig->getRedPacketFailInterval, 11);
     EXPECT_EQ(layer->redPacketListener, listener);
-    EXPECT_TRUE(layer->RedEnvelope->activeSelf()) << "the layer is shown";
+    EXPECT_TRUE(layer->RedEnvelope->activeOwn()) << "the layer is shown";
     EXPECT_EQ(layer->playerId, 42);
     const auto adapter = ads->adapter();
 

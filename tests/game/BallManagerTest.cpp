@@ -60,8 +60,8 @@ TEST_F(BallManagerTest, TwoTouchingEqualBallsMergeOnceIntoTheNextLevel) {
     EXPECT_EQ(scoreEvents, 1);
     EXPECT_EQ(GameCtrl::MergeCount, 1);
     EXPECT_EQ(balls->currMaxLevelBall, 3);
-    EXPECT_FALSE(a->object().activeSelf());
-    EXPECT_FALSE(b->object().activeSelf());
+    EXPECT_FALSE(a->object().activeOwn());
+    EXPECT_FALSE(b->object().activeOwn());
     ASSERT_TRUE(balls->allIdleBalls);
     EXPECT_EQ((*balls->allIdleBalls)[2].size(), 2u) << "each merged ball pooled once";
 }
@@ -307,7 +307,7 @@ TEST_F(BallManagerTest, ClearingGoesFromTheTopEveryQuarterSecondThenRunsTheEndAc
     EXPECT_TRUE(balls->allLiveBall.empty());
     for (int f = 0; f < 120 && endAt < 0; ++f) {
         for (BallBase* b : placed)
-            if (heights.count(b) && !b->object().activeSelf()) {
+            if (heights.count(b) && !b->object().activeOwn()) {
                 vanished.emplace_back(rt::Time::time() - start, heights[b]);
                 heights.erase(b);
             }
@@ -361,7 +361,7 @@ TEST_F(BallManagerTest, APooledBallComesBackResetAndGrowsInFromNothing) {
 
     BallBase* again = balls->GetLevelBall(3);
     EXPECT_EQ(again, ball);
-    EXPECT_TRUE(again->object().activeSelf());
+    EXPECT_TRUE(again->object().activeOwn());
     EXPECT_TRUE(again->CanMerge);
     EXPECT_EQ(again->gameEndCount, 0);
     EXPECT_EQ(again->shootState(), ShootState::Ready);

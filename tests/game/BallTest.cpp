@@ -22,7 +22,7 @@ TEST_F(BallTest, BouncinessRisesWithTheLevel) {
         EXPECT_EQ(b->body()->sharedMaterial(), b->PhysicMaterial());
         EXPECT_EQ(b->GetComponent<rt::CircleCollider>()->sharedMaterial(), b->PhysicMaterial());
         EXPECT_EQ(b->sprite()->sortingOrder(), 10);
-        EXPECT_TRUE(b->object().CompareTag("Ball"));
+        EXPECT_TRUE(b->object().HasTag("Ball"));
     }
 }
 
@@ -62,7 +62,7 @@ TEST_F(BallTest, TheFloorSoundPlaysOnceAfterEachReset) {
     struct Counter : rt::Component {
         int* n;
         void OnContactBegin(const rt::Contact& c) override {
-            if (c.object->CompareTag("Ground")) ++*n;
+            if (c.object->HasTag("Ground")) ++*n;
         }
     };
     ball->object().AddComponent<Counter>()->n = &contacts;

@@ -125,15 +125,15 @@ TEST_F(EffectTest, AShownParticleEffectReturnsToItsPoolAfterItsLifetime) {
     BallEffectBase* effect = effects->GetLevelBallEffect(5);
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(effect->Level(), 5);
-    EXPECT_TRUE(effect->object().CompareTag("Effect"));
+    EXPECT_TRUE(effect->object().HasTag("Effect"));
     EXPECT_GT(effect->liftTime, 0);
     ASSERT_TRUE(effect->ballParticle);
-    EXPECT_FALSE(effect->ballParticle->object().activeSelf()) << "parts start hidden";
+    EXPECT_FALSE(effect->ballParticle->object().activeOwn()) << "parts start hidden";
     effect->ShowEffect();
-    EXPECT_TRUE(effect->ballParticle->object().activeSelf());
-    EXPECT_TRUE(effect->thirdStepObj->activeSelf());
+    EXPECT_TRUE(effect->ballParticle->object().activeOwn());
+    EXPECT_TRUE(effect->thirdStepObj->activeOwn());
     Seconds(effect->liftTime + 0.05f);
-    EXPECT_FALSE(effect->object().activeSelf());
+    EXPECT_FALSE(effect->object().activeOwn());
     EXPECT_EQ(effects->GetLevelBallEffect(5), effect) << "back in its level's pool";
 }
 

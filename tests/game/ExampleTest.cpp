@@ -47,7 +47,7 @@ class ExampleTest : public brimo::test::RewardLayerFixture {
 
 TEST_F(ExampleTest, ShowsTheLayerAndSStartsItOnTheDebugConfiguration) {
     Frame();
-    EXPECT_TRUE(layer->RedEnvelope->activeSelf());
+    EXPECT_TRUE(layer->RedEnvelope->activeOwn());
     EXPECT_FALSE(layer->isInit);
 
     Press(rt::KeyCode::S);

@@ -71,7 +71,7 @@ TEST_F(GameFlowTest, TheMainWindowMeasuresTheBoardBuildsTheWallsAndStartsAGame) 
     EXPECT_NEAR(ground->GetScreenWidth(), kHalfWidth, 1e-3);
     ASSERT_TRUE(ground->bottom);
     EXPECT_NEAR(ground->bottom->object().transform().position().y, kFloorY - 5, 0.02f);
-    EXPECT_FALSE(Main()->Ctrl()->checkLine->object().activeSelf());
+    EXPECT_FALSE(Main()->Ctrl()->checkLine->object().activeOwn());
     EXPECT_EQ(Main()->Ctrl()->score->text(), "0");
     EXPECT_EQ(LiveBalls(), 1);
     ASSERT_TRUE(RunUntil([&] { return Ready(); }, 0.5f));
@@ -103,16 +103,16 @@ TEST_F(GameFlowTest, TheWarningLineBlinksForTwoSecondsAndIsNotRestartedMeanwhile
     StartGame();
     rt::Image* line = Main()->Ctrl()->checkLine.get();
     Main()->ShowCheckLine();
-    EXPECT_TRUE(line->object().activeSelf());
+    EXPECT_TRUE(line->object().activeOwn());
     Seconds(0.2f);
     EXPECT_LT(line->color().a, 0.1f);
     Seconds(0.2f);
     EXPECT_GT(line->color().a, 0.9f);
     GlobalSetting::TriggerGroundCheck.BroadCastEvent();
     Seconds(1.5f);
-    EXPECT_TRUE(line->object().activeSelf());
+    EXPECT_TRUE(line->object().activeOwn());
     Seconds(0.15f);
-    EXPECT_FALSE(line->object().activeSelf()) << "ends 2 s after the first call";
+    EXPECT_FALSE(line->object().activeOwn()) << "ends 2 s after the first call";
     EXPECT_FLOAT_EQ(line->color().a, 1);
 }
 
@@ -127,15 +127,15 @@ TEST_F(GameFlowTest, ALossFlashesClearsFromTheTopAndOpensTheGameOverWindowAfterT
     ctrl->GameOver(high);
     ctrl->GameOver(nullptr);  // ignored while over
     Seconds(1.5f);
-    EXPECT_TRUE(high->object().activeSelf()) << "still flashing";
+    EXPECT_TRUE(high->object().activeOwn()) << "still flashing";
     EXPECT_EQ(LiveBalls(), 3);
     EXPECT_EQ(Report()["balls"], 3);
     // The waiting ball (top), then `high`, then `low`, 0.25 s apart; the window after the
     // last wait.
-    ASSERT_TRUE(RunUntil([&] { return !high->object().activeSelf(); }, 0.5f));
-    EXPECT_TRUE(low->object().activeSelf());
+    ASSERT_TRUE(RunUntil([&] { return !high->object().activeOwn(); }, 0.5f));
+    EXPECT_TRUE(low->object().activeOwn());
     EXPECT_EQ(Report()["balls"], 1) << "the report counts the balls still shown";
-    ASSERT_TRUE(RunUntil([&] { return !low->object().activeSelf(); }, 0.3f));
+    ASSERT_TRUE(RunUntil([&] { return !low->object().activeOwn(); }, 0.3f));
     const float lastGone = rt::Time::time();
     EXPECT_EQ(windows->GetUI<GameLoseWindow>(), nullptr);
     ASSERT_TRUE(RunUntil([&] { return windows->GetUI<GameLoseWindow>() != nullptr; }, 0.5f));
@@ -149,8 +149,8 @@ TEST_F(GameFlowTest, ALossFlashesClearsFromTheTopAndOpensTheGameOverWindowAfterT
     EXPECT_EQ(lose->currScore->text(), "750");
     EXPECT_EQ(lose->maxScore->text(), "750");
     EXPECT_NE(lose->tips->text().find("52.00"), std::string::npos) << lose->tips->text();
-    EXPECT_TRUE(lose->step1Btn->object().activeSelf());
-    EXPECT_FALSE(lose->step2Plane->activeSelf());
+    EXPECT_TRUE(lose->step1Btn->object().activeOwn());
+    EXPECT_FALSE(lose->step2Plane->activeOwn());
 }
 
 TEST_F(GameFlowTest, TheGameOverWindowOpensWithEveryGlyphItShowsAlreadyMade) {
@@ -194,8 +194,8 @@ TEST_F(GameFlowTest, TheNextGameKeepsTheMergeCountAndStartsAfresh) {
     Seconds(0.4f);  // the window's open animation
     GameLoseWindowCtrl* lose = windows->GetUI<GameLoseWindow>()->Ctrl();
     Click(lose->step1Btn.get());
-    EXPECT_FALSE(lose->step1Btn->object().activeSelf());
-    EXPECT_TRUE(lose->step2Plane->activeSelf());
+    EXPECT_FALSE(lose->step1Btn->object().activeOwn());
+    EXPECT_TRUE(lose->step2Plane->activeOwn());
     Click(lose->nextBtn.get());
 
     EXPECT_EQ(windows->GetUI<GameLoseWindow>(), nullptr);
@@ -242,7 +242,7 @@ TEST_F(GameFlowTest, EveryLabelOfTheGameWindowsReadsInTheLanguageOfTheLocalTable
         ASSERT_NE(window, nullptr);
         int labels = 0;
         std::function<void(rt::SceneObject&)> visit = [&](rt::SceneObject& node) {
-            if (!node.activeSelf()) return;
+            if (!node.activeOwn()) return;
             if (auto* text = node.GetComponent<rt::Text>()) {
                 ++labels;
                 const std::string& shown = text->text();

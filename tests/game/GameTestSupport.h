@@ -116,7 +116,7 @@ class GameTest : public testing::Test {
     /// Presses and releases the pointer at world x on the drop height in the next frame.
     void Drop(float x) {
         input->Next([x] {
-            rt::Vec2 s = rt::Camera::main()->WorldToScreenPoint({x, kDropY, 0}).xy();
+            rt::Vec2 s = rt::Camera::main()->WorldToScreen({x, kDropY, 0}).xy();
             rt::Input::PointerDown(s);
             rt::Input::PointerUp(s);
         });

@@ -73,7 +73,7 @@ TEST_F(GroundTest, TheZonesReportOverlapsButPushNothing) {
     struct Probe : rt::Component {
         int* n;
         void OnOverlapStay(rt::Collider& other) override {
-            if (other.object().CompareTag("GroundTop")) ++*n;
+            if (other.object().HasTag("GroundTop")) ++*n;
         }
     };
     ball->object().AddComponent<Probe>()->n = &stays;

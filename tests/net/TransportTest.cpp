@@ -235,10 +235,10 @@ class ToastTest : public brimo::test::RewardLayerFixture {};
 TEST_F(ToastTest, OneToastAtATimeFadingInStayingAndFadingOut) {
     TipsManager* toast = TipsManager::Instance();
     ASSERT_NE(toast, nullptr);
-    auto* text = toast->object().GetComponentInChildren<rt::Text>(true);
-    auto* back = toast->object().GetComponentInChildren<rt::Image>(true);
+    auto* text = toast->object().GetComponentBelow<rt::Text>(true);
+    auto* back = toast->object().GetComponentBelow<rt::Image>(true);
     ASSERT_TRUE(text && back);
-    EXPECT_FALSE(back->object().activeSelf());
+    EXPECT_FALSE(back->object().activeOwn());
 
     toast->ShowTips("first");
     Frames(25);  // 0.5 s
@@ -247,10 +247,10 @@ TEST_F(ToastTest, OneToastAtATimeFadingInStayingAndFadingOut) {
     toast->ShowTips("second");
     EXPECT_EQ(text->text(), "first") << "toasts do not queue";
     Frames(35);  // 1.2 s: fading out
-    EXPECT_TRUE(back->object().activeSelf());
+    EXPECT_TRUE(back->object().activeOwn());
     EXPECT_LT(back->alpha(), 0.8f);
     Frames(10);  // past 1.3 s
-    EXPECT_FALSE(back->object().activeSelf());
+    EXPECT_FALSE(back->object().activeOwn());
     EXPECT_EQ(text->alpha(), 0);
     EXPECT_FALSE(toast->IsPlaying());
     toast->ShowTips("third");

@@ -19,7 +19,7 @@ using vexa::uiframework::GameUIManager;
 
 class BubbleTest : public brimo::test::GoldLayerFixture {
   protected:
-    static bool Shown(BubblePlane* b) { return b->clickBtn->object().activeSelf(); }
+    static bool Shown(BubblePlane* b) { return b->clickBtn->object().activeOwn(); }
     static rt::Vec3 At(BubblePlane* b) { return b->clickBtn->transform().localPosition(); }
 };
 
@@ -126,13 +126,13 @@ TEST_F(BubbleTest, TheToastStartsAFifthBelowTheMiddleAndRisesToAQuarterAbove) {
     MakeBubble();
     BubbleManager* toast = BubbleManager::Instance();
     ASSERT_NE(toast, nullptr);
-    EXPECT_FALSE(toast->tipsText->object().activeSelf());
+    EXPECT_FALSE(toast->tipsText->object().activeOwn());
     EXPECT_FALSE(toast->tipsBG->enabled());
     EXPECT_FLOAT_EQ(toast->tipsBG->transform().localScale().x, 1) << "1080 / 1080";
 
     toast->ShowNoEnoughMoney();
     EXPECT_EQ(toast->tipsText->text(), "金币不足");
-    EXPECT_TRUE(toast->tipsText->object().activeSelf());
+    EXPECT_TRUE(toast->tipsText->object().activeOwn());
     EXPECT_TRUE(toast->tipsBG->enabled());
     EXPECT_FLOAT_EQ(toast->tipsBG->transform().localPosition().y, -384);
     RunFor(1);
@@ -140,7 +140,7 @@ TEST_F(BubbleTest, TheToastStartsAFifthBelowTheMiddleAndRisesToAQuarterAbove) {
     EXPECT_FLOAT_EQ(toast->tipsBG->transform().localPosition().y, -384);
     RunFor(2.05);
     EXPECT_FLOAT_EQ(toast->tipsBG->transform().localPosition().y, 480);
-    EXPECT_FALSE(toast->tipsText->object().activeSelf());
+    EXPECT_FALSE(toast->tipsText->object().activeOwn());
     EXPECT_FALSE(toast->tipsBG->enabled());
 }
 

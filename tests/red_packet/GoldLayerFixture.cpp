@@ -82,13 +82,13 @@ vexa::RedEnvelopeManager* GoldLayerFixture::Login(const std::string& loginBody,
 vexa::GoldPlane* GoldLayerFixture::MakeCounter() {
     auto tpl = rt::Assets::LoadTemplate(vexa::GoldPlane::kTemplatePath);
     if (!tpl) return nullptr;
-    return engine_->scene().Clone(*tpl)->GetComponentInChildren<vexa::GoldPlane>(true);
+    return engine_->scene().Clone(*tpl)->GetComponentBelow<vexa::GoldPlane>(true);
 }
 
 vexa::BubblePlane* GoldLayerFixture::MakeBubble() {
     auto tpl = rt::Assets::LoadTemplate(vexa::BubblePlane::kTemplatePath);
     if (!tpl) return nullptr;
-    return engine_->scene().Clone(*tpl)->GetComponentInChildren<vexa::BubblePlane>(true);
+    return engine_->scene().Clone(*tpl)->GetComponentBelow<vexa::BubblePlane>(true);
 }
 
 vexa::BubblePlane* GoldLayerFixture::MakeBubble(rt::Vec2 area, float radius) {

@@ -123,7 +123,7 @@ TEST_F(GoldTest, WithTheGoldSwitchOffMergesLeaveTheListAndTheCounterStaysHidden)
     GoldPlane* counter = GoldPlane::LastInstance();
     ASSERT_NE(counter, nullptr);
     EXPECT_TRUE(counter->isInit);
-    EXPECT_FALSE(counter->allObj->activeSelf());
+    EXPECT_FALSE(counter->allObj->activeOwn());
     manager->CheckGold({0, 0, 0});
     EXPECT_EQ(Keeper().remainList, std::vector<int>{5});
     EXPECT_EQ(Keeper().useCount, 0);
@@ -135,7 +135,7 @@ TEST_F(GoldTest, WithTheGoldSwitchOffMergesLeaveTheListAndTheCounterStaysHidden)
     Login(R"({"id": 7, "currentGold": 12, "goldList": "[5]"})", GoldConfig(0));
     counter = GoldPlane::LastInstance();
     ASSERT_NE(counter, nullptr);
-    EXPECT_TRUE(counter->allObj->activeSelf());
+    EXPECT_TRUE(counter->allObj->activeOwn());
     EXPECT_EQ(counter->moneyNum->text(), "12");
     RedEnvelopeManager::SetPlayerGold(40);
     EXPECT_EQ(counter->moneyNum->text(), "40");
@@ -265,10 +265,10 @@ TEST_F(GoldTest, TheGoldRewardWindowsAdSlotHoldsAMediumRectangleAboveTheConfirmB
     const rt::UiRect& slot = *window->Ctrl()->adRect;
     const auto screen = [&](const rt::UiRect& r) {
         const auto c = r.GetWorldCorners();
-        return std::pair{r.WorldToScreenPoint(c[0]), r.WorldToScreenPoint(c[2])};
+        return std::pair{r.WorldToScreen(c[0]), r.WorldToScreen(c[2])};
     };
     const auto [slotLow, slotHigh] = screen(slot);
-    const rt::Vec2 centre = slot.WorldToScreenPoint(slot.object().transform().position());
+    const rt::Vec2 centre = slot.WorldToScreen(slot.object().transform().position());
     EXPECT_NEAR(centre.y, (slotLow.y + slotHigh.y) / 2, 1.0f);
 
     constexpr float kPhoneDensity = 2.75f;  // this fixture's 1080-pixel-wide screen

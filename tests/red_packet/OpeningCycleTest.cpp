@@ -89,7 +89,7 @@ class OpeningCycleTest : public brimo::test::RewardLayerFixture {
     }
     std::size_t Asks() { return SeenAt("/api/look/ad/v2").size(); }
     std::size_t Opens() { return SeenAt("/api/cash/v2").size(); }
-    bool Active(const rt::Ref<rt::SceneObject>& panel) { return panel && panel->activeSelf(); }
+    bool Active(const rt::Ref<rt::SceneObject>& panel) { return panel && panel->activeOwn(); }
     /// Opens the held packet as the listener would after the reward, and closes the panel.
     void OpenAndClose() {
         manager->OpenRedPacket();
@@ -152,7 +152,7 @@ TEST_F(OpeningCycleTest, AGrantWaitsToBeOpenedAndIsRemindedOfUntilThen) {
     ASSERT_TRUE(manager->isHaveRedCash);
     EXPECT_TRUE(Active(manager->waitOpen));
     EXPECT_TRUE(manager->isShowingRedEnvelope()) << "the board takes no touches";
-    EXPECT_TRUE(manager->getAD->activeSelf()) << "the icon behind the panel";
+    EXPECT_TRUE(manager->getAD->activeOwn()) << "the icon behind the panel";
     EXPECT_EQ(listener->calls.back(), "onShowWaitOpen");
     EXPECT_EQ(manager->currRedPacketInterval, 50);
     EXPECT_EQ(manager->waitOpenDesc->text(),
@@ -163,18 +163,18 @@ TEST_F(OpeningCycleTest, AGrantWaitsToBeOpenedAndIsRemindedOfUntilThen) {
 
     // The close button comes after two seconds of real time, whatever the time scale.
     rt::Time::SetTimeScale(0.25f);
-    EXPECT_FALSE(manager->waitOpenClose->object().activeSelf());
+    EXPECT_FALSE(manager->waitOpenClose->object().activeOwn());
     Seconds(1.9);
-    EXPECT_FALSE(manager->waitOpenClose->object().activeSelf());
+    EXPECT_FALSE(manager->waitOpenClose->object().activeOwn());
     Seconds(0.2);
-    EXPECT_TRUE(manager->waitOpenClose->object().activeSelf());
+    EXPECT_TRUE(manager->waitOpenClose->object().activeOwn());
     rt::Time::SetTimeScale(1);
 
     manager->CloseRedEnvelope();
     Seconds(0.3);
     EXPECT_FALSE(Active(manager->waitOpen));
     EXPECT_FALSE(manager->isShowingRedEnvelope());
-    EXPECT_TRUE(manager->getAD->activeSelf()) << "held";
+    EXPECT_TRUE(manager->getAD->activeOwn()) << "held";
 
     // Reminders: 10 s after the asking check nothing, 25 s after it the panel again.
     Seconds(10 - 2.4);
@@ -191,7 +191,7 @@ TEST_F(OpeningCycleTest, AGrantWaitsToBeOpenedAndIsRemindedOfUntilThen) {
     Pays(0.37f, 2.37f);
     OpenAndClose();
     EXPECT_FALSE(manager->isHaveRedCash);
-    EXPECT_TRUE(manager->getCash->activeSelf());
+    EXPECT_TRUE(manager->getCash->activeOwn());
     Seconds(50 - 26.5);
     Check();
     EXPECT_EQ(Asks(), 1u);
@@ -214,7 +214,7 @@ TEST_F(OpeningCycleTest, WithoutForcedOpeningAReminderReplaysTheFlyIn) {
     EXPECT_NEAR(manager->haveOne->transform().localPosition().y, 252, 1);
     Seconds(1.1);
     EXPECT_FALSE(Active(manager->haveOne)) << "landed in the icon";
-    EXPECT_TRUE(manager->getAD->activeSelf());
+    EXPECT_TRUE(manager->getAD->activeOwn());
 }
 
 TEST_F(OpeningCycleTest, WithTheOpeningRestartingTheClockTheAskLeavesTheIntervalAlone) {
@@ -327,7 +327,7 @@ TEST_F(OpeningCycleTest, TheBalanceIsPaidAtOnceOrAtTheEndOfTheMoneyFlight) {
             EXPECT_FALSE(Active(manager->getPacketEffectObj));
             EXPECT_LT(manager->getPacketEffectImgBgRotate, -55) << "the glow turned";
             Seconds(0.9);
-            EXPECT_FALSE(manager->getPacketEffectText->object().activeSelf());
+            EXPECT_FALSE(manager->getPacketEffectText->object().activeOwn());
         }
         EXPECT_EQ(RedEnvelopeManager::GetPlayerMoney(), 2.37f);
         EXPECT_FALSE(manager->isHaveGetRedPacket);

@@ -54,8 +54,8 @@ TEST_F(RedEnvelopeManagerTest, FreshInstallLoginKeepsBalancesUnderTheNewPlayerId
         EXPECT_TRUE(manager->isConnectServer());
         EXPECT_TRUE(manager->isLoginSuccess);
         EXPECT_EQ(manager->cashLimit, 100) << "a limit of 0 keeps the current one";
-        EXPECT_TRUE(manager->getCash->activeSelf());
-        EXPECT_FALSE(manager->getAD->activeSelf());
+        EXPECT_TRUE(manager->getCash->activeOwn());
+        EXPECT_FALSE(manager->getAD->activeOwn());
         EXPECT_EQ(listener->calls, (std::vector<std::string>{"onInitSuccess 42"}));
         EXPECT_EQ(SeenAt("/api/cash/record/v2").size() > 0, true) << "the record is asked for";
 
@@ -81,7 +81,7 @@ TEST_F(RedEnvelopeManagerTest, ABadGoldListStopsTheLoginAtTheGoldStep) {
         EXPECT_EQ(RedEnvelopeManager::GetPlayerMoney(), 2.5f);
         EXPECT_EQ(manager->cashLimit, 50);
         EXPECT_EQ(RedEnvelopeManager::GetPlayerGold(), 12);
-        EXPECT_TRUE(manager->getAD->activeSelf()) << "the held packet is drawn";
+        EXPECT_TRUE(manager->getAD->activeOwn()) << "the held packet is drawn";
         EXPECT_TRUE(listener->calls.empty()) << "onInitSuccess is not reached";
         EXPECT_TRUE(LoggedLine(LogType::Error, "捕获到消息错误,类型为:vexa.GCLogin"));
         rt::Destroy(&manager->object());
@@ -163,7 +163,7 @@ TEST_F(RedEnvelopeManagerTest, TheLayerStaysOffWithoutItsSwitchOrConfiguration) 
         manager->Init(missing ? nullptr : &config, nullptr);
         Frames(3);
         EXPECT_FALSE(manager->isInit);
-        EXPECT_FALSE(manager->getCash->activeSelf());
+        EXPECT_FALSE(manager->getCash->activeOwn());
         EXPECT_TRUE(Seen().empty());
         rt::Destroy(&manager->object());
         Frame();
@@ -183,7 +183,7 @@ TEST_F(RedEnvelopeManagerTest, WinnersButtonAndNotificationsFollowTheConfigurati
         config.winnersUrl = c.winners;
         config.abroad_areNotificationsEnable = c.notifications;
         RedEnvelopeManager* manager = StartLayer(nullptr, config);
-        EXPECT_EQ(manager->winnerUrlBtn->object().activeSelf(), *c.winners != 0);
+        EXPECT_EQ(manager->winnerUrlBtn->object().activeOwn(), *c.winners != 0);
         EXPECT_EQ(switched, std::vector<bool>{c.notifications});
         rt::Destroy(&manager->object());
         Frame();
@@ -213,16 +213,16 @@ TEST_F(RedEnvelopeManagerTest, TheMaskRunsOneShotActionsBeforeStandingOnes) {
 TEST_F(RedEnvelopeManagerTest, PanelsPopInAndOut) {
     RedEnvelopeManager* manager = MakeLayer();
     rt::SceneObject* panel = manager->waitOpen.get();
-    ASSERT_FALSE(panel->activeSelf()) << "hidden on creation";
+    ASSERT_FALSE(panel->activeOwn()) << "hidden on creation";
     manager->ObjShowAnim(panel, true);
-    EXPECT_TRUE(panel->activeSelf());
+    EXPECT_TRUE(panel->activeOwn());
     EXPECT_EQ(panel->transform().localScale().x, 0.5f);
     Frames(26);
     EXPECT_NEAR(panel->transform().localScale().x, 1.0f, 1e-4);
     manager->ObjShowAnim(panel, false);
     Frames(11);
     EXPECT_NEAR(panel->transform().localScale().x, 0.1f, 1e-4);
-    EXPECT_TRUE(panel->activeSelf()) << "the caller hides it";
+    EXPECT_TRUE(panel->activeOwn()) << "the caller hides it";
 }
 
 TEST_F(RedEnvelopeManagerTest, CountersLiveInTheSettingsStore) {
@@ -258,20 +258,20 @@ TEST_F(RedEnvelopeManagerTest, DebugLinesAndThePackageNameFollowTheConfiguration
 
 TEST_F(RedEnvelopeManagerTest, TheAbroadVariantSwitchesItsTexts) {
     RedEnvelopeManager* manager = MakeLayer();
-    auto* open = manager->waitOpenClickButton->object().GetComponentInChildren<rt::Text>(true);
+    auto* open = manager->waitOpenClickButton->object().GetComponentBelow<rt::Text>(true);
     ASSERT_NE(open, nullptr);
     EXPECT_EQ(open->text(), "開");
-    EXPECT_FALSE(manager->abroadWaitOpenTitle->object().activeSelf());
+    EXPECT_FALSE(manager->abroadWaitOpenTitle->object().activeOwn());
     manager->SetIsBoard();
     EXPECT_TRUE(manager->isAbroad);
     EXPECT_FALSE(manager->isCN);
     EXPECT_EQ(open->text(), "Open");
-    EXPECT_TRUE(manager->abroadWaitOpenTitle->object().activeSelf());
+    EXPECT_TRUE(manager->abroadWaitOpenTitle->object().activeOwn());
     EXPECT_EQ(manager->abroadWaitOpenTitle->text(), Loc("gongxi"));
     EXPECT_EQ(manager->waitOpenDesc->text(), Loc("receivedreward") + "\n" + Loc("watchvideo"));
     EXPECT_EQ(manager->cashNoEnoughTips->text(),
               VexaGames::Utils::Format(Loc("cashLimit"), {"100"}));
-    EXPECT_FALSE(manager->phoneInput->object().activeInHierarchy()) << "no phone abroad";
+    EXPECT_FALSE(manager->phoneInput->object().activeInTree()) << "no phone abroad";
 }
 
 }  // namespace

@@ -253,8 +253,8 @@ TEST_F(RewardFlightTest, ThePayoutStripScrollsInLanguagesWithLocalServicesOnly) 
             Frame();
             EXPECT_NEAR(move->transformList[2]->localPosition().x - before, 4, 1e-3);
         } else {
-            for (int hidden : {0, 3, 4}) EXPECT_FALSE(move->iconList[hidden]->object().activeSelf());
-            EXPECT_TRUE(move->iconList[1]->object().activeSelf());
+            for (int hidden : {0, 3, 4}) EXPECT_FALSE(move->iconList[hidden]->object().activeOwn());
+            EXPECT_TRUE(move->iconList[1]->object().activeOwn());
         }
         rt::Destroy(strip);
         Frame();

@@ -61,7 +61,7 @@ class WithdrawalTest : public brimo::test::RewardLayerFixture {
         Frames(3);
     }
     std::size_t Triggers() { return SeenAt("/api/cash/trigger/v2").size(); }
-    bool Active(const rt::Ref<rt::SceneObject>& panel) { return panel && panel->activeSelf(); }
+    bool Active(const rt::Ref<rt::SceneObject>& panel) { return panel && panel->activeOwn(); }
 
     RedEnvelopeManager* manager = nullptr;
 };
@@ -86,9 +86,9 @@ TEST_F(WithdrawalTest, TheProgressTipAndTheWithdrawTapFollowTheLimit) {
         manager->GetCashHandler();
         EXPECT_TRUE(manager->isShowingRedEnvelope());
         EXPECT_TRUE(Active(manager->haveOpen));
-        EXPECT_FALSE(manager->currRedNum->object().activeSelf());
+        EXPECT_FALSE(manager->currRedNum->object().activeOwn());
         EXPECT_EQ(manager->haveOpenTitle->text(), "红包余额");
-        EXPECT_FALSE(manager->haveOpenGetCashTitle->object().activeSelf());
+        EXPECT_FALSE(manager->haveOpenGetCashTitle->object().activeOwn());
         EXPECT_EQ(manager->allRedNum->text(), "<color=#A05614><size=120>" +
                                                   RedEnvelopeManager::FloatText(c.balance) +
                                                   "</size></color>");
@@ -194,7 +194,7 @@ TEST_F(WithdrawalTest, AnAcceptedWithdrawalShowsTheOrderAndTheRecordInUtcPlus8) 
     EXPECT_EQ(manager->lastCashRecord->cashDate, "1970/01/01 08:00:00");
     EXPECT_EQ(manager->lastCashRecord->cashID, "abcdefgh42");
     EXPECT_EQ(manager->lastCashRecord->cashNum, 100);
-    EXPECT_TRUE(manager->cashRecordBtn->activeSelf());
+    EXPECT_TRUE(manager->cashRecordBtn->activeOwn());
 
     manager->CloseInfo();
     Seconds(0.3);
@@ -264,8 +264,8 @@ TEST_F(CashWindowTest, AMoneyWithdrawalSendsItsAmountAndLeavesTheBalance) {
     ASSERT_NE(window, nullptr);
     ASSERT_NE(window->Ctrl(), nullptr);
     EXPECT_EQ(window->Ctrl()->cashLimitText->text(), Format(Loc("cashLimit"), {"200"}));
-    EXPECT_TRUE(window->Ctrl()->fillInfoObj->activeSelf());
-    EXPECT_FALSE(window->Ctrl()->subInfoObj->activeSelf());
+    EXPECT_TRUE(window->Ctrl()->fillInfoObj->activeOwn());
+    EXPECT_FALSE(window->Ctrl()->subInfoObj->activeOwn());
 
     FillWindow(window, "", "acc");
     ToastGone();
@@ -290,8 +290,8 @@ TEST_F(CashWindowTest, AMoneyWithdrawalSendsItsAmountAndLeavesTheBalance) {
     EXPECT_EQ(body["aliPayAccount"], "acc-1");
     EXPECT_FALSE(window->isHaveSub);
     EXPECT_EQ(window->uuid, "12345678");
-    EXPECT_FALSE(window->Ctrl()->fillInfoObj->activeSelf());
-    EXPECT_TRUE(window->Ctrl()->subInfoObj->activeSelf());
+    EXPECT_FALSE(window->Ctrl()->fillInfoObj->activeOwn());
+    EXPECT_TRUE(window->Ctrl()->subInfoObj->activeOwn());
     EXPECT_EQ(window->Ctrl()->accountText->text(), "acc-1");
     EXPECT_EQ(window->Ctrl()->idText->text(), "1234567842");
     EXPECT_EQ(RedEnvelopeManager::GetPlayerMoney(), 250) << "the window leaves the balance";
@@ -312,7 +312,7 @@ TEST_F(CashWindowTest, AGoldWithdrawalTakesTheGoldBalanceWhateverTheAnswer) {
     EXPECT_EQ(body["phoneNumber"], "00000000");
     EXPECT_EQ(Toast(), "ERROR");
     EXPECT_EQ(RedEnvelopeManager::GetPlayerGold(), 7);
-    EXPECT_FALSE(window->Ctrl()->subInfoObj->activeSelf());
+    EXPECT_FALSE(window->Ctrl()->subInfoObj->activeOwn());
 
     Answer("gold/cash", {500, ""});
     window->OnSubInfoHandle();
@@ -322,7 +322,7 @@ TEST_F(CashWindowTest, AGoldWithdrawalTakesTheGoldBalanceWhateverTheAnswer) {
     Answer("gold/cash", {200, R"({"result": true, "currentGold": 0, "uuid": "goldorder1"})"});
     window->OnSubInfoHandle();
     Frames(3);
-    EXPECT_TRUE(window->Ctrl()->subInfoObj->activeSelf());
+    EXPECT_TRUE(window->Ctrl()->subInfoObj->activeOwn());
     EXPECT_EQ(window->Ctrl()->idText->text(), "goldorde42");
     EXPECT_EQ(RedEnvelopeManager::GetPlayerGold(), 0);
 }

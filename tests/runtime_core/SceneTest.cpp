@@ -54,8 +54,8 @@ TEST_F(SceneTest, InactiveObjectDefersOnCreateUntilActivated) {
     auto* child = scene.CreateObject("C", parent);
     child->AddComponent<Probe>("c");
     EXPECT_TRUE(events.empty());
-    EXPECT_TRUE(child->activeSelf());
-    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_TRUE(child->activeOwn());
+    EXPECT_FALSE(child->activeInTree());
     engine.Frame();
     EXPECT_TRUE(events.empty()) << "no Start or Update while inactive";
     parent->SetActive(true);
@@ -206,7 +206,7 @@ TEST_F(SceneTest, WorldTransformFollowsParentChain) {
     // Reparenting keeps the world position by default.
     child->SetParent(nullptr);
     EXPECT_NEAR(child->transform().localPosition().x, 4, 1e-5);
-    EXPECT_NEAR(child->transform().lossyScale().x, 2, 1e-5);
+    EXPECT_NEAR(child->transform().worldScale().x, 2, 1e-5);
 }
 
 TEST_F(SceneTest, FindByRelativePath) {

@@ -54,7 +54,7 @@ TEST(TemplateTest, CloneReadsPropertiesAndResolvesReferencesBeforeOnCreate) {
     ASSERT_NE(ctrl, nullptr);
     EXPECT_EQ(ctrl->titleInOnCreate, "多少钱");
     ASSERT_NE(ctrl->button, nullptr);
-    EXPECT_FALSE(ctrl->button->activeSelf());
+    EXPECT_FALSE(ctrl->button->activeOwn());
     EXPECT_FLOAT_EQ(ctrl->button->transform().localScale().x, 2);
     EXPECT_FLOAT_EQ(ctrl->title->color.r, 1);
     EXPECT_NEAR(ctrl->title->color.a, 128 / 255.0f, 1e-6);

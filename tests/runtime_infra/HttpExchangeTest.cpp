@@ -134,7 +134,7 @@ TEST_F(HttpExchangeTest, HostDestroyedWhileWaitingCancelsTheExchange) {
         engine.AddSystem(std::make_unique<rt::HttpSystem>(delivery));
         auto handle = Start(engine, {rt::HttpRequest::Get(peer.Url("/hold"))});
         // At once, so the lockstep has no exchange left to wait for.
-        engine.scene().DestroyImmediate(engine.scene().FindRoot("H"));
+        engine.scene().DestroyAtOnce(engine.scene().FindRoot("H"));
         engine.Frame();
         EXPECT_FALSE(handle.IsRunning());
         EXPECT_EQ(outcome.body, "untouched");

@@ -40,29 +40,29 @@ TEST_F(CameraTest, ScreenWorldRoundTripAndCornersForSeveralScreens) {
 
         // Corners and centre land where an orthographic view puts them.
         const rt::Vec3 tr =
-            cam->ScreenToWorldPoint({static_cast<float>(c.w), static_cast<float>(c.h), 0});
+            cam->ScreenToWorld({static_cast<float>(c.w), static_cast<float>(c.h), 0});
         EXPECT_NEAR(tr.x, c.cam.x + halfW, 1e-4f);
         EXPECT_NEAR(tr.y, c.cam.y + c.size, 1e-4f);
         EXPECT_FLOAT_EQ(tr.z, c.cam.z);
-        const rt::Vec3 bl = cam->ScreenToWorldPoint({0, 0, 10});
+        const rt::Vec3 bl = cam->ScreenToWorld({0, 0, 10});
         EXPECT_NEAR(bl.x, c.cam.x - halfW, 1e-4f);
         EXPECT_NEAR(bl.y, c.cam.y - c.size, 1e-4f);
         EXPECT_FLOAT_EQ(bl.z, c.cam.z + 10) << "screen z is the distance in front of the camera";
 
         for (rt::Vec3 p : {rt::Vec3{0, 0, 0}, rt::Vec3{c.w * 0.25f, c.h * 0.8f, 10},
                            rt::Vec3{13.5f, 977.25f, 3}}) {
-            const rt::Vec3 back = cam->WorldToScreenPoint(cam->ScreenToWorldPoint(p));
+            const rt::Vec3 back = cam->WorldToScreen(cam->ScreenToWorld(p));
             EXPECT_NEAR(back.x, p.x, 1e-3f);
             EXPECT_NEAR(back.y, p.y, 1e-3f);
             EXPECT_NEAR(back.z, p.z, 1e-5f);
-            const rt::Vec3 tl = cam->WorldToScreenPointTopLeft(cam->ScreenToWorldPoint(p));
+            const rt::Vec3 tl = cam->WorldToScreenTopLeft(cam->ScreenToWorld(p));
             EXPECT_NEAR(tl.y, c.h - p.y, 1e-3f) << "top-left variant flips y";
-            const rt::Vec3 w2 = cam->ScreenPointTopLeftToWorld(tl);
-            const rt::Vec3 w1 = cam->ScreenToWorldPoint(p);
+            const rt::Vec3 w2 = cam->ScreenTopLeftToWorld(tl);
+            const rt::Vec3 w1 = cam->ScreenToWorld(p);
             EXPECT_NEAR(w2.x, w1.x, 1e-4f);
             EXPECT_NEAR(w2.y, w1.y, 1e-4f);
         }
-        scene.DestroyImmediate(&cam->object());
+        scene.DestroyAtOnce(&cam->object());
     }
 }
 
@@ -71,11 +71,11 @@ TEST_F(CameraTest, BoardCameraMapsTopRightCornerToHalfExtents) {
     // sits at -W, so walls measured from it are symmetric.
     rt::Screen::SetSize(600, 1000);
     rt::Camera* cam = MakeCamera("Main Camera", 5, {0, 0, -10});
-    const rt::Vec3 corner = cam->ScreenToWorldPoint({600, 1000, 0});
+    const rt::Vec3 corner = cam->ScreenToWorld({600, 1000, 0});
     EXPECT_FLOAT_EQ(corner.x, 3);
     EXPECT_FLOAT_EQ(corner.y, 5);
-    EXPECT_FLOAT_EQ(cam->ScreenToWorldPoint({0, 500, 0}).x, -3);
-    EXPECT_FLOAT_EQ(cam->WorldToScreenPoint({0, 0, 0}).x, 300);
+    EXPECT_FLOAT_EQ(cam->ScreenToWorld({0, 500, 0}).x, -3);
+    EXPECT_FLOAT_EQ(cam->WorldToScreen({0, 0, 0}).x, 300);
 }
 
 TEST_F(CameraTest, MainPrefersTaggedCameraThenFirstEnabled) {

@@ -176,7 +176,7 @@ TEST_F(DrawOrderTest, CanvasesDrawAfterTheWorldByLayerThenOrder) {
 TEST_F(DrawOrderTest, WithoutCameraOnlyCanvasesDraw) {
     MakeSprite("world", "Default", 0);
     FakeCanvas overlay("overlay", 0, 0);
-    scene.DestroyImmediate(&camera->object());
+    scene.DestroyAtOnce(&camera->object());
     EXPECT_EQ(Order(), (std::vector<std::string>{"overlay"}));
     EXPECT_EQ(renderer.clear, rt::Color::Black());
 }

@@ -78,7 +78,7 @@ TEST_F(TweenTargetTest, TargetDestroyedInsideACallbackStopsTheUpdateAtOnce) {
     rt::Tweens::To([] { return 0.0f; }, [&](float) { ++otherSets; }, 1, 1)
         .SetTarget(other)
         .SetLoops(5)
-        .OnLoopDone([&] { scene.DestroyImmediate(other); });
+        .OnLoopDone([&] { scene.DestroyAtOnce(other); });
     engine.RunFrames(11);  // the first loop's end is shown, then nothing more
     EXPECT_EQ(otherSets, 10);
 }

@@ -54,7 +54,7 @@ TEST_F(RaycastTest, TopmostFirstByCanvasOrderThenLaterSiblings) {
 
     // A sibling moved to the end is drawn, and hit, last.
     lower->SetSortingLayerName("Default");
-    first->object().SetAsLastSibling();
+    first->object().MoveToLast();
     EXPECT_EQ(HitsAtCentre(), (std::vector<std::string>{"Top", "First", "Second", "Back"}));
 }
 

@@ -174,7 +174,7 @@ TEST_P(CanvasScalerTable, ScaleFactorAndCanvasSize) {
     const Rect r = canvas->uiRect().rect();
     EXPECT_NEAR(r.width, c.width / c.factor, 1e-2f);
     EXPECT_NEAR(r.height, c.height / c.factor, 1e-2f);
-    EXPECT_NEAR(canvas->transform().lossyScale().x, c.factor, 1e-4f)
+    EXPECT_NEAR(canvas->transform().worldScale().x, c.factor, 1e-4f)
         << "overlay: canvas units × factor = pixels";
 }
 
@@ -227,10 +227,10 @@ TEST_P(CameraCanvasTable, ControlsMapBackToTheirScreenPoint) {
     const Vec2 expected{c.width * 0.5f, 300 * s};
 
     const rt::Vec3 world = bottom->transform().position();
-    EXPECT_VEC2_NEAR(cam->WorldToScreenPoint(world).xy(), expected, 1e-2f);
+    EXPECT_VEC2_NEAR(cam->WorldToScreen(world).xy(), expected, 1e-2f);
     EXPECT_VEC2_NEAR(bottom->ScreenCenter(), expected, 1e-2f);
     Vec2 local;
-    ASSERT_TRUE(bottom->ScreenPointToLocalPoint(expected, local));
+    ASSERT_TRUE(bottom->ScreenToLocal(expected, local));
     EXPECT_VEC2_NEAR(local, (Vec2{0, 0}), 1e-3f);
 
     // The same control in an overlay canvas sits on the same screen point.
