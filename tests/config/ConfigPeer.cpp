@@ -1,6 +1,8 @@
 #include "tests/config/ConfigPeer.h"
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace brimo::test {
 
@@ -43,6 +45,11 @@ void ConfigPeer::Up() {
     }
     if (port_ <= 0) throw std::runtime_error("config peer: no port");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // A stop before the server runs is lost and leaves its thread in accept for good: Down
+    // right after Up (a peer taken away at once) must find it running.
+    for (int i = 0; i < 10000 && !server_->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!server_->is_running()) throw std::runtime_error("config peer: the server did not start");
 }
 
 void ConfigPeer::Down() {
