@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "runtime/app/Engine.h"
+#include "runtime/core/EraseNewest.h"
 #include "runtime/log/Log.h"
 
 namespace rt {
@@ -62,8 +63,8 @@ std::uint8_t OverriddenHooks(Component& c, std::uint32_t typeNumber) {
     return static_cast<std::uint8_t>(v - 16);
 }
 
-// Most components that go were made shortly before (effects, shards), so their slots are
-// near the end of the creation-ordered lists: looked for from there.
+// A component's slot is cleared, not erased, while passes may be walking the list (compacted
+// at the flush); looked for from the newest end, as EraseNewest does.
 void ClearSlot(std::vector<Component*>& list, const Component* c) {
     for (auto it = list.rbegin(); it != list.rend(); ++it)
         if (*it == c) {
@@ -224,11 +225,8 @@ void Scene::FreeDead() {
     if (dead_.size() > 16) {
         std::erase_if(objects_, [](const auto& o) { return !o->IsAlive(); });
     } else {
-        for (SceneObject* d : dead_) {
-            auto it = std::find_if(objects_.rbegin(), objects_.rend(),
-                                   [d](const auto& o) { return o.get() == d; });
-            if (it != objects_.rend()) objects_.erase(std::next(it).base());
-        }
+        for (SceneObject* d : dead_)
+            EraseNewest(objects_, [d](const auto& o) { return o.get() == d; });
     }
     dead_.clear();
 }
@@ -252,8 +250,7 @@ void Scene::DestroyNow(SceneObject& obj) {
         dead_.push_back(o);
     }
     auto& siblings = obj.parent_ ? obj.parent_->children_ : roots_;
-    if (auto it = std::find(siblings.rbegin(), siblings.rend(), &obj); it != siblings.rend())
-        siblings.erase(std::next(it).base());
+    EraseNewest(siblings, [&obj](const SceneObject* s) { return s == &obj; });
     obj.parent_ = nullptr;
     ++hierarchyRevision_;
     if (interface) ++layoutRevision_;

@@ -8,9 +8,6 @@
 #include "runtime/physics/PhysicsWorld.h"
 
 namespace rt {
-namespace {
-const PhysicsMaterial kDefaultMaterial{};
-}
 
 Collider::~Collider() {
     // Normally the world has let go through the scene observer already; this late, no
@@ -63,14 +60,14 @@ float Collider::bounciness() const {
     if (material_) return material_->bounciness;
     if (PhysicsBody* rb = attachedBody(); rb && rb->sharedMaterial())
         return rb->sharedMaterial()->bounciness;
-    return kDefaultMaterial.bounciness;
+    return PhysicsMaterial::kDefault.bounciness;
 }
 
 float Collider::friction() const {
     if (material_) return material_->friction;
     if (PhysicsBody* rb = attachedBody(); rb && rb->sharedMaterial())
         return rb->sharedMaterial()->friction;
-    return kDefaultMaterial.friction;
+    return PhysicsMaterial::kDefault.friction;
 }
 
 bool Collider::OverlapPoint(Vec2 p) const {

@@ -15,6 +15,11 @@ struct PhysicsMaterial {
     static std::shared_ptr<PhysicsMaterial> Make(float bounciness, float friction = 0.4f) {
         return std::make_shared<PhysicsMaterial>(PhysicsMaterial{bounciness, friction});
     }
+
+    /// What a collider with no material of its own nor through its body uses.
+    static const PhysicsMaterial kDefault;
 };
+
+inline const PhysicsMaterial PhysicsMaterial::kDefault{};
 
 }  // namespace rt

@@ -27,8 +27,6 @@ float b2Timer::GetMilliseconds() const {
 namespace rt {
 namespace {
 
-const PhysicsMaterial kDefaultMaterial{};
-
 b2Vec2 ToB2(Vec2 v) {
     return {v.x, v.y};
 }
@@ -338,7 +336,7 @@ inline void PhysicsWorld::ApplyMaterials(BodyEntry& entry) {
         if (!m && rb) m = rb->sharedMaterial().get();
         if (!m)
             if (const PhysicsBody* own = OwnBody(entry, *c)) m = own->sharedMaterial().get();
-        if (!m) m = &kDefaultMaterial;
+        if (!m) m = &PhysicsMaterial::kDefault;
         if (f->GetFriction() == m->friction && f->GetRestitution() == m->bounciness) continue;
         f->SetFriction(m->friction);
         f->SetRestitution(m->bounciness);

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "runtime/app/Engine.h"
+#include "runtime/core/EraseNewest.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/DrawGroup.h"
 #include "runtime/render/Renderer.h"
@@ -56,10 +57,7 @@ void DrawList::Add(Drawable& drawable, DrawPass pass) {
 
 void DrawList::Remove(Drawable& drawable) {
     if (drawable.list_ != this) return;
-    // Listed once; short-lived drawables (effects) sit near the newest end.
-    auto it = std::find_if(entries_.rbegin(), entries_.rend(),
-                           [&](const Entry& e) { return e.drawable == &drawable; });
-    if (it != entries_.rend()) entries_.erase(std::next(it).base());
+    EraseNewest(entries_, [&](const Entry& e) { return e.drawable == &drawable; });  // listed once
     drawable.list_ = nullptr;
     // A drawable removed while a pass runs must not be drawn from that pass's snapshot.
     if (drawing_)
