@@ -15,12 +15,14 @@
 
 #include "runtime/log/Log.h"
 #include "runtime/thread/MainThreadQueue.h"
+#include "runtime/time/Time.h"
 
 namespace rt {
 
 namespace detail {
 
-using SteadyTime = std::chrono::steady_clock::time_point;
+// Real time: an exchange's time-out passes on the wall clock, whatever clock the frames run on.
+using SteadyTime = WallClock::Instant;
 
 struct HttpExchange {
     HttpRequest request;
@@ -56,9 +58,8 @@ double TimeoutOf(const HttpRequest& request) {
 }
 
 SteadyTime DeadlineOf(const HttpRequest& request) {
-    return std::chrono::steady_clock::now() +
-           std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-               std::chrono::duration<double>(TimeoutOf(request)));
+    return WallClock::Now() + std::chrono::duration_cast<SteadyTime::duration>(
+                                  std::chrono::duration<double>(TimeoutOf(request)));
 }
 
 bool IsToken(std::string_view name) {
@@ -174,8 +175,7 @@ std::string Setup(Transfer& t) {
     // libcurl's defaults already verify; set anyway so no later default change can weaken it.
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    const double left =
-        std::chrono::duration<double>(t.deadline - std::chrono::steady_clock::now()).count();
+    const double left = std::chrono::duration<double>(t.deadline - WallClock::Now()).count();
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, Millis(left));
     if (request.connectTimeout > 0)
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, Millis(request.connectTimeout));
