@@ -134,8 +134,12 @@ bool GameHost::Prepare(std::string& error) {
     }
     std::optional<std::uint64_t> given = options_.seed ? options_.seed : script_.seed();
     rt::Random::Seed(given ? *given : static_cast<std::uint64_t>(std::random_device{}()));
-    // With a seed, a new device's test group is replayed too, from a sequence of its own.
-    if (given) rt::IndependentRandom::Seed(*given ^ 0x9E3779B97F4A7C15ull);
+    // With a seed, what a fresh installation draws (its device and installation ids, its test
+    // group) and the maker's tracker's sampling replay too, from a sequence of their own.
+    if (given)
+        rt::IndependentRandom::Seed(*given ^ 0x9E3779B97F4A7C15ull);
+    else
+        rt::IndependentRandom::SeedFromSystem();
     rt::Prefs::Init(dataDir_ / "prefs.db");
     if (options_.bot) SeedBotIdentity();
     InstallPlatform();

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/GameUtils.h"
+#include "runtime/core/Random.h"
 #include "runtime/storage/Prefs.h"
 #include "tests/tracking/TrackingTestSupport.h"
 #include "tracking/DataTrackingManager.h"
@@ -101,6 +102,31 @@ TEST_F(VexaDataTrackerTest, SamplingAgainstTheConfiguredProbability) {
     }
     // Draws that failed send nothing, not even their "Init".
     EXPECT_EQ(events->WaitFor(2).size(), 2u);
+}
+
+// Without a test's draw the sampling comes from the independent generator: a seeded run
+// replays its decision, and the seeds still share it out at the configured probability.
+TEST_F(VexaDataTrackerTest, TheSamplingDrawReplaysWithTheSeed) {
+    auto decide = [&](std::uint64_t seed) {
+        VexaDataTracker::ResetStatics();
+        rt::IndependentRandom::Seed(seed);
+        DefaultGameConfig config = TrackerOn();
+        config.openDataTrackerProbability = 0.5;
+        ServerConfig(config);
+        Start();
+        Frames();
+        EXPECT_TRUE(VexaDataTracker::IsTrackInit);
+        return VexaDataTracker::shouldTrack;
+    };
+    int tracked = 0;
+    for (std::uint64_t seed = 1; seed <= 16; ++seed) {
+        const bool first = decide(seed);
+        EXPECT_EQ(decide(seed), first) << "seed " << seed;
+        tracked += first ? 1 : 0;
+    }
+    EXPECT_GT(tracked, 0);
+    EXPECT_LT(tracked, 16);
+    rt::IndependentRandom::SeedFromSystem();
 }
 
 TEST_F(VexaDataTrackerTest, SwitchedOffThereIsNoDrawAndNothingGoesOut) {
