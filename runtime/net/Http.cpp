@@ -241,6 +241,27 @@ void Finish(Transfer& t, CURLcode code) {
         t.response.error = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(code);
 }
 
+// Whether a finished transfer tells that the network carried it (an answer came, whatever it
+// said) or failed at the network level (no route, no connection, nothing back in time); other
+// outcomes (a cancel, a refused redirect, an oversized answer) tell nothing.
+std::optional<bool> NetworkOutcome(CURLcode code) {
+    switch (code) {
+        case CURLE_OK:
+            return true;
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_OPERATION_TIMEDOUT:
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_GOT_NOTHING:
+        case CURLE_SSL_CONNECT_ERROR:
+            return false;
+        default:
+            return std::nullopt;
+    }
+}
+
 struct Origin {
     std::string scheme, host, port;
     bool operator==(const Origin&) const = default;
@@ -336,6 +357,7 @@ struct Http::Core {
     std::thread worker;
     std::atomic<bool> stopping{false};
     std::atomic<std::size_t> active{0};  // changed under `mutex`, so WaitUntilIdle sees each drop
+    std::atomic<bool> networkFailed{false};  // the last telling exchange failed at the network
     MainThreadQueue completions;
 
     std::mutex mutex;
@@ -452,6 +474,8 @@ struct Http::Core {
                 if (it == running.end()) continue;
                 Transfer& done = *it->transfer;
                 Finish(done, code);
+                if (const std::optional<bool> carried = NetworkOutcome(code))
+                    networkFailed = !*carried;
                 std::unique_ptr<Transfer> next;
                 if (code == CURLE_OK && !it->exchange->cancelled) next = NextHop(done);
                 if (next) {
@@ -637,6 +661,10 @@ bool Http::SameOrigin(const std::string& from, const std::string& to) {
     auto a = OriginOf(from);
     auto b = OriginOf(to);
     return a && b && *a == *b;
+}
+
+bool Http::NetworkReachable() const {
+    return !core_->networkFailed;
 }
 
 std::size_t Http::Active() const {
