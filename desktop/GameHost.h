@@ -85,6 +85,8 @@ class GameHost {
     std::optional<double> clickWaitSince_;
     std::optional<double> waitSince_;
     std::optional<double> sleepUntil_;
+    std::optional<double> dropWaitSince_;
+    std::optional<std::int64_t> dropPressedAt_;  // the board's drop count before the press
     static constexpr double kClickWaitSeconds = 10;
     static constexpr double kWaitSeconds = 60;
     static constexpr double kScriptGraceSeconds = 120;
