@@ -182,6 +182,39 @@ TEST_F(VexaDataTrackerTest, RevenueAndPluginFieldsNeverReplaceTheEventsOwn) {
     EXPECT_TRUE(calls.Starting("AH.").empty());
 }
 
+// Base events have a switch of their own: with the tracker on they go only while it is on.
+TEST_F(VexaDataTrackerTest, BaseEventsFollowTheirOwnSwitch) {
+    for (bool base : {false, true}) {
+        SCOPED_TRACE(base ? "base on" : "base off");
+        VexaDataTracker::ResetStatics();
+        DefaultGameConfig config = TrackerOn();
+        config.openDataTrackerBase = base;
+        ServerConfig(config);
+        Start();
+        Frames();
+        ASSERT_TRUE(VexaDataTracker::shouldTrack);
+        const int before = VexaGames::Net::EventReport::GetInstance().Sent();
+        VexaDataTracker::trackBase("Base_Reception");
+        EXPECT_EQ(VexaGames::Net::EventReport::GetInstance().Sent() - before, base ? 1 : 0);
+    }
+}
+
+// Both ad-show events of the plug-in's network carry its parameters.
+TEST_F(VexaDataTrackerTest, ThePluginsParametersEnrichBothAdShowEvents) {
+    DefaultGameConfig config = TrackerOn();
+    config.openAH = true;
+    ServerConfig(config);
+    Start();
+    Frames();
+    ahParams = R"({"ah_flag":1})";
+    std::size_t posts = 1;  // the tracker's "Init"
+    for (const char* event : {"Uparpu_RewardedVideo_Show", "Uparpu_Interstitial_Show"}) {
+        VexaDataTracker::Instance()->trackEvent(event, "", EventParameters{{"position", "p"}},
+                                                std::nullopt);
+        EXPECT_EQ(ParamsOf(event, ++posts), Json({{"position", "p"}, {"ah_flag", "1"}})) << event;
+    }
+}
+
 TEST_F(VexaDataTrackerTest, LoginRecordCarriesTheIdentity) {
     rt::Prefs::Instance().SetString(VexaGames::Utils::GameUtils::CommonUtils_PlayerID, "42");
     ServerConfig(TrackerOn());
