@@ -2,6 +2,7 @@
 
 #include "net/TipsManager.h"
 #include "runtime/log/Log.h"
+#include "runtime/net/Http.h"
 #include "tracking/DataTrackingManager.h"
 #include "tracking/VexaDataTracker.h"
 
@@ -76,7 +77,8 @@ void AdSeams::ShowGameTips(const std::string& text) {
 }
 
 bool AdSeams::IsNetworkReachable() {
-    return !isNetworkReachable || isNetworkReachable();
+    // The host's network state: whether the run's last exchange reached its server.
+    return isNetworkReachable ? isNetworkReachable() : rt::Http::Instance().NetworkReachable();
 }
 
 void AdSeams::Reset() {

@@ -9,8 +9,9 @@ namespace VexaGames::ad {
 
 /// Where the ad layer reaches the tracking façade, the maker's own tracker, the game's tip
 /// display and the network state. Unset, a hook goes to the real layer: the façade (or the
-/// log, "ad tracking: ...", when there is none), the maker's tracker, the toast, and a network
-/// that counts as reachable. Tests set the hooks to fakes. Main thread.
+/// log, "ad tracking: ...", when there is none), the maker's tracker, the toast, and the
+/// network state of the run's HTTP client (unreachable while its last exchange failed at the
+/// network level). Tests set the hooks to fakes. Main thread.
 class AdSeams {
   public:
     using Parameters = std::map<std::string, std::string>;

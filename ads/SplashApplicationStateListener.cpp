@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "ads/AdManager.h"
+#include "config/GameConfigHelper.h"
 #include "platform/GameUtils.h"
 #include "platform/MainThreadDispatcher.h"
 #include "runtime/log/Log.h"
@@ -39,9 +40,11 @@ void SplashApplicationStateListener::HandleForeground() {
             const std::string text = prefs.GetString(TimeKey);
             const std::optional<std::int64_t> last = ParseTimeText(text);
             if (!last) throw std::runtime_error("unreadable time \"" + text + "\"");
-            // The configuration in force is the one the ad manager was last given.
-            const AdManager* ads = AdManager::Instance();
-            const Config::IGameConfig* config = ads ? ads->GameConfig() : nullptr;
+            // The configuration in force: the server copy once it came (also after a start on
+            // the built-in copy, which the ad manager keeps), else the one the ads started on.
+            const Config::IGameConfig* config = Config::GameConfigHelper::Instance().get();
+            if (!config)
+                if (const AdManager* ads = AdManager::Instance()) config = ads->GameConfig();
             if (!config) throw std::runtime_error("no game configuration loaded");
             const double minutes =
                 static_cast<double>(Utils::GameUtils::CurrentTimeMillis() - *last) / 60000.0;

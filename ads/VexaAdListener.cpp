@@ -57,8 +57,10 @@ VexaAdListener::VexaAdListener() : JavaProxy(kInterface) {
         {"onNativeAdClose", &VexaAd::onNativeAdClose},
         {"onNativeAdClicked", &VexaAd::onNativeAdClicked},
     };
-    for (const auto& [name, slot] : slots) {
-        On(name, Handler([method = std::string(name), slot](const JavaArgs&) {
+    // Plain pairs, not structured bindings: a lambda may not capture a binding in C++20.
+    for (const auto& entry : slots) {
+        VexaAd::Slot* const slot = entry.second;
+        On(entry.first, Handler([method = std::string(entry.first), slot](const JavaArgs&) {
                if (Logged(method)) rt::Log::Info("VexaAdListener   " + method);
                OnMain([slot] {
                    if (*slot) (*slot)();
@@ -73,8 +75,9 @@ VexaAdListener::VexaAdListener() : JavaProxy(kInterface) {
         {"onSplashAdError", &VexaAd::onSplashAdError},
         {"onNativeAdError", &VexaAd::onNativeAdError},
     };
-    for (const auto& [name, slot] : errorSlots) {
-        On(name, Handler([method = std::string(name), slot](const JavaArgs& args) {
+    for (const auto& entry : errorSlots) {
+        VexaAd::ErrorSlot* const slot = entry.second;
+        On(entry.first, Handler([method = std::string(entry.first), slot](const JavaArgs& args) {
                if (Logged(method)) rt::Log::Info("VexaAdListener   " + method);
                OnMain([slot, code = TextArg(args, 0), description = TextArg(args, 1)] {
                    if (*slot) (*slot)(code, description);

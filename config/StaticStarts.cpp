@@ -1,5 +1,6 @@
 #include "config/StaticStarts.h"
 
+#include "ads/NativeADSizeCalc.h"
 #include "ads/RewardAdCloseHandler.h"
 #include "platform/ErrorReport.h"
 #include "tracking/AdjustDataTracker.h"
@@ -19,6 +20,7 @@ constexpr StaticStart kStarts[] = {
     {"VexaDataTracker", &::VexaDataTracker::StaticStart},
     {"AdjustDataTracker", &::AdjustDataTracker::StaticStart},
     {"RewardAdCloseHandler", &ad::RewardAdCloseHandler::Start},
+    {"NativeADSizeCalc", &ad::NativeADSizeCalc::Init},
     {"ThinkingDataTracker", &Tracking::ThinkingDataTracker::StaticStart},
 };
 

@@ -11,7 +11,7 @@ struct StaticStart {
 };
 
 /// The static starts of the tracking manager, the ThinkingData, maker's and Adjust trackers,
-/// the error report and the reward-ad close handler. Each finds or creates what it needs, so
+/// the error report, the reward-ad close handler and the native-ad sizer. Each finds or creates what it needs, so
 /// any order gives the same start; the list's order is only the one the app happens to use.
 std::span<const StaticStart> StaticStarts();
 

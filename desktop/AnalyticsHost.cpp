@@ -15,6 +15,7 @@
 #include "runtime/log/Log.h"
 #include "runtime/net/Http.h"
 #include "runtime/render/Display.h"
+#include "runtime/time/Time.h"
 #include "tracking/DataTrackingManager.h"
 #include "tracking/EventReport.h"
 #include "tracking/VexaDataTracker.h"
@@ -48,8 +49,8 @@ void RegisterAnalyticsVerbs(PlayScript& script) {
         [](const Json&) {
             // Headless frames outrun the network; hold the run in real time until every
             // exchange in flight has finished, so the next frame delivers them.
-            const auto until = std::chrono::steady_clock::now() + kNetworkWait;
-            while (rt::Http::Instance().Active() > 0 && std::chrono::steady_clock::now() < until)
+            const auto until = rt::WallClock::Now() + kNetworkWait;
+            while (rt::Http::Instance().Active() > 0 && rt::WallClock::Now() < until)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             if (rt::Http::Instance().Active() > 0)
                 rt::Log::Warning("wait_network: exchanges still running after 10 s");

@@ -69,23 +69,41 @@ GameHost::GameHost(Options options) : options_(std::move(options)) {
         options_.bot || options_.headless || !std::getenv("DISPLAY") || !*std::getenv("DISPLAY");
     dataDir_ = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
     std::unique_ptr<rt::Clock> clock;
-    if (headless_)
-        clock = std::make_unique<rt::SimulatedClock>(options_.frameTime);
-    else
+    if (headless_) {
+        auto simulated =
+            std::make_unique<rt::SimulatedClock>(options_.frameTime, options_.clockStartMs);
+        calendar_ = simulated->CalendarSource();
+        clock = std::move(simulated);
+    } else {
         clock = std::make_unique<rt::RealClock>();
+    }
     engine_ = std::make_unique<rt::Engine>(std::move(clock));
+    if (calendar_) InstallSimulatedTime();
     RegisterCoreVerbs();
     RegisterAnalyticsVerbs(script_);
 }
 
 GameHost::~GameHost() {
     engine_.reset();
-    if (botClockMs_) {
-        VexaGames::Utils::GameUtils::SetTimeSource(nullptr);
+    if (calendar_) {
+        rt::Calendar::SetSource(nullptr);
         rt::Http::SetCommonHeaders(nullptr);
         rt::Http::SetOneAtATime(false);
     }
     if (logListener_) rt::Log::RemoveListener(logListener_);
+}
+
+void GameHost::InstallSimulatedTime() {
+    // Headless, whatever the options: the calendar, the servers' "now" and every pacing the
+    // game puts on real time follow the frames, so a run never depends on the machine's speed
+    // or the time of day it runs at.
+    rt::Calendar::SetSource(calendar_);
+    rt::Http::SetCommonHeaders([clock = calendar_] {
+        return std::vector<std::pair<std::string, std::string>>{
+            {"X-Brimo-Clock", std::to_string(clock())}};
+    });
+    // Requests sent in one frame reach the server in that order, never side by side.
+    rt::Http::SetOneAtATime(true);
 }
 
 bool GameHost::Prepare(std::string& error) {
@@ -114,22 +132,14 @@ bool GameHost::Prepare(std::string& error) {
         }
         if (!script_.LoadFile(options_.script, error)) return false;
     }
-    if (options_.bot) {
-        // The session's calendar and the servers' "now" follow the simulated clock, so a
-        // session never depends on the time of day it runs at.
-        botClockMs_ = std::make_shared<std::atomic<std::int64_t>>(options_.clockStartMs);
-        VexaGames::Utils::GameUtils::SetTimeSource([clock = botClockMs_] { return clock->load(); });
-        rt::Http::SetCommonHeaders([clock = botClockMs_] {
-            return std::vector<std::pair<std::string, std::string>>{
-                {"X-Brimo-Clock", std::to_string(clock->load())}};
-        });
-        // Requests sent in one frame reach the server in that order, never side by side.
-        rt::Http::SetOneAtATime(true);
-    }
     std::optional<std::uint64_t> given = options_.seed ? options_.seed : script_.seed();
     rt::Random::Seed(given ? *given : static_cast<std::uint64_t>(std::random_device{}()));
-    // With a seed, a new device's test group is replayed too, from a sequence of its own.
-    if (given) rt::IndependentRandom::Seed(*given ^ 0x9E3779B97F4A7C15ull);
+    // With a seed, what a fresh installation draws (its device and installation ids, its test
+    // group) and the maker's tracker's sampling replay too, from a sequence of their own.
+    if (given)
+        rt::IndependentRandom::Seed(*given ^ 0x9E3779B97F4A7C15ull);
+    else
+        rt::IndependentRandom::SeedFromSystem();
     rt::Prefs::Init(dataDir_ / "prefs.db");
     if (options_.bot) SeedBotIdentity();
     InstallPlatform();
@@ -217,8 +227,8 @@ void GameHost::InstallRuntime() {
     // fixed-step tweens before the physics step, sound, pointer routing and drawing.
     if (headless_) engine_->AddSystem(std::make_unique<PlayScriptSystem>(script_));
     if (options_.bot)
-        bot_ = &engine_->AddSystem(std::make_unique<SessionBot>(
-            *this, *options_.bot, options_.botMinutes, options_.clockStartMs, botClockMs_));
+        bot_ = &engine_->AddSystem(
+            std::make_unique<SessionBot>(*this, *options_.bot, options_.botMinutes));
     engine_->AddSystem(std::make_unique<rt::HttpSystem>());
     engine_->AddSystem(std::make_unique<rt::java::JavaMessageSystem>());
     // Ad fill draws follow the run's seed, or a fixed one: never the wall clock.
@@ -311,7 +321,7 @@ void GameHost::CheckUnfinishedScript() {
 }
 
 int GameHost::Run() {
-    started_ = std::chrono::steady_clock::now();
+    started_ = rt::WallClock::Now();
     if (headless_) {
         long limit = FrameLimit();
         for (long i = 0;
@@ -321,11 +331,11 @@ int GameHost::Run() {
     } else {
         // About 60 frames a second; the display may also wait for vsync.
         using namespace std::chrono;
-        auto next = steady_clock::now();
+        auto next = rt::WallClock::Now();
         while (!engine_->QuitRequested() && !stopSignal_.load()) {
             engine_->Frame();
             next += microseconds(16667);
-            auto now = steady_clock::now();
+            auto now = rt::WallClock::Now();
             if (next > now)
                 std::this_thread::sleep_until(next);
             else
@@ -353,11 +363,7 @@ Json GameHost::Report() const {
     Json r;
     r["frames"] = rt::Time::frameCount();
     r["sim_seconds"] = std::round(rt::Time::state().realtime * 1000.0) / 1000.0;
-    r["wall_seconds"] =
-        std::round(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count() *
-            1000.0) /
-        1000.0;
+    r["wall_seconds"] = std::round(rt::WallClock::SecondsSince(started_) * 1000.0) / 1000.0;
     r["errors"] = rt::Log::ErrorCount();
     for (auto& f : reportFields_) f(r);
     return r;

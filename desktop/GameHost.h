@@ -13,6 +13,7 @@
 #include "desktop/Options.h"
 #include "desktop/PlayScript.h"
 #include "runtime/app/Engine.h"
+#include "runtime/time/Time.h"
 
 namespace rt {
 class Display;
@@ -57,6 +58,7 @@ class GameHost {
 
   private:
     void RegisterCoreVerbs();
+    void InstallSimulatedTime();
     void InstallRuntime();
     void InstallPlatform();
     void SeedBotIdentity();
@@ -74,7 +76,7 @@ class GameHost {
     std::unique_ptr<rt::Engine> engine_;
     PlayScript script_;
     std::vector<std::function<void(nlohmann::ordered_json&)>> reportFields_;
-    std::chrono::steady_clock::time_point started_;
+    rt::WallClock::Instant started_;
     int failures_ = 0;
     bool prepared_ = false;
     std::vector<std::string> reportFieldNames_;
@@ -83,13 +85,15 @@ class GameHost {
     std::optional<double> clickWaitSince_;
     std::optional<double> waitSince_;
     std::optional<double> sleepUntil_;
+    std::optional<double> dropWaitSince_;
+    std::optional<std::int64_t> dropPressedAt_;  // the board's drop count before the press
     static constexpr double kClickWaitSeconds = 10;
     static constexpr double kWaitSeconds = 60;
     static constexpr double kScriptGraceSeconds = 120;
     SessionBot* bot_ = nullptr;
-    /// Unix milliseconds of the bot's simulated clock, read by the calendar and HTTP headers
-    /// from any thread.
-    std::shared_ptr<std::atomic<std::int64_t>> botClockMs_;
+    /// Headless: the simulated clock's Unix milliseconds, read by the calendar and the HTTP
+    /// clock header from any thread; empty in a window.
+    std::function<std::int64_t()> calendar_;
     int logListener_ = 0;
     std::shared_ptr<std::ofstream> logFile_;
 };

@@ -197,7 +197,37 @@ void GameHost::RegisterCoreVerbs() {
             }
             return true;
         });
-    script_.RegisterVerb("drop", ValidateDropAction, RunDropAction);
+    // A drop waits, as a click does, until the board would take it, and then checks in the
+    // next frame that it did (a red packet that came up in that very frame swallows the press):
+    // a drop the board never takes fails the run instead of passing unnoticed.
+    script_.RegisterVerb("drop", ValidateDropAction, [this](const Json& v) {
+        const double now = rt::Time::state().realtime;
+        if (dropPressedAt_) {
+            const bool taken = DropsTaken() > *dropPressedAt_;
+            dropPressedAt_.reset();
+            if (taken) {
+                dropWaitSince_.reset();
+                return true;
+            }
+        }
+        if (!dropWaitSince_) dropWaitSince_ = now;
+        const std::int64_t before = DropsTaken();
+        switch (TryDropAction(v)) {
+            case DropAttempt::Pressed:
+                dropPressedAt_ = before;
+                return false;
+            case DropAttempt::GameOver:
+                dropWaitSince_.reset();
+                return true;
+            case DropAttempt::NotNow:
+                break;
+        }
+        if (now - *dropWaitSince_ < kClickWaitSeconds) return false;
+        FailAction("the board took no drop within " + std::to_string(int(kClickWaitSeconds)) +
+                   " s (a ball, a clear board and no control under the point were needed)");
+        dropWaitSince_.reset();
+        return true;
+    });
     script_.RegisterVerb("ad", ValidateAdAction, RunAdAction);
     // What the Android side would show natively: a toast-like tip and the rate dialog.
     script_.RegisterVerb(

@@ -26,6 +26,10 @@ Options (a value may not be empty):
   --frames N            headless: stop after N frames
   --fixed-dt S          headless: simulated seconds per frame, 0.0001 to 1 (default
                         0.016667)
+  --clock-start TIME    headless: the simulated clock's start, as YYYY-MM-DDTHH:MM:SSZ
+                        (default 2026-01-05T08:00:00Z); the game's calendar, its pacing
+                        and time stamps follow it, and every request carries it as
+                        X-Brimo-Clock (Unix milliseconds)
   --script FILE         headless: JSON play script (see README, "Play scripts")
   --draw-every-frame    headless: draw every frame off screen (normally only screenshots
                         are drawn)
@@ -47,9 +51,6 @@ Options (a value may not be empty):
                         through rewarded videos, taps bubbles, withdraws when it can);
                         prints one session line instead of the report
   --minutes M           with --bot: simulated minutes to play, above 0 (default 20)
-  --clock-start TIME    with --bot: the simulated clock's start, as YYYY-MM-DDTHH:MM:SSZ
-                        (default 2026-01-05T08:00:00Z); the game's calendar reads it and
-                        every request carries it as X-Brimo-Clock (Unix milliseconds)
   --bot-label NAME      with --bot: the session line's "economy"
   --bot-session N       with --bot: the session line's "session"
   --bot-shots DIR       with --bot: a PNG in DIR of the first time each moment comes
@@ -228,7 +229,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     }
     if (r.error.empty() && !o.bot) {
         for (const char* only :
-             {"--minutes", "--clock-start", "--bot-label", "--bot-session", "--bot-shots"})
+             {"--minutes", "--bot-label", "--bot-session", "--bot-shots"})
             if (std::find(args.begin(), args.end(), only) != args.end()) {
                 r.error = std::string(only) + " needs --bot";
                 break;

@@ -70,14 +70,10 @@ std::string LevelKey(const char* kind, long long amount) {
 
 }  // namespace
 
-SessionBot::SessionBot(GameHost& host, std::uint64_t seed, double minutes,
-                       std::int64_t clockStartMs,
-                       std::shared_ptr<std::atomic<std::int64_t>> clockMs)
+SessionBot::SessionBot(GameHost& host, std::uint64_t seed, double minutes)
     : host_(host),
       seed_(seed),
       minutes_(minutes),
-      clockStartMs_(clockStartMs),
-      clockMs_(std::move(clockMs)),
       rng_(seed ^ 0xB07B07B07ull) {
     nextDropAt_ = Uniform(1.0, 3.0);
 }
@@ -124,7 +120,6 @@ bool SessionBot::ClickWhenReady(const std::string& path, double now) {
 
 void SessionBot::OnBeginFrame() {
     const double now = rt::Time::state().realtime;
-    if (clockMs_) clockMs_->store(clockStartMs_ + std::llround(now * 1000.0));
     if (stopped_ || now + 1e-9 < nextDecisionAt_) return;
     nextDecisionAt_ = now + kLookEverySeconds;
     const Json report = host_.Report();

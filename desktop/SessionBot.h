@@ -24,9 +24,7 @@ class GameHost;
 /// session line. Every choice comes from its own seed and the simulated clock.
 class SessionBot : public rt::EngineSystem {
   public:
-    /// `clockMs` receives the simulated clock's Unix milliseconds at the start of every frame.
-    SessionBot(GameHost& host, std::uint64_t seed, double minutes, std::int64_t clockStartMs,
-               std::shared_ptr<std::atomic<std::int64_t>> clockMs);
+    SessionBot(GameHost& host, std::uint64_t seed, double minutes);
     ~SessionBot() override;
 
     void OnBeginFrame() override;
@@ -53,8 +51,6 @@ class SessionBot : public rt::EngineSystem {
     GameHost& host_;
     const std::uint64_t seed_;
     const double minutes_;
-    const std::int64_t clockStartMs_;
-    std::shared_ptr<std::atomic<std::int64_t>> clockMs_;
     std::mt19937_64 rng_;
 
     double nextDecisionAt_ = 0;

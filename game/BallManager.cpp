@@ -165,6 +165,13 @@ bool BallManager::IsTouchedUI() const {
     return events && events->IsPointerOverControl(rt::Input::mousePosition());
 }
 
+bool BallManager::TakesDropAt(rt::Vec2 screen) const {
+    if (GameCtrl::IsGameOver() || RedEnvelopeShowing() || WindowAboveBoard() || !currBall)
+        return false;
+    const rt::EventSystem* events = rt::EventSystem::current();
+    return !(events && events->IsPointerOverControl(screen));
+}
+
 void BallManager::OnFrame() {
     if (GameCtrl::IsGameOver() || RedEnvelopeShowing() || WindowAboveBoard() ||
         IsTouchedUI())
@@ -181,6 +188,7 @@ void BallManager::OnFrame() {
     if (rt::Input::GetMouseButtonUp(0)) {
         currBall->Shoot(camera->ScreenToWorld({pointer, 0}));
         currBall = nullptr;
+        ++pointerDrops;
     } else if (rt::Input::GetMouseButton(0)) {
         currBall->Move(camera->ScreenToWorld({pointer, 0}));
     }

@@ -39,6 +39,12 @@ class BallManager : public rt::Component {
     void LoadAllBall();
     std::shared_ptr<const rt::Template> LoadBall(int level);
     bool IsTouchedUI() const;
+    /// Whether a press and release at `screen` this frame would drop the waiting ball: a ball
+    /// waits, the game is on, no red packet or window covers the board and no control lies
+    /// under the point.
+    bool TakesDropAt(rt::Vec2 screen) const;
+    /// Balls the pointer dropped since this manager was made.
+    std::int64_t PointerDrops() const { return pointerDrops; }
     void DestroyRemainBall(std::function<void()> endAction = nullptr);
     void DestroyListBall(std::vector<rt::Ref<BallBase>> ballBases,
                          std::function<void()> endAction = nullptr);
@@ -66,4 +72,5 @@ class BallManager : public rt::Component {
 
     inline static rt::Ref<BallManager> instance;
     int currScore = 0;
+    std::int64_t pointerDrops = 0;
 };

@@ -34,11 +34,6 @@ std::vector<std::string> OpenWindowNames() {
     return names;
 }
 
-bool WindowAboveBoard() {
-    GameUIManager* windows = GameUIManager::GetInstance();
-    return windows && windows->GetLayerThanTNum<MainWindow>() > 0;
-}
-
 }  // namespace
 
 std::string ValidateDropAction(const nlohmann::ordered_json& argument) {
@@ -59,32 +54,44 @@ std::string ValidateDropAction(const nlohmann::ordered_json& argument) {
 }
 
 bool RunDropAction(const nlohmann::ordered_json& argument) {
+    return TryDropAction(argument) != DropAttempt::NotNow;
+}
+
+DropAttempt TryDropAction(const nlohmann::ordered_json& argument) {
     // The ball manager sees a release in its next frame; until then the ball is still
     // waiting, and a second drop in the same frame must wait for the next ball. The frame is
     // kept per run: a later run counts its frames from 0 again.
     static rt::RunLocal<std::int64_t> lastDropFrame{-1};
-    if (rt::Time::frameCount() == *lastDropFrame) return false;
+    if (rt::Time::frameCount() == *lastDropFrame) return DropAttempt::NotNow;
     BallManager* balls = BallManager::Instance();
     // No ball comes while the game is over; waiting would hold the script up for good.
     if (GameCtrl::IsGameOver()) {
         rt::Log::Warning("drop skipped: the game is over");
-        return true;
+        return DropAttempt::GameOver;
     }
     const rt::Camera* camera = rt::Camera::main();
-    // The board takes no input under a window of higher priority.
-    if (!balls || !camera || !balls->currBall || WindowAboveBoard()) return false;
-    if (argument.contains("level") && !balls->ReplaceCurrBall(argument["level"].get<int>()))
-        return false;
+    if (!balls || !camera) return DropAttempt::NotNow;
     const rt::Vec3 world{argument["x"].get<float>(), GlobalSetting::BallShootPos.y, 0};
     const rt::Vec2 screen = camera->WorldToScreen(world).xy();
+    // The board takes no input under a red packet, a window of higher priority or a control:
+    // a press then would be lost, or reach the control instead.
+    if (!balls->TakesDropAt(screen)) return DropAttempt::NotNow;
+    if (argument.contains("level") && !balls->ReplaceCurrBall(argument["level"].get<int>()))
+        return DropAttempt::NotNow;
     rt::Input::PointerDown(screen);
     rt::Input::PointerUp(screen);
     *lastDropFrame = rt::Time::frameCount();
-    return true;
+    return DropAttempt::Pressed;
+}
+
+std::int64_t DropsTaken() {
+    const BallManager* balls = BallManager::Instance();
+    return balls ? balls->PointerDrops() : 0;
 }
 
 void AddGameReportFields(nlohmann::ordered_json& report) {
     BallManager* balls = BallManager::Instance();
+    report["drops"] = DropsTaken();
     report["score"] = balls ? balls->CurrScore() : 0;
     report["merges"] = GameCtrl::MergeCount;
     // Active balls are the ones shown: the board's list empties when clearing starts, while

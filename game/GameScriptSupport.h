@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 
@@ -11,8 +12,15 @@
 
 /// An error text for a malformed argument, or "".
 std::string ValidateDropAction(const nlohmann::ordered_json& argument);
-/// False while no ball is ready (the script waits and asks again next frame).
+/// Presses and releases once the board would take it: false while it would not (no ball
+/// ready, a red packet, a window or a control over the point; the caller asks again next
+/// frame). While the game is over the drop is skipped with a warning (true).
 bool RunDropAction(const nlohmann::ordered_json& argument);
+enum class DropAttempt { Pressed, NotNow, GameOver };
+/// RunDropAction with its outcome told apart: pressed, not now, or skipped as the game is over.
+DropAttempt TryDropAction(const nlohmann::ordered_json& argument);
+/// Balls the board took from the pointer in this run.
+std::int64_t DropsTaken();
 
-/// Adds "score", "merges", "balls", "max_level", "game_over" and "open_windows".
+/// Adds "drops", "score", "merges", "balls", "max_level", "game_over" and "open_windows".
 void AddGameReportFields(nlohmann::ordered_json& report);

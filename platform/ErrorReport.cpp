@@ -10,6 +10,7 @@
 #include "config/GameConfigHelper.h"
 #include "platform/DeviceUtils.h"
 #include "platform/GamePlugin.h"
+#include "platform/GameUtils.h"
 #include "platform/HttpReport.h"
 #include "platform/LocalTime.h"
 #include "platform/PlatformInfo.h"
@@ -20,12 +21,11 @@ namespace {
 
 struct ReportState {
     std::mutex mutex;
-    std::optional<ErrorReport::Clock::time_point> lastPostTime;
+    std::optional<std::int64_t> lastPostTime;  // Unix ms of the app's calendar
     std::map<std::string, std::string> errDic;
     std::string userInfo;
     std::optional<std::string> endpoint;  // set by the run
     std::string configEndpoint;           // the build configuration's, read at Init
-    std::function<ErrorReport::Clock::time_point()> now;
     int listener = 0;
     std::thread::id mainThread;
     // The configuration switch as last read on the main thread, for lines logged elsewhere:
@@ -104,8 +104,8 @@ void ErrorReport::AddError(const std::string& condition, const std::string& stac
     std::string text;
     {
         std::lock_guard lock(s.mutex);
-        const Clock::time_point now = s.now ? s.now() : Clock::now();
-        const auto gap = std::chrono::duration<double>(messageUpdateSendInterval);
+        const std::int64_t now = Utils::GameUtils::CurrentTimeMillis();
+        const double gapMillis = static_cast<double>(messageUpdateSendInterval) * 1000.0;
         bool seen = s.errDic.contains(condition);
         // Our log lines mostly carry no stack trace; an empty one matches nothing, or the first
         // error of a run would silence every later one.
@@ -115,12 +115,13 @@ void ErrorReport::AddError(const std::string& condition, const std::string& stac
                     seen = true;
                     break;
                 }
-        const bool tooSoon = s.lastPostTime && now - *s.lastPostTime < gap;
+        const bool tooSoon =
+            s.lastPostTime && static_cast<double>(now - *s.lastPostTime) < gapMillis;
         s.lastPostTime = now;
         if (tooSoon || seen) return;
         s.errDic.emplace(condition, stackTrace);
         text = s.userInfo +
-               "\nTime:" + Utils::LocalTime::DefaultText(std::chrono::system_clock::now()) +
+               "\nTime:" + Utils::LocalTime::DefaultText(now) +
                "\nErrorCondition:" + condition + "\nErrorStackTrace" + stackTrace + "\n";
     }
     rt::Log::Info("错误日志汇报:" + text);
@@ -163,12 +164,6 @@ std::size_t ErrorReport::ReportedCount() {
     ReportState& s = State();
     std::lock_guard lock(s.mutex);
     return s.errDic.size();
-}
-
-void ErrorReport::SetClock(std::function<Clock::time_point()> now) {
-    ReportState& s = State();
-    std::lock_guard lock(s.mutex);
-    s.now = std::move(now);
 }
 
 }  // namespace VexaGames::Net

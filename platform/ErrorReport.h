@@ -1,8 +1,6 @@
 #pragma once
 
-#include <chrono>
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -13,11 +11,11 @@ namespace VexaGames::Net {
 /// Listens to the app's log and, while the server configuration asks for it, posts every
 /// error and exception line with the device's identity to the error-collection endpoint.
 /// Only the first of a burst (lines less than 0.1 s apart) and only the first of each
-/// condition or stack trace is reported in a run.
+/// condition or stack trace is reported in a run. The gap and the report's time are read from
+/// the app's calendar (GameUtils::CurrentTimeMillis), so a headless run counts them in
+/// simulated time.
 class ErrorReport {
   public:
-    using Clock = std::chrono::steady_clock;
-
     /// Minimum seconds between two reports.
     inline static float messageUpdateSendInterval = 0.1f;
     /// Request time limit in milliseconds.
@@ -48,8 +46,6 @@ class ErrorReport {
     static std::string userInfo();
     /// Conditions reported in this run.
     static std::size_t ReportedCount();
-    /// Where "now" comes from for the gap; null restores the steady clock (tests).
-    static void SetClock(std::function<Clock::time_point()> now);
 };
 
 }  // namespace VexaGames::Net

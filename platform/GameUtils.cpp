@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,7 @@
 #include "runtime/json/JsonText.h"
 #include "runtime/log/Log.h"
 #include "runtime/storage/Prefs.h"
+#include "runtime/time/Time.h"
 #include "runtime/ui/Utf8.h"
 
 namespace VexaGames::Utils {
@@ -27,16 +29,6 @@ namespace VexaGames::Utils {
 using namespace std::chrono;
 
 namespace {
-
-std::mutex& ClockMutex() {
-    static std::mutex m;
-    return m;
-}
-
-std::function<std::int64_t()>& TimeSource() {
-    static std::function<std::int64_t()> source;
-    return source;
-}
 
 std::string TwoDigits(std::int64_t v) {
     if (v == 0) return "00";
@@ -152,16 +144,11 @@ std::string GameUtils::GetUserLabel() {
 }
 
 std::int64_t GameUtils::CurrentTimeMillis() {
-    {
-        std::lock_guard lock(ClockMutex());
-        if (TimeSource()) return TimeSource()();
-    }
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    return rt::Calendar::NowMillis();
 }
 
 void GameUtils::SetTimeSource(std::function<std::int64_t()> nowMillis) {
-    std::lock_guard lock(ClockMutex());
-    TimeSource() = std::move(nowMillis);
+    rt::Calendar::SetSource(std::move(nowMillis));
 }
 
 DateTime GameUtils::ConvertTimeMillis(std::int64_t ms) {
@@ -203,9 +190,9 @@ std::string GameUtils::formatLeftTime(std::int64_t left) {
 }
 
 void GameUtils::RecordTime(const std::function<void()>& action, const std::string& name) {
-    auto start = steady_clock::now();
+    const rt::WallClock::Instant start = rt::WallClock::Now();
     action();
-    auto elapsed = duration_cast<milliseconds>(steady_clock::now() - start).count();
+    const auto elapsed = std::llround(rt::WallClock::SecondsSince(start) * 1000.0);
     rt::Log::Info("Execute " + name + ": " + std::to_string(elapsed) + "ms");
 }
 

@@ -61,7 +61,8 @@ class GameUtils {
     static std::string formatLeftTime(std::int64_t leftTime);
     /// Runs the action and logs how long it took.
     static void RecordTime(const std::function<void()>& action, const std::string& name);
-    /// Replaces the clock behind CurrentTimeMillis (tests); null restores the system clock.
+    /// Replaces the calendar behind CurrentTimeMillis (rt::Calendar::SetSource; the host and
+    /// tests); null restores the system clock.
     static void SetTimeSource(std::function<std::int64_t()> nowMillis);
 
     // Hashing and signature.

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "runtime/core/Random.h"
+
 namespace VexaGames::Utils {
 namespace {
 
@@ -35,7 +37,16 @@ std::string Hex(const std::uint8_t* b, std::size_t n) {
 
 Guid Guid::NewGuid() {
     Guid g;
-    FillRandom(g.bytes_.data(), g.bytes_.size());
+    if (rt::IndependentRandom::Seeded()) {
+        // A seeded run replays its installation: the same ids, so the same server draws.
+        for (std::size_t i = 0; i < g.bytes_.size(); i += 8) {
+            const std::uint64_t bits = rt::IndependentRandom::Bits();
+            for (std::size_t b = 0; b < 8; ++b)
+                g.bytes_[i + b] = static_cast<std::uint8_t>(bits >> (8 * b));
+        }
+    } else {
+        FillRandom(g.bytes_.data(), g.bytes_.size());
+    }
     g.bytes_[6] = static_cast<std::uint8_t>((g.bytes_[6] & 0x0F) | 0x40);  // version 4
     g.bytes_[8] = static_cast<std::uint8_t>((g.bytes_[8] & 0x3F) | 0x80);  // RFC 4122 variant
     return g;

@@ -106,7 +106,7 @@ void ThinkingDataTracker::trackEvent(const std::string& eventName, const std::st
 
     rt::Prefs& prefs = rt::Prefs::Instance();
     if (!prefs.HasKey(kFirstActiveTimeKey)) {
-        const auto now = std::chrono::system_clock::now();
+        const std::int64_t now = GameUtils::CurrentTimeMillis();
         prefs.SetString(kFirstActiveTimeKey, Utils::LocalTime::DefaultText(now));
         prefs.SetString(kFormatFirstActiveTimeKey, Utils::LocalTime::SlashedText(now));
     }

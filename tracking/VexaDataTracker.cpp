@@ -2,7 +2,6 @@
 
 #include <exception>
 #include <nlohmann/json.hpp>
-#include <random>
 
 #include "config/AppConfig.h"
 #include "config/GameConfigHelper.h"
@@ -10,6 +9,7 @@
 #include "platform/GamePlugin.h"
 #include "platform/GameUtils.h"
 #include "platform/PlatformInfo.h"
+#include "runtime/core/Random.h"
 #include "runtime/java/JavaBridge.h"
 #include "runtime/json/Record.h"
 #include "runtime/log/Log.h"
@@ -32,9 +32,10 @@ std::function<double()>& DrawSource() {
     return draw;
 }
 
+// From the independent generator: a seeded run replays whether it reports, and the draw
+// leaves the game's own sequence alone.
 double DefaultDraw() {
-    static std::mt19937_64 generator{std::random_device{}()};
-    return std::uniform_real_distribution<double>(0.0, 1.0)(generator);
+    return rt::IndependentRandom::Value();
 }
 
 std::string Info(const char* key) {

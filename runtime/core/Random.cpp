@@ -9,6 +9,7 @@ namespace {
 struct Generator {
     std::mutex mutex;
     std::mt19937_64 engine{std::random_device{}()};
+    bool seeded = false;  // by the host, rather than from the operating system
 };
 
 Generator& Shared() {
@@ -47,6 +48,7 @@ int RangeOf(Generator& g, int minInclusive, int maxExclusive) {
 void SeedOf(Generator& g, std::uint64_t seed) {
     std::lock_guard lock(g.mutex);
     g.engine.seed(seed);
+    g.seeded = true;
 }
 
 }  // namespace
@@ -78,6 +80,35 @@ void IndependentRandom::Seed(std::uint64_t seed) {
 
 int IndependentRandom::Range(int minInclusive, int maxExclusive) {
     return RangeOf(Independent(), minInclusive, maxExclusive);
+}
+
+}  // namespace rt
+
+namespace rt {
+
+void IndependentRandom::SeedFromSystem() {
+    Generator& g = Independent();
+    std::lock_guard lock(g.mutex);
+    g.engine.seed(std::random_device{}());
+    g.seeded = false;
+}
+
+bool IndependentRandom::Seeded() {
+    Generator& g = Independent();
+    std::lock_guard lock(g.mutex);
+    return g.seeded;
+}
+
+std::uint64_t IndependentRandom::Bits() {
+    Generator& g = Independent();
+    std::lock_guard lock(g.mutex);
+    return g.engine();
+}
+
+double IndependentRandom::Value() {
+    Generator& g = Independent();
+    std::lock_guard lock(g.mutex);
+    return static_cast<double>(g.engine() >> 11) * 0x1.0p-53;
 }
 
 }  // namespace rt

@@ -15,12 +15,14 @@
 
 #include "runtime/log/Log.h"
 #include "runtime/thread/MainThreadQueue.h"
+#include "runtime/time/Time.h"
 
 namespace rt {
 
 namespace detail {
 
-using SteadyTime = std::chrono::steady_clock::time_point;
+// Real time: an exchange's time-out passes on the wall clock, whatever clock the frames run on.
+using SteadyTime = WallClock::Instant;
 
 struct HttpExchange {
     HttpRequest request;
@@ -56,9 +58,8 @@ double TimeoutOf(const HttpRequest& request) {
 }
 
 SteadyTime DeadlineOf(const HttpRequest& request) {
-    return std::chrono::steady_clock::now() +
-           std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-               std::chrono::duration<double>(TimeoutOf(request)));
+    return WallClock::Now() + std::chrono::duration_cast<SteadyTime::duration>(
+                                  std::chrono::duration<double>(TimeoutOf(request)));
 }
 
 bool IsToken(std::string_view name) {
@@ -174,8 +175,7 @@ std::string Setup(Transfer& t) {
     // libcurl's defaults already verify; set anyway so no later default change can weaken it.
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    const double left =
-        std::chrono::duration<double>(t.deadline - std::chrono::steady_clock::now()).count();
+    const double left = std::chrono::duration<double>(t.deadline - WallClock::Now()).count();
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, Millis(left));
     if (request.connectTimeout > 0)
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, Millis(request.connectTimeout));
@@ -239,6 +239,27 @@ void Finish(Transfer& t, CURLcode code) {
             t.cancelled && *t.cancelled ? "HTTP request cancelled" : "HTTP client shut down";
     else
         t.response.error = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(code);
+}
+
+// Whether a finished transfer tells that the network carried it (an answer came, whatever it
+// said) or failed at the network level (no route, no connection, nothing back in time); other
+// outcomes (a cancel, a refused redirect, an oversized answer) tell nothing.
+std::optional<bool> NetworkOutcome(CURLcode code) {
+    switch (code) {
+        case CURLE_OK:
+            return true;
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_OPERATION_TIMEDOUT:
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_GOT_NOTHING:
+        case CURLE_SSL_CONNECT_ERROR:
+            return false;
+        default:
+            return std::nullopt;
+    }
 }
 
 struct Origin {
@@ -336,6 +357,7 @@ struct Http::Core {
     std::thread worker;
     std::atomic<bool> stopping{false};
     std::atomic<std::size_t> active{0};  // changed under `mutex`, so WaitUntilIdle sees each drop
+    std::atomic<bool> networkFailed{false};  // the last telling exchange failed at the network
     MainThreadQueue completions;
 
     std::mutex mutex;
@@ -452,6 +474,8 @@ struct Http::Core {
                 if (it == running.end()) continue;
                 Transfer& done = *it->transfer;
                 Finish(done, code);
+                if (const std::optional<bool> carried = NetworkOutcome(code))
+                    networkFailed = !*carried;
                 std::unique_ptr<Transfer> next;
                 if (code == CURLE_OK && !it->exchange->cancelled) next = NextHop(done);
                 if (next) {
@@ -637,6 +661,10 @@ bool Http::SameOrigin(const std::string& from, const std::string& to) {
     auto a = OriginOf(from);
     auto b = OriginOf(to);
     return a && b && *a == *b;
+}
+
+bool Http::NetworkReachable() const {
+    return !core_->networkFailed;
 }
 
 std::size_t Http::Active() const {

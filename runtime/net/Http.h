@@ -113,6 +113,11 @@ class Http {
     /// worker. No callback runs afterwards; later requests fail at once without a callback.
     void Shutdown();
 
+    /// False while the last exchange sent with Send that told anything failed at the network
+    /// level (no connection, no answer in time); true before any and once an answer came,
+    /// whatever its status. What the device would call its network state.
+    bool NetworkReachable() const;
+
     /// Exchanges sent and not yet finished on the worker.
     std::size_t Active() const;
     /// Finished exchanges waiting for the next Poll.

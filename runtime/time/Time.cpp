@@ -1,8 +1,52 @@
 #include "runtime/time/Time.h"
 
+#include <mutex>
+
 #include "runtime/app/Engine.h"
 
 namespace rt {
+
+namespace {
+
+struct CalendarSlot {
+    std::mutex mutex;
+    std::function<std::int64_t()> source;
+};
+
+CalendarSlot& Slot() {
+    static CalendarSlot* const slot = new CalendarSlot();  // read by threads during exit too
+    return *slot;
+}
+
+}  // namespace
+
+WallClock::Instant WallClock::Now() {
+    return std::chrono::steady_clock::now();
+}
+
+double WallClock::SecondsSince(Instant since) {
+    return std::chrono::duration<double>(Now() - since).count();
+}
+
+std::int64_t WallClock::UnixMillis() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::int64_t Calendar::NowMillis() {
+    CalendarSlot& slot = Slot();
+    {
+        std::lock_guard lock(slot.mutex);
+        if (slot.source) return slot.source();
+    }
+    return WallClock::UnixMillis();
+}
+
+void Calendar::SetSource(std::function<std::int64_t()> nowMillis) {
+    CalendarSlot& slot = Slot();
+    std::lock_guard lock(slot.mutex);
+    slot.source = std::move(nowMillis);
+}
 
 Time::State& Time::state() {
     if (Engine* e = Engine::Current()) return e->time();

@@ -154,10 +154,25 @@ class AdTest : public ::testing::Test {
             if (e.name == name) found.push_back(e);
         return found;
     }
+    /// The `index`-th event of that name; null when there is none (a failing check, not a
+    /// crash).
+    std::optional<TrackedEvent> Event(const std::string& name, std::size_t index = 0) const {
+        const std::vector<TrackedEvent> found = Events(name);
+        if (index < found.size()) return found[index];
+        return std::nullopt;
+    }
+    /// The parameter `key` of that event; "<no event>" or "<no key>" when it is missing.
+    std::string Param(const std::string& name, std::size_t index, const std::string& key) const {
+        const std::optional<TrackedEvent> e = Event(name, index);
+        if (!e) return "<no event>";
+        if (!e->parameters || !e->parameters->contains(key)) return "<no key>";
+        return e->parameters->at(key);
+    }
     /// The "numCount" of every event of that name.
     std::vector<std::string> Counts(const std::string& name) const {
         std::vector<std::string> counts;
-        for (const auto& e : Events(name)) counts.push_back(e.parameters->at("numCount"));
+        for (std::size_t i = 0; i < Events(name).size(); ++i)
+            counts.push_back(Param(name, i, "numCount"));
         return counts;
     }
 

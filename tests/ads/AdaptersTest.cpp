@@ -90,6 +90,45 @@ TEST_F(AdaptersTest, ThePercentageAdapterServesOnlyWhatItsNetworkEnables) {
     EXPECT_EQ(percent->GetAdapter().get(), percent.get());
 }
 
+// A show goes to the drawn network only when it says that kind of ad is ready.
+TEST_F(AdaptersTest, EveryShowOfThePercentageAdapterNeedsItsNetworksReadiness) {
+    auto percent = std::make_shared<PercentAdAdapter>();
+    ASSERT_TRUE(percent->Init({Fake("A")}));
+    FakeNetwork& net = *networks.at(0);
+    struct Case {
+        const char* call;
+        bool FakeNetwork::*ready;
+        void (PercentAdAdapter::*show)(AdShowListenerPtr, const std::string&);
+    };
+    for (const Case& c : {Case{"showReward", &FakeNetwork::rewardReady, &PercentAdAdapter::showRewardVideo},
+                          Case{"showInterstitial", &FakeNetwork::interstitialReady,
+                               &PercentAdAdapter::showInterstitialAd},
+                          Case{"showImageInterstitial", &FakeNetwork::imageReady,
+                               &PercentAdAdapter::showImageInterstitialAd}}) {
+        net.*c.ready = false;
+        (percent.get()->*c.show)(nullptr, "p");
+        EXPECT_EQ(net.Count(c.call), 0) << c.call << " while not ready";
+        net.*c.ready = true;
+        (percent.get()->*c.show)(nullptr, "p");
+        EXPECT_EQ(net.Count(c.call), 1) << c.call << " once ready";
+    }
+}
+
+// The composite preloads image interstitials only on members that show interstitials and
+// name an image unit.
+TEST_F(AdaptersTest, TheCompositesImagePreloadNeedsInterstitialsAndAnImageUnit) {
+    AdConfig both = Fake("A"), noInterstitials = Fake("B"), noImageUnit = Fake("C");
+    noInterstitials.enableInterstitial = false;
+    noImageUnit.imageInterstitialID = "";
+    auto composite = std::make_shared<VexaGames::ad::CompositeAdAdapter>();
+    composite->Init({both, noInterstitials, noImageUnit});
+    ASSERT_EQ(networks.size(), 3u);
+    composite->preloadImageInterstitialAd(false);
+    EXPECT_EQ(networks[0]->Count("preloadImageInterstitial"), 1);
+    EXPECT_EQ(networks[1]->Count("preloadImageInterstitial"), 0) << "interstitials off";
+    EXPECT_EQ(networks[2]->Count("preloadImageInterstitial"), 0) << "no image unit";
+}
+
 TEST_F(AdaptersTest, ADrawOfANetworkWithoutAdapterLeavesNothingToServe) {
     AdConfig c;
     c.adID = "nosuch";

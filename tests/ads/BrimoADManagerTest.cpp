@@ -4,6 +4,9 @@
 #include "desktop/plugins/DesktopPlugins.h"
 #include "platform/PlatformComponents.h"
 #include "platform/PlatformInfo.h"
+#include "runtime/net/HttpSystem.h"
+#include "tests/ads/AdScenarioSupport.h"
+#include "tests/support/PostPeer.h"
 #include "tests/ads/AdTestSupport.h"
 
 namespace brimo::test {
@@ -42,6 +45,29 @@ TEST_F(BrimoADManagerTest, AChineseDeviceIsToldToRestartAfterTheConfiguredNumber
     Glue().noAdTipsCount = 15;
     Glue().ShowRewardVideo("openRedPacket");
     EXPECT_EQ(tips.back(), "视频还没准备好，请尝试重启游戏") << "the limit before the network";
+}
+
+// Unless a test says otherwise, the network state is the run's HTTP client's: a Chinese
+// device that could not reach its servers is told to check its network, one that could is
+// told to try again later.
+TEST_F(BrimoADManagerTest, TheNoAdTipFollowsWhetherTheRunsLastExchangeReachedItsServer) {
+    FactsScope chinese(Speaking(SystemLanguage::ChineseSimplified));
+    auto& http = engine.AddSystem(std::make_unique<rt::HttpSystem>(rt::HttpSystem::Delivery::Lockstep));
+    RefusedPort refused;
+    PostPeer peer;
+    struct Step {
+        std::string url;
+        const char* tip;
+    };
+    for (const Step& step :
+         {Step{"http://127.0.0.1:" + std::to_string(refused.port()) + "/config", "连接失败，请检查您的网络"},
+          Step{peer.Url("/config"), "视频还没准备好，请稍后再试"}}) {
+        http.client().Send(rt::HttpRequest::Get(step.url));
+        engine.Frame();  // lockstep: the exchange has finished
+        Glue().ShowRewardVideo("openRedPacket");
+        ASSERT_FALSE(tips.empty());
+        EXPECT_EQ(tips.back(), step.tip) << step.url;
+    }
 }
 
 TEST_F(BrimoADManagerTest, OtherLanguagesGetTheLocalisedTip) {

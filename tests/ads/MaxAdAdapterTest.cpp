@@ -24,6 +24,16 @@ using VexaGames::Utils::GameUtils;
 
 constexpr std::int64_t kStart = 1'700'000'000'000;
 
+struct SilentRewardedListener : sdk::MaxRewardedAdListener {
+    void OnRewardedAdLoaded(const std::string&) override {}
+    void OnRewardedAdLoadFailed(const std::string&, int) override {}
+    void OnRewardedAdDisplayFailed(const std::string&, int) override {}
+    void OnRewardedAdDisplayed(const std::string&) override {}
+    void OnRewardedAdClicked(const std::string&) override {}
+    void OnRewardedAdHidden(const std::string&) override {}
+    void OnRewardedAdReceivedReward(const std::string&, const sdk::MaxReward&) override {}
+};
+
 class MaxAdAdapterTest : public AdTest {
   protected:
     MaxAdAdapterTest() {
@@ -58,6 +68,14 @@ class MaxAdAdapterTest : public AdTest {
     }
     /// Events are handed to the main thread; a frame or two runs them.
     void Drain() { engine.RunFrames(2); }
+    /// The SDK's one live rewarded listener; a listener that hears nothing (and a failed
+    /// check) when there is not exactly one, so the test goes on to fail, not crash.
+    std::shared_ptr<sdk::MaxRewardedAdListener> RewardedListener() {
+        auto live = fake->Rewarded();
+        EXPECT_EQ(live.size(), 1u) << "live rewarded listeners";
+        if (live.size() == 1) return live[0];
+        return std::make_shared<SilentRewardedListener>();
+    }
 
     std::shared_ptr<FakeMaxSdk> fake = std::make_shared<FakeMaxSdk>();
     std::int64_t now = kStart;
@@ -160,10 +178,29 @@ TEST_F(MaxAdAdapterTest, ABusyStateThatNeverEndsIsClearedOnlyWithALoadTimeout) {
         } else {
             EXPECT_EQ(fake->Count(load), 2) << "30 s after the load started";
             EXPECT_EQ(Events(c.timeoutEvent).size(), 1u);
-            EXPECT_FALSE(Events(c.timeoutEvent)[0].parameters.has_value());
+            const auto timeout = Event(c.timeoutEvent);
+            EXPECT_TRUE(timeout && !timeout->parameters) << "sent without parameters";
             EXPECT_EQ(busy.startBusyTime(), kStart + 30'000) << "the new load's start";
         }
     }
+}
+
+TEST_F(MaxAdAdapterTest, AVideoClosedBeforeItsRewardClearsBusySoTheFormatLoadsAgain) {
+    AdConfig c = Max();
+    c.loadTimeout = 0;  // only the SDK's events end a busy state
+    auto adapter = Make(c);
+    PreloadReward(*adapter);
+    fake->readyRewarded.insert("r1");
+    adapter->showRewardVideo(std::make_shared<AdShowListener>(), "openRedPacket");
+    fake->readyRewarded.erase("r1");
+    auto rewarded = RewardedListener();
+    rewarded->OnRewardedAdDisplayed("r1");
+    rewarded->OnRewardedAdHidden("r1");  // closed before the reward
+    Drain();
+    EXPECT_FALSE(adapter->rewardCallback()->isBusy());
+    Seconds(1000);
+    PreloadReward(*adapter);
+    EXPECT_EQ(fake->Count("LoadRewardedAd r1"), 2) << "the next load is not blocked";
 }
 
 TEST_F(MaxAdAdapterTest, IgnoringBusyLoadsWhileBusyAndKeepsTheFirstStartTime) {
@@ -183,7 +220,7 @@ TEST_F(MaxAdAdapterTest, LoadErrorsAreCountedPerUnitAndCodeAndReportedOncePerInt
     c.reportInterval = 60;
     auto adapter = Make(c);
     PreloadReward(*adapter);
-    auto rewarded = fake->Rewarded().at(0);
+    auto rewarded = RewardedListener();
     for (int code : {204, 204, -5001}) rewarded->OnRewardedAdLoadFailed("r1", code);
     Drain();
     EXPECT_FALSE(adapter->rewardCallback()->isBusy()) << "a load failure clears busy";
@@ -192,7 +229,7 @@ TEST_F(MaxAdAdapterTest, LoadErrorsAreCountedPerUnitAndCodeAndReportedOncePerInt
     Seconds(1);
     PreloadReward(*adapter);
     ASSERT_EQ(Events("RewardError").size(), 1u);
-    EXPECT_EQ(*Events("RewardError")[0].parameters,
+    EXPECT_EQ(Event("RewardError")->parameters,
               (VexaGames::ad::AdSeams::Parameters{{"r1204", "2"}, {"r1-5001", "1"}}));
     EXPECT_TRUE(adapter->rewardErrors()->empty());
 
@@ -201,10 +238,13 @@ TEST_F(MaxAdAdapterTest, LoadErrorsAreCountedPerUnitAndCodeAndReportedOncePerInt
     Seconds(59);
     PreloadReward(*adapter);
     EXPECT_EQ(Events("RewardError").size(), 1u) << "within the interval";
-    Seconds(2);
+    Seconds(1);
     PreloadReward(*adapter);
-    ASSERT_EQ(Events("RewardError").size(), 2u);
-    EXPECT_EQ(*Events("RewardError")[1].parameters,
+    EXPECT_EQ(Events("RewardError").size(), 1u) << "at exactly the interval: not yet";
+    Seconds(0.001);
+    PreloadReward(*adapter);
+    ASSERT_EQ(Events("RewardError").size(), 2u) << "just past the interval";
+    EXPECT_EQ(Event("RewardError", 1)->parameters,
               (VexaGames::ad::AdSeams::Parameters{{"r1204", "1"}}));
     EXPECT_TRUE(Events("InterstitialError").empty());
 }
@@ -228,8 +268,9 @@ TEST_F(MaxAdAdapterTest, AWatchedRewardedViewReportsShowCloseAndDismissOnTheMain
 
     adapter->showRewardVideo(listener, "openRedPacket");
     EXPECT_EQ(fake->Count("ShowRewardedAd r1"), 1);
-    std::thread sdkThread([this] {
-        auto rewarded = fake->Rewarded().at(0);
+    // Taken before the thread starts: a check that fails there fails the test, not the binary.
+    auto rewarded = RewardedListener();
+    std::thread sdkThread([rewarded] {
         rewarded->OnRewardedAdDisplayed("r1");
         rewarded->OnRewardedAdClicked("r1");
         rewarded->OnRewardedAdReceivedReward("r1", {"coin", 1});
@@ -243,12 +284,12 @@ TEST_F(MaxAdAdapterTest, AWatchedRewardedViewReportsShowCloseAndDismissOnTheMain
     for (auto id : threads) EXPECT_EQ(id, std::this_thread::get_id());
     for (const char* e :
          {"Max_RewardedVideo_Show", "Max_RewardedVideo_Click", "Max_RewardedVideo_ismiss"}) {
-        ASSERT_EQ(Events(e).size(), 1u) << e;
-        EXPECT_EQ(Events(e)[0].parameters->at("position"), "openRedPacket");
+        EXPECT_EQ(Events(e).size(), 1u) << e;
+        EXPECT_EQ(Param(e, 0, "position"), "openRedPacket") << e;
     }
     // A view that fails to show clears busy and tells the show listener.
     adapter->rewardCallback()->setBusy(true);
-    fake->Rewarded().at(0)->OnRewardedAdDisplayFailed("r1", -23);
+    rewarded->OnRewardedAdDisplayFailed("r1", -23);
     std::string error;
     listener->onErrorListener +=
         [&](const std::string& id, const std::string& m) { error = id + ":" + m; };
@@ -270,15 +311,16 @@ TEST_F(MaxAdAdapterTest, AnInterstitialReportsTheConfiguredUnitOnShowAndDismisse
     listener->onCloseListener += [&](const std::string&, double) { heard.push_back("close"); };
     adapter->showInterstitialAd(listener, "CloseRedPacketWaitOpen");
     adapter->interstitialCallback()->setBusy(true);
-    auto interstitial = fake->Interstitial().at(0);
+    auto interstitials = fake->Interstitial();
+    ASSERT_EQ(interstitials.size(), 1u);
+    auto interstitial = interstitials[0];
     interstitial->OnInterstitialDisplayed("network-unit");
     interstitial->OnInterstitialHidden("network-unit");
     Drain();
     EXPECT_EQ(heard, (std::vector<std::string>{"show i1", "dismiss network-unit"}));
     EXPECT_FALSE(adapter->interstitialCallback()->isBusy());
-    ASSERT_EQ(Events("Max_Interstitial_Show").size(), 1u);
-    EXPECT_EQ(Events("Max_Interstitial_Show")[0].parameters->at("position"),
-              "CloseRedPacketWaitOpen");
+    EXPECT_EQ(Events("Max_Interstitial_Show").size(), 1u);
+    EXPECT_EQ(Param("Max_Interstitial_Show", 0, "position"), "CloseRedPacketWaitOpen");
 }
 
 TEST_F(MaxAdAdapterTest, HidingTheNativeSlotLeavesAFreshHiddenOneAtTheDefaultPlace) {
@@ -303,6 +345,7 @@ TEST_F(MaxAdAdapterTest, HidingTheNativeSlotLeavesAFreshHiddenOneAtTheDefaultPla
     EXPECT_EQ(adapter->GetNativeX(), static_cast<float>(x));
     EXPECT_EQ(adapter->GetNativeY(), static_cast<float>(y));
     const std::string atDefault = "CreateMRec n1 " + std::to_string(x) + " " + std::to_string(y);
+    ASSERT_FALSE(fake->calls.empty());
     EXPECT_EQ(fake->calls.back(), atDefault);
 
     fake->calls.clear();
@@ -327,7 +370,7 @@ TEST_F(MaxAdAdapterTest, TheRegistryMakesItForMaxAndTheAdManagerHearsTheRewardAn
     listener->onCloseListener += [&](const std::string&, double) { paid = true; };
     Ads().ShowRewardBasedVideoWithKey(listener, "openRedPacket");
     EXPECT_TRUE(Ads().isShowReward);
-    auto rewarded = fake->Rewarded().at(0);
+    auto rewarded = RewardedListener();
     rewarded->OnRewardedAdReceivedReward("r1", {});
     rewarded->OnRewardedAdHidden("r1");
     Drain();

@@ -5,6 +5,7 @@
 
 #include "ads/ReenterAd.h"
 #include "ads/SplashApplicationStateListener.h"
+#include "config/GameConfigHelper.h"
 #include "desktop/plugins/DesktopPlugins.h"
 #include "platform/GameUtils.h"
 #include "platform/MainThreadDispatcher.h"
@@ -61,6 +62,20 @@ TEST_F(ReenterAdTest, ASplashAtMostOncePerConfiguredMinutesSinceTheLastOne) {
     settings.ReenterAdTime = 0;
     for (int i = 0; i < 3; ++i) AtMinutes(6.5);
     EXPECT_EQ(Splashes(), 6) << "every return";
+}
+
+TEST_F(ReenterAdTest, AfterAStartOnTheBuiltInCopyTheServerCopysMinutesCount) {
+    settings.ReenterAdTime = 3;  // the built-in copy the ads started on
+    InitWithSplashNetwork();
+    AtMinutes(0);
+    auto server = std::make_shared<VexaGames::Config::DefaultGameConfig>();
+    server->ReenterAdTime = 10;
+    VexaGames::Config::GameConfigHelper::SetGameConfig(server);
+    AtMinutes(5);
+    EXPECT_EQ(Splashes(), 1) << "5 minutes are below the server copy's 10";
+    AtMinutes(10);
+    EXPECT_EQ(Splashes(), 2);
+    VexaGames::Config::GameConfigHelper::Reset();
 }
 
 TEST_F(ReenterAdTest, AnUnreadableTimeOrNoConfigurationShowsTheSplash) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/NativeADSizeCalc.h"
 #include "ads/RewardAdCloseHandler.h"
 #include "config/GameConfigHelper.h"
 #include "platform/ErrorReport.h"
@@ -73,6 +74,8 @@ TEST_P(StaticStartsTest, AnyOrderGivesTheSameStart) {
     EXPECT_EQ(Count("TDP.track(app_active|"), 1u);
     EXPECT_EQ(Count("TD.OnEvent(APP_Active"), 1u);
     EXPECT_FALSE(VexaGames::Net::ErrorReport::userInfo().empty());
+    EXPECT_EQ(engine->scene().FindAll<VexaGames::ad::NativeADSizeCalc>().size(), 1u)
+        << "the native-ad sizer is made at start, not at its first use";
 
     // Nothing left the device: the maker's tracker waits for the server copy.
     Frames(3);

@@ -91,6 +91,11 @@ TEST(OptionsTest, BotSessionOptions) {
     EXPECT_EQ(r.options.botSession, 7);
     EXPECT_EQ(brimo::ParseOptions({"--bot", "1"}).options.clockStartMs,
               brimo::Options::kDefaultClockStartMs);
+    // Every headless run has the simulated clock, the bot's or not.
+    const brimo::ParseResult script =
+        brimo::ParseOptions({"--headless", "--clock-start", "2026-03-01T12:30:05Z"});
+    ASSERT_EQ(script.error, "");
+    EXPECT_EQ(script.options.clockStartMs, 1772368205000);
 }
 
 TEST(OptionsTest, DataDirFollowsXdg) {

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "tests/support/TempDir.h"
 
 extern char** environ;
@@ -221,6 +223,50 @@ TEST(ProgramTest, ASeededScriptReplaysTheSameGameOnAFreshAndAUsedDataDirectory) 
     EXPECT_EQ(fresh["merges"], used["merges"]);
     EXPECT_EQ(fresh["balls"], used["balls"]);
     EXPECT_EQ(fresh["config_label"], used["config_label"]);
+}
+
+// Identities a fresh installation draws, as stored in its settings.
+std::map<std::string, std::string> Identities(const fs::path& data) {
+    std::map<std::string, std::string> ids;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2((data / "prefs.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db,
+                               "SELECT key, value FROM prefs WHERE key IN "
+                               "('__CommonUtils_UDID___', '__desktop_installation_id__')",
+                               -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW)
+                ids[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] =
+                    reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return ids;
+}
+
+// A seed replays a fresh installation too: its device and installation ids, which the servers
+// key their draws by. Without a seed each installation is a new device.
+TEST(ProgramTest, AFreshInstallationsIdentitiesFollowTheSeed) {
+    TempDir dir;
+    auto run = [&](const std::string& name, std::vector<std::string> seed) {
+        seed.insert(seed.end(), {"--frames", "400"});
+        const Outcome r = RunProgram(dir / name, seed);
+        EXPECT_EQ(r.code, 0) << r.err;
+        return Identities(dir / name);
+    };
+    const auto first = run("seed9-a", {"--seed", "9"});
+    ASSERT_EQ(first.size(), 2u) << "both ids were made";
+    EXPECT_EQ(run("seed9-b", {"--seed", "9"}), first);
+    const auto other = run("seed10", {"--seed", "10"});
+    const auto unseeded = run("unseeded", {});
+    for (const auto* ids : {&other, &unseeded})
+        for (const auto& [key, value] : first) {
+            ASSERT_TRUE(ids->contains(key)) << key;
+            EXPECT_NE(ids->at(key), value) << key;
+        }
+    // The device id ends in the calendar's time of its making: the simulated clock's.
+    EXPECT_EQ(first.at("__CommonUtils_UDID___").rfind("-17676000000"), 36u);
 }
 
 // The README's example play scripts are ones a reader can run as they stand, with no server:

@@ -24,8 +24,8 @@ using nlohmann::json;
 
 // Merges fly coins from the list the login handed out into the gold counter; the bubble comes
 // up, is tapped, the server pays it, and closing the reward window flies that gold in too.
-// Headless clocks run faster than real time, so the game's gold pacing (real seconds) and the
-// server's are off here; the bubble comes after 3 simulated seconds.
+// The server here keeps its own clock while the game's runs simulated, so both gold pacings
+// are off; the bubble comes after 3 simulated seconds.
 class GoldBubbleScenarioTest : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -109,7 +109,9 @@ TEST_F(RedPacketScenarioTest, MergesBringAPacketARewardedVideoOpensItAndMoneyIsW
 
     json drops = json::array();
     double at = 1.0;
-    for (double x : {-2.6, 2.6, -1.3, 1.3, 0.0, -2.0}) {
+    // Five pairs merge into the packet; a drop while its panel covers the board would wait
+    // for the board and fail the run.
+    for (double x : {-2.6, 2.6, -1.3, 1.3, 0.0}) {
         for (double dx : {0.0, 0.05})
             drops.push_back({{"at", at}, {"drop", {{"x", x + dx}, {"level", 1}}}});
         at += 1.0;
@@ -139,6 +141,7 @@ TEST_F(RedPacketScenarioTest, MergesBringAPacketARewardedVideoOpensItAndMoneyIsW
     Outcome opened = Play(0, open);
     ASSERT_EQ(opened.exitCode, 0) << opened.log;
     const json& r = opened.report;
+    EXPECT_EQ(r["drops"], 10) << "the board took every drop";
     EXPECT_EQ(r["ads_shown"]["reward"], 1) << "opened through the simulated network's video";
     EXPECT_EQ(r["ads_rewarded"], 1);
     EXPECT_EQ(r["red_opened"], 1);

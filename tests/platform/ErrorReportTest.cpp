@@ -7,7 +7,9 @@
 #include "config/DefaultGameConfig.h"
 #include "config/GameConfigHelper.h"
 #include "desktop/plugins/DesktopPlugins.h"
+#include "platform/GameUtils.h"
 #include "platform/HttpReport.h"
+#include "platform/LocalTime.h"
 #include "runtime/storage/Prefs.h"
 #include "tests/platform/PlatformTestSupport.h"
 #include "tests/support/PostPeer.h"
@@ -29,12 +31,14 @@ class ErrorReportTest : public ::testing::Test {
         settings.dataDir = dir.path();
         brimo::RegisterDesktopPlugins(*bridge.backend, settings);
         ErrorReport::SetEndpoint(peer.Url(""));
-        ErrorReport::SetClock([this] { return now; });
+        VexaGames::Utils::GameUtils::SetTimeSource([this] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
+        });
         ErrorReport::StaticStart();
     }
     ~ErrorReportTest() override {
         ErrorReport::Stop();
-        ErrorReport::SetClock(nullptr);
+        VexaGames::Utils::GameUtils::SetTimeSource(nullptr);
         ErrorReport::SetEndpoint("");
         GameConfigHelper::Reset();
         rt::Prefs::Instance().DeleteAll();
@@ -61,7 +65,8 @@ class ErrorReportTest : public ::testing::Test {
     brimo::test::FactsScope facts{VexaGames::Utils::PlatformInfo::Get()};
     brimo::test::PostPeer peer;
     brimo::test::LogLines log;
-    ErrorReport::Clock::time_point now{};
+    // The app's calendar, as time since the epoch.
+    std::chrono::milliseconds now{1'700'000'000'000};
 };
 
 TEST_F(ErrorReportTest, OnlyErrorLinesAndOnlyWhileTheServerConfigurationAsks) {
@@ -119,9 +124,12 @@ TEST_F(ErrorReportTest, TheReportCarriesTheIdentityInItsFrame) {
     ASSERT_GT(text.size(), head.size() + tail.size());
     EXPECT_EQ(text.substr(0, head.size()), head);
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
-    EXPECT_TRUE(std::regex_match(text.substr(head.size(), text.size() - head.size() - tail.size()),
-                                 std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")))
+    // The time is the app's calendar's, not the machine's.
+    EXPECT_EQ(text.substr(head.size(), text.size() - head.size() - tail.size()),
+              VexaGames::Utils::LocalTime::DefaultText(now.count()))
         << text;
+    EXPECT_TRUE(std::regex_match(VexaGames::Utils::LocalTime::DefaultText(now.count()),
+                                 std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")));
 }
 
 TEST(HttpReportTest, ShortAndLongFrames) {

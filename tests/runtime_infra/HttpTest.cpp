@@ -393,6 +393,27 @@ TEST_F(HttpTest, RefusedConnectionIsATransportError) {
     EXPECT_EQ(r.status, 0);
     EXPECT_FALSE(r.error.empty());
     EXPECT_FALSE(http_.SendBlocking(HttpRequest::Get(url)).ok());
+
+    // The client's network state follows the last exchange that tells it: any answer means
+    // the network carried it, a refused connection or a time-out that it did not.
+    EXPECT_FALSE(http_.NetworkReachable());
+    auto held = HttpRequest::Get(peer_.Url("/hold"));
+    held.timeout = 0.2;
+    auto invalid = HttpRequest::Get(peer_.Url("/hello"));
+    invalid.headers.emplace_back("Bad Name", "x");
+    struct Step {
+        const char* what;
+        HttpRequest request;
+        bool reachable;
+    };
+    for (const Step& step : {Step{"an answer of 500", HttpRequest::Get(peer_.Url("/status/500")), true},
+                             Step{"a time-out", held, false},
+                             Step{"a request refused before sending", invalid, false},
+                             Step{"an answer", HttpRequest::Get(peer_.Url("/hello")), true},
+                             Step{"a refused connection", HttpRequest::Get(url), false}}) {
+        Exchange(step.request);
+        EXPECT_EQ(http_.NetworkReachable(), step.reachable) << "after " << step.what;
+    }
     close(fd);
 }
 

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/GameUtils.h"
+#include "runtime/core/Random.h"
 #include "runtime/storage/Prefs.h"
 #include "tests/tracking/TrackingTestSupport.h"
 #include "tracking/DataTrackingManager.h"
@@ -103,6 +104,31 @@ TEST_F(VexaDataTrackerTest, SamplingAgainstTheConfiguredProbability) {
     EXPECT_EQ(events->WaitFor(2).size(), 2u);
 }
 
+// Without a test's draw the sampling comes from the independent generator: a seeded run
+// replays its decision, and the seeds still share it out at the configured probability.
+TEST_F(VexaDataTrackerTest, TheSamplingDrawReplaysWithTheSeed) {
+    auto decide = [&](std::uint64_t seed) {
+        VexaDataTracker::ResetStatics();
+        rt::IndependentRandom::Seed(seed);
+        DefaultGameConfig config = TrackerOn();
+        config.openDataTrackerProbability = 0.5;
+        ServerConfig(config);
+        Start();
+        Frames();
+        EXPECT_TRUE(VexaDataTracker::IsTrackInit);
+        return VexaDataTracker::shouldTrack;
+    };
+    int tracked = 0;
+    for (std::uint64_t seed = 1; seed <= 16; ++seed) {
+        const bool first = decide(seed);
+        EXPECT_EQ(decide(seed), first) << "seed " << seed;
+        tracked += first ? 1 : 0;
+    }
+    EXPECT_GT(tracked, 0);
+    EXPECT_LT(tracked, 16);
+    rt::IndependentRandom::SeedFromSystem();
+}
+
 TEST_F(VexaDataTrackerTest, SwitchedOffThereIsNoDrawAndNothingGoesOut) {
     const int sentBefore = VexaGames::Net::EventReport::GetInstance().Sent();
     DefaultGameConfig off = TrackerOn();
@@ -154,6 +180,39 @@ TEST_F(VexaDataTrackerTest, RevenueAndPluginFieldsNeverReplaceTheEventsOwn) {
     VexaDataTracker::Instance()->trackEvent("Uparpu_RewardedVideo_Show", "", std::nullopt,
                                             std::nullopt);
     EXPECT_TRUE(calls.Starting("AH.").empty());
+}
+
+// Base events have a switch of their own: with the tracker on they go only while it is on.
+TEST_F(VexaDataTrackerTest, BaseEventsFollowTheirOwnSwitch) {
+    for (bool base : {false, true}) {
+        SCOPED_TRACE(base ? "base on" : "base off");
+        VexaDataTracker::ResetStatics();
+        DefaultGameConfig config = TrackerOn();
+        config.openDataTrackerBase = base;
+        ServerConfig(config);
+        Start();
+        Frames();
+        ASSERT_TRUE(VexaDataTracker::shouldTrack);
+        const int before = VexaGames::Net::EventReport::GetInstance().Sent();
+        VexaDataTracker::trackBase("Base_Reception");
+        EXPECT_EQ(VexaGames::Net::EventReport::GetInstance().Sent() - before, base ? 1 : 0);
+    }
+}
+
+// Both ad-show events of the plug-in's network carry its parameters.
+TEST_F(VexaDataTrackerTest, ThePluginsParametersEnrichBothAdShowEvents) {
+    DefaultGameConfig config = TrackerOn();
+    config.openAH = true;
+    ServerConfig(config);
+    Start();
+    Frames();
+    ahParams = R"({"ah_flag":1})";
+    std::size_t posts = 1;  // the tracker's "Init"
+    for (const char* event : {"Uparpu_RewardedVideo_Show", "Uparpu_Interstitial_Show"}) {
+        VexaDataTracker::Instance()->trackEvent(event, "", EventParameters{{"position", "p"}},
+                                                std::nullopt);
+        EXPECT_EQ(ParamsOf(event, ++posts), Json({{"position", "p"}, {"ah_flag", "1"}})) << event;
+    }
 }
 
 TEST_F(VexaDataTrackerTest, LoginRecordCarriesTheIdentity) {
