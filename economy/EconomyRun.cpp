@@ -604,6 +604,7 @@ int RunEconomy(const RunOptions& o, std::ostream& out, std::ostream& err) {
         }
         files.chart = o.chart;
         files.perSession = o.perSession;
+        files.partOfRun = o.shardCount > 0;
         if (ReportSaved(files, out, err) != 0) code = 1;
     }
     if (!failures.empty()) {

@@ -118,7 +118,7 @@ std::string LabelOfLines(const Saved& s) {
 }
 
 // The files of one group: every one described alike but for its shard, shards complete.
-bool CheckGroup(const std::vector<const Saved*>& group, std::string& error) {
+bool CheckGroup(const std::vector<const Saved*>& group, bool partOfRun, std::string& error) {
     const Saved* described = nullptr;
     for (const Saved* s : group) {
         if (!s->run) continue;
@@ -161,7 +161,7 @@ bool CheckGroup(const std::vector<const Saved*>& group, std::string& error) {
             }
         }
     }
-    const int count = described->run->shardCount;
+    const int count = partOfRun ? 0 : described->run->shardCount;
     for (int k = 0; k < count; ++k)
         if (!shards.count(k)) {
             error = "shard " + std::to_string(k) + "/" + std::to_string(count) + " of " + described->run->economy +
@@ -221,7 +221,7 @@ int ReportSaved(const ReportFiles& files, std::ostream& out, std::ostream& err) 
     }
     for (const auto& group : groups) {
         std::string error;
-        if (!CheckGroup(group, error)) {
+        if (!CheckGroup(group, files.partOfRun, error)) {
             err << "brimo-economy: " << error << '\n';
             return 1;
         }

@@ -44,6 +44,7 @@ std::string ValueText(const nlohmann::ordered_json& value);
 struct ReportFiles {
     std::vector<std::filesystem::path> a, b;  // b: --vs
     std::filesystem::path chart, perSession;
+    bool partOfRun = false;  // a shard's own report: the other shards are not asked for
 };
 /// The report of saved session files: the table to `out`, messages to `err`; the exit code (0,
 /// 1 on a file that is missing, malformed or does not fit with the others).
