@@ -389,6 +389,15 @@ TEST(EconomyRunTest, AThreeDayRunCarriesTheStoredBalancesAcrossDays) {
     EXPECT_NE(run.out.find("(N=2 players)"), std::string::npos) << run.out;
 }
 
+// GNU parallel's path, or nothing when it is not installed.
+fs::path Parallel() {
+    std::istringstream path(std::getenv("PATH") ? std::getenv("PATH") : "");
+    for (std::string folder; std::getline(path, folder, ':');)
+        if (!folder.empty() && access((fs::path(folder) / "parallel").c_str(), X_OK) == 0)
+            return fs::path(folder) / "parallel";
+    return {};
+}
+
 struct ShardCase {
     std::vector<std::string> args;  // of the run, the same for the whole run and its shards
     int shards;
@@ -406,7 +415,7 @@ void ExpectShardsMergeIntoTheWholeRun(const ShardCase& c, bool parallel) {
     shardArgs.insert(shardArgs.end(), {"--out", (dir / "shards").string()});
     if (parallel) {
         // parallel starts each shard from its argument vector, without a shell.
-        std::vector<std::string> args = {"parallel", "--will-cite", "--halt", "now,fail=1", "-j",
+        std::vector<std::string> args = {Parallel().string(), "--will-cite", "--halt", "now,fail=1", "-j",
                                          std::to_string(c.shards), BRIMO_ECONOMY};
         args.insert(args.end(), shardArgs.begin(), shardArgs.end());
         args.insert(args.end(), {"--shard", "{}/" + std::to_string(c.shards), ":::"});
@@ -458,10 +467,7 @@ TEST(EconomyRunTest, ShardsMergedAreTheWholeRunByteForByte) {
 
 // The same with shards of a run over days side by side under GNU parallel, as on a cluster.
 TEST(EconomyRunTest, ShardsRunByGnuParallelMergeIntoTheWholeRun) {
-    bool found = false;
-    std::istringstream path(std::getenv("PATH") ? std::getenv("PATH") : "");
-    for (std::string folder; std::getline(path, folder, ':');) found = found || access((fs::path(folder) / "parallel").c_str(), X_OK) == 0;
-    if (!found)
+    if (Parallel().empty())
         GTEST_SKIP() << "GNU parallel is not installed (scripts/install-deps.sh --test installs it)";
     ExpectShardsMergeIntoTheWholeRun(
         {{"--economy", (kEconomies / "default.json").string(), "--sessions", "4", "--days", "2", "--minutes", "1",
