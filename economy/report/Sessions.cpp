@@ -176,7 +176,7 @@ std::string IndexText(double v) {
 void AddCounts(std::vector<std::pair<std::string, double>>& into,
                const std::vector<std::pair<std::string, double>>& add) {
     for (const auto& [key, n] : add) {
-        auto it = std::find_if(into.begin(), into.end(), [&](const auto& e) { return e.first == key; });
+        auto it = std::find_if(into.begin(), into.end(), [&key = key](const auto& e) { return e.first == key; });
         if (it == into.end())
             into.emplace_back(key, n);
         else
@@ -221,7 +221,7 @@ Session MergeDays(const std::vector<Session>& days) {
         }
         for (const auto& [level, at] : d.reachableMin) {
             auto it = std::find_if(m.reachableMin.begin(), m.reachableMin.end(),
-                                   [&](const auto& e) { return e.first == level; });
+                                   [&level = level](const auto& e) { return e.first == level; });
             if (it == m.reachableMin.end()) {
                 m.reachableMin.emplace_back(level, std::nullopt);
                 m.reachedDay.emplace_back(level, std::nullopt);
