@@ -118,13 +118,16 @@ struct Entry {
     double dash = 0;
 };
 
-void DrawLegend(Canvas& canvas, Fonts& fonts, const Rect& r, const std::vector<Entry>& entries) {
+// In the panel's top left corner, or its bottom right one.
+void DrawLegend(Canvas& canvas, Fonts& fonts, const Rect& r, const std::vector<Entry>& entries,
+                bool bottomRight = false) {
     if (entries.empty()) return;
     TTF_Font* font = fonts.Get(16);
     double width = 0;
     for (const Entry& e : entries) width = std::max(width, TextWidth(font, e.label));
-    const double x = r.left + 16, y = r.top + 12;
     const double boxW = width + 72, boxH = 14 + 28.0 * static_cast<double>(entries.size());
+    const double x = bottomRight ? r.right - 16 - boxW : r.left + 16;
+    const double y = bottomRight ? r.bottom - 12 - boxH : r.top + 12;
     canvas.Fill(static_cast<int>(x), static_cast<int>(y), static_cast<int>(x + boxW), static_cast<int>(y + boxH), kWhite);
     canvas.Line(x, y, x + boxW, y, 1, kGrid);
     canvas.Line(x, y + boxH, x + boxW, y + boxH, 1, kGrid);
@@ -285,7 +288,8 @@ bool WriteSweepChart(const std::string& economy, const std::string& key, const s
                curve("margin: revenue - withdrawn - withdrawable (yuan)", ColorAt(3), kDash)},
               x, "no eCPM given: no revenue, no margin");
     DrawLegend(canvas, fonts, kPanels[2],
-               {{"ad revenue - withdrawn", ColorAt(2)}, {"ad revenue - withdrawn - withdrawable balances", ColorAt(3), kDash}});
+               {{"ad revenue - withdrawn", ColorAt(2)}, {"ad revenue - withdrawn - withdrawable balances", ColorAt(3), kDash}},
+               true);
     return Save(canvas, path, error);
 }
 
