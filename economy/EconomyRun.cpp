@@ -84,8 +84,9 @@ Options:
 chart. Several files of one economy are the shards of one run, merged; the files of a sweep
 give the sweep's table and chart.
 
-Each session plays in DIR/<label>/session-<i> (its settings, brimo.log, session.out and
-session.err; day-<d>.out and .err over days) with TZ=UTC; each economy's server keeps
+Each session plays in DIR/<label>/session-<i> (DIR/<label>.sweep-<v>/session-<i> for a
+sweep's value: its settings, brimo.log, session.out and session.err; day-<d>.out and .err
+over days) with TZ=UTC; each economy's server keeps
 DIR/devserver-<label>.db and .log, started with DIR/economy-<label>.json.
 
 Exit codes: 0 done; 1 a failure (a program missing, an economy file the server refuses, a
