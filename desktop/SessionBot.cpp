@@ -142,17 +142,21 @@ void SessionBot::Sample(const Json& report, double now) {
     if (report.contains("ads_shown")) adsShown_ = report["ads_shown"];
 
     // Earned figures count every rise of the balance; a withdrawal lowers it and earns nothing.
+    // What the balances held when the session began (stored on the device, restored by the
+    // login) was earned by earlier sessions: it is the base the rises are counted from.
+    const vexa::RedEnvelopeManager* manager = vexa::RedEnvelopeManager::Instance();
+    const bool loggedIn = manager && manager->isLoginSuccess;
     const long long cents = Cents(report.value("money", 0.0));
-    if (lastMoneyCents_ >= 0 && cents > lastMoneyCents_) moneyCents_ += cents - lastMoneyCents_;
-    if (lastMoneyCents_ < 0) moneyCents_ += std::max(0LL, cents);
-    lastMoneyCents_ = cents;
     const long long gold = report.value("gold", 0LL);
-    if (lastGold_ >= 0 && gold > lastGold_) gold_ += gold - lastGold_;
-    if (lastGold_ < 0) gold_ += std::max(0LL, gold);
+    if (balancesSettled_) {
+        if (cents > lastMoneyCents_) moneyCents_ += cents - lastMoneyCents_;
+        if (gold > lastGold_) gold_ += gold - lastGold_;
+    }
+    balancesSettled_ = loggedIn;
+    lastMoneyCents_ = cents;
     lastGold_ = gold;
 
-    const vexa::RedEnvelopeManager* manager = vexa::RedEnvelopeManager::Instance();
-    if (manager && manager->isLoginSuccess) cashLimit_ = manager->cashLimit;
+    if (loggedIn) cashLimit_ = manager->cashLimit;
     const double minute = Round2(now / 60.0);
     auto reach = [&](const std::string& key, bool reached) {
         auto& at = reachable_[key];
@@ -166,10 +170,15 @@ void SessionBot::Sample(const Json& report, double now) {
     for (const auto& [kind, n] : adsShown_.items()) ads += n.get<int>();
     while (nextSampleMinute_ <= static_cast<int>(std::floor(minutes_ + 1e-9)) &&
            now + 1e-9 >= nextSampleMinute_ * 60.0) {
+        Json kinds = adsShown_;
+        kinds["splash"] = splashes_;
         timeline_.push_back(Json{{"min", nextSampleMinute_},
                                  {"money_cents", moneyCents_},
                                  {"gold", gold_},
-                                 {"ads", ads}});
+                                 {"ads", ads},
+                                 {"ads_by_kind", kinds},
+                                 {"banner_minutes", Round2(bannerSeconds_ / 60.0)},
+                                 {"withdrawn_cents", withdrawnCents_}});
         ++nextSampleMinute_;
     }
 }
@@ -180,6 +189,8 @@ bool SessionBot::HandleOverlays(double now) {
     rt::SceneObject* banner = scene.FindRoot("AdBanner");
     const bool bannerUp = banner && banner->activeInTree() && !banner->IsDestroyPending();
     if (bannerUp && !bannerShown_) ++banners_;
+    if (bannerShown_) bannerSeconds_ += now - lastOverlayLook_;
+    lastOverlayLook_ = now;
     bannerShown_ = bannerUp;
     const bool splash = scene.FindFirst<AdSplash>() != nullptr;
     if (splash && !splashShown_) ++splashes_;
@@ -273,6 +284,7 @@ bool SessionBot::HandleRedPanel(const Json& report, const std::string& panel, do
         if (!subInfoCounted_) {
             Shot("submitted");
             ++moneyWithdrawals_;
+            withdrawnCents_ += cashLimit_ * 100LL;  // the request asks for the limit
             subInfoCounted_ = true;
             withdrawing_ = false;
             Wait(now, 0.8, 1.5);
@@ -405,6 +417,8 @@ Json SessionBot::SessionLine() const {
     line["gold"] = gold_;
     line["bubbles"] = bubbles_;
     line["withdrawals"] = {{"money", moneyWithdrawals_}, {"gold", goldWithdrawals_}};
+    line["withdrawn_cents"] = withdrawnCents_;
+    line["banner_minutes"] = Round2(bannerSeconds_ / 60.0);
     // Levels in ascending order of kind and amount.
     std::vector<std::pair<std::string, long long>> order;
     for (const auto& [key, at] : reachable_)

@@ -66,6 +66,7 @@ class SessionBot : public rt::EngineSystem {
     std::optional<double> adOverSince_;
     bool splashShown_ = false;
     bool bannerShown_ = false;
+    double bannerSeconds_ = 0, lastOverlayLook_ = 0;
     // Withdrawal: a visit of the form types each field once, then submits.
     bool withdrawing_ = false;
     int typedFields_ = 0;
@@ -83,6 +84,10 @@ class SessionBot : public rt::EngineSystem {
     int packetsOpened_ = 0;
     long long moneyCents_ = 0, lastMoneyCents_ = -1;
     long long gold_ = 0, lastGold_ = -1;
+    // Until the login answer is in, the balances are what the device and the server kept
+    // from earlier sessions: a base, not earnings.
+    bool balancesSettled_ = false;
+    long long withdrawnCents_ = 0;
     int bubbles_ = 0;
     int splashes_ = 0;
     int banners_ = 0;

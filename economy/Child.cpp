@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -31,10 +32,22 @@ Child::~Child() {
 }
 
 bool Child::Start(const std::vector<std::string>& argv, const std::filesystem::path& out,
-                  const std::filesystem::path& err, std::string& error) {
+                  const std::filesystem::path& err, std::string& error,
+                  const std::vector<std::string>& environment) {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    std::vector<char*> env;
+    for (const std::string& e : environment) env.push_back(const_cast<char*>(e.c_str()));
+    for (char** e = environ; *e; ++e) {
+        const std::string_view entry(*e);
+        const std::string_view name = entry.substr(0, entry.find('='));
+        bool replaced = false;
+        for (const std::string& mine : environment)
+            replaced = replaced || std::string_view(mine).substr(0, mine.find('=')) == name;
+        if (!replaced) env.push_back(*e);
+    }
+    env.push_back(nullptr);
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
@@ -50,7 +63,7 @@ bool Child::Start(const std::vector<std::string>& argv, const std::filesystem::p
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, args[0], &files, &attr, args.data(), environ);
+    const int rc = posix_spawn(&pid, args[0], &files, &attr, args.data(), env.data());
     posix_spawn_file_actions_destroy(&files);
     posix_spawnattr_destroy(&attr);
     if (rc != 0) {

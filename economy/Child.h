@@ -19,9 +19,11 @@ class Child {
     /// Stops a child still running (SIGTERM, then SIGKILL) and reaps it.
     ~Child();
 
-    /// False with `error` set when it could not be started.
+    /// False with `error` set when it could not be started. `environment` ("NAME=value") sets
+    /// variables over this process's own.
     bool Start(const std::vector<std::string>& argv, const std::filesystem::path& out,
-               const std::filesystem::path& err, std::string& error);
+               const std::filesystem::path& err, std::string& error,
+               const std::vector<std::string>& environment = {});
     pid_t pid() const { return pid_; }
     bool running() const { return pid_ > 0; }
     /// Called with the status waitpid gave for this child.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <fstream>
 #include <iomanip>
@@ -18,6 +19,8 @@
 #include <thread>
 
 #include "economy/Child.h"
+#include "economy/EconomyFile.h"
+#include "economy/SavedRuns.h"
 #include "economy/report/Report.h"
 #include "runtime/core/NumberText.h"
 
@@ -28,39 +31,63 @@ namespace fs = std::filesystem;
 std::atomic<int> stopRequested{0};
 
 const char* RunUsage() {
-    return R"(Usage: brimo-economy --economy A.json [--vs B.json] --sessions N [options]
-       brimo-economy report A.jsonl [--vs B.jsonl] [--chart FILE]
+    return R"(Usage: brimo-economy --economy A.json [--vs B.json | --sweep KEY=V1,V2,...]
+                     --sessions N [options]
+       brimo-economy report A.jsonl... [--vs B.jsonl...] [--chart FILE] [--per-session FILE]
 
 Measures what an economy pays: runs N headless sessions of Brimo Merge, each played by a
 seeded bot for M simulated minutes, against a local development server started with the
 economy file (a fresh database in DIR, the run's seed, the bot's simulated clock). Writes
-one JSON line per session to DIR/sessions-<label>.jsonl in session order, prints a summary
-table (median, 10th and 90th percentile per figure; with --vs both economies side by side
-and the difference), shows a progress bar on a terminal and draws a PNG chart. The same
-seed, economy files and N give the same files and table; wall times go to standard error.
+one JSON line per session to DIR/sessions-<label>.jsonl in session order (and what made it
+to DIR/sessions-<label>.run.json), prints a summary table (median, 10th and 90th percentile
+per figure; with --vs both economies side by side and the difference), shows a progress bar
+on a terminal and draws a PNG chart. The same seed, economy files and N give the same files,
+table and chart; wall times go to standard error.
 
 Options:
   --economy FILE        the economy (brimo-devserver --economy); its label is the file's
-                        name without extension
+                        name without extension. Two keys of its own the server never sees:
+                        "ecpm" (yuan per thousand: rewarded, interstitial,
+                        image_interstitial, splash per ad, banner_minute per thousand
+                        minutes shown) prices the ads: the table adds ad revenue,
+                        withdrawals and margins; "adSimulator" (settings, or the name of a
+                        file of them) goes to every session's ad_simulator.json, and may
+                        hold the "ecpm" instead
   --vs FILE             a second economy, played by the same seeded sessions
-  --sessions N          sessions per economy, 1 to 100000
+  --sweep KEY=V1,V2,... the same seeded sessions once per value of KEY, a dotted path of
+                        the economy file ("packetShare", "adSimulator.fill_rate"); a key the
+                        file does not have is refused. Writes
+                        DIR/sessions-<label>.sweep-<i>.jsonl per value; the table shows each
+                        value's figures, the chart money, ads and margins against the value
+  --sessions N          sessions (players) per economy, 1 to 100000
   --minutes M           simulated minutes per session, above 0, at most 10080 (default 20)
+  --days D              each player plays D days, 1 to 365, on one device and data directory:
+                        a session a day from its daily reminder's time (12:10 or 19:10,
+                        drawn per player); the report adds the day each withdrawal level is
+                        reached
+  --shard K/N           play only sessions i with i mod N = K (0 <= K < N), with the seeds of
+                        the whole run; the files are named .shard-K-of-N, and "report" merges
+                        the N shards into the whole run's table and chart
   --seed S              seed of the run: the server's and, derived, each session's
                         (default 1)
   --jobs J              sessions played at a time, 1 to 256 (default 1)
   --out DIR             where the session files, data directories and server databases
                         go (created; default "economy-run")
   --chart FILE          write the PNG chart to FILE
+  --per-session FILE    write a CSV of every session's revenue and payouts to FILE
   --brimo FILE          the game program (default: the one built beside this program)
   --devserver FILE      the development server (default: likewise)
   --no-progress         no progress bar, even on a terminal
   -h, --help            show this text
 
 "report" reads saved session files instead of playing: the table and, with --chart, the
-chart.
+chart. Several files of one economy are the shards of one run, merged; the files of a sweep
+give the sweep's table and chart.
 
-Each session plays in DIR/<label>/session-<i> (its settings, brimo.log, session.out and
-session.err); each economy's server keeps DIR/devserver-<label>.db and .log.
+Each session plays in DIR/<label>/session-<i> (DIR/<label>.sweep-<v>/session-<i> for a
+sweep's value: its settings, brimo.log, session.out and session.err; day-<d>.out and .err
+over days) with TZ=UTC; each economy's server keeps
+DIR/devserver-<label>.db and .log, started with DIR/economy-<label>.json.
 
 Exit codes: 0 done; 1 a failure (a program missing, an economy file the server refuses, a
 session that crashed or printed no session line: it is named on standard error and in
@@ -68,7 +95,6 @@ DIR/failures.txt, left out of the session file, and the other sessions still run
 usage; 130, 143 stopped by SIGINT or SIGTERM (the sessions and the server are stopped).
 )";
 }
-
 
 ParsedOptions ParseRunOptions(const std::vector<std::string>& args) {
     ParsedOptions r;
@@ -81,8 +107,8 @@ ParsedOptions ParseRunOptions(const std::vector<std::string>& args) {
             r.error = "report needs a session file";
             return r;
         }
-        o.economy = args[1];
-        i = 2;
+        for (; i < args.size() && !args[i].empty() && args[i][0] != '-'; ++i) o.reportA.push_back(args[i]);
+        o.economy = o.reportA.front();
     }
     bool sessionsGiven = false;
     for (; i < args.size(); ++i) {
@@ -98,7 +124,8 @@ ParsedOptions ParseRunOptions(const std::vector<std::string>& args) {
         };
         const bool playOnly = a == "--economy" || a == "--sessions" || a == "--minutes" ||
                               a == "--seed" || a == "--jobs" || a == "--out" || a == "--brimo" ||
-                              a == "--devserver" || a == "--no-progress";
+                              a == "--devserver" || a == "--no-progress" || a == "--sweep" ||
+                              a == "--days" || a == "--shard";
         if (o.report && playOnly) {
             r.error = a + " does not go with report";
             return r;
@@ -107,15 +134,42 @@ ParsedOptions ParseRunOptions(const std::vector<std::string>& args) {
             o.help = true;
         } else if (a == "--no-progress") {
             o.progress = false;
-        } else if (a == "--economy" || a == "--vs" || a == "--out" || a == "--chart" ||
-                   a == "--brimo" || a == "--devserver") {
+        } else if (o.report && a == "--vs") {
             if (!value()) return r;
-            (a == "--economy" ? o.economy
-             : a == "--vs"    ? o.vs
-             : a == "--out"   ? o.out
-             : a == "--chart" ? o.chart
-             : a == "--brimo" ? o.game
-                              : o.devserver) = v;
+            o.vs = v;
+            o.reportB.push_back(v);
+            while (i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] != '-')
+                o.reportB.push_back(args[++i]);
+        } else if (a == "--economy" || a == "--vs" || a == "--out" || a == "--chart" ||
+                   a == "--brimo" || a == "--devserver" || a == "--per-session") {
+            if (!value()) return r;
+            (a == "--economy"       ? o.economy
+             : a == "--vs"          ? o.vs
+             : a == "--out"         ? o.out
+             : a == "--chart"       ? o.chart
+             : a == "--per-session" ? o.perSession
+             : a == "--brimo"       ? o.game
+                                    : o.devserver) = v;
+        } else if (a == "--sweep") {
+            if (!value()) return r;
+            Sweep sweep;
+            if (!ParseSweep(v, sweep, r.error)) return r;
+            o.sweep = v;
+        } else if (a == "--days") {
+            if (!value()) return r;
+            if (!rt::ParseWholeNumber(v, o.days) || o.days < 1 || o.days > 365) {
+                r.error = "--days needs a whole number from 1 to 365";
+                return r;
+            }
+        } else if (a == "--shard") {
+            if (!value()) return r;
+            const auto slash = v.find('/');
+            if (slash == std::string::npos || !rt::ParseWholeNumber(v.substr(0, slash), o.shardIndex) ||
+                !rt::ParseWholeNumber(v.substr(slash + 1), o.shardCount) || o.shardCount < 1 ||
+                o.shardCount > 100000 || o.shardIndex < 0 || o.shardIndex >= o.shardCount) {
+                r.error = "--shard needs K/N with 0 <= K < N <= 100000";
+                return r;
+            }
         } else if (a == "--sessions") {
             if (!value()) return r;
             if (!rt::ParseWholeNumber(v, o.sessions) || o.sessions < 1 || o.sessions > 100000) {
@@ -153,6 +207,8 @@ ParsedOptions ParseRunOptions(const std::vector<std::string>& args) {
         r.error = "--sessions is needed";
     else if (!o.vs.empty() && LabelOf(o.vs) == LabelOf(o.economy))
         r.error = "--economy and --vs need files of different names (the names label them)";
+    else if (!o.vs.empty() && !o.sweep.empty())
+        r.error = "--sweep and --vs exclude each other";
     if (o.out.empty()) o.out = "economy-run";
     return r;
 }
@@ -170,6 +226,19 @@ std::uint64_t SessionSeed(std::uint64_t seed, int index) {
     return z & 0x7FFFFFFFull;
 }
 
+std::string DayStart(std::uint64_t seed, int index, int day) {
+    // Midnight of 2026-01-05 (UTC), the first day; a player keeps its reminder for every day.
+    constexpr std::int64_t kFirstMidnight = 1767571200;
+    const bool evening = SessionSeed(seed ^ 0xDA11ull, index) & 1;
+    const std::time_t t = static_cast<std::time_t>(kFirstMidnight + (day - 1) * 86400LL +
+                                                   (evening ? 19 * 3600 + 600 : 12 * 3600 + 600));
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
 namespace {
 
 std::string ReadFile(const fs::path& file) {
@@ -177,14 +246,6 @@ std::string ReadFile(const fs::path& file) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-std::vector<std::string> ReadLines(const fs::path& file) {
-    std::vector<std::string> lines;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) lines.push_back(line);
-    return lines;
 }
 
 /// The programs beside this one in the build tree: economy/ → ../desktop, ../devserver.
@@ -207,8 +268,9 @@ bool Executable(const fs::path& file) {
 class Server {
   public:
     /// False with `error` set when it does not come up (its own message included).
-    bool Start(const fs::path& program, const fs::path& economy, std::uint64_t seed,
-               const fs::path& dir, const std::string& label, std::string& error) {
+    bool Start(const fs::path& program, const fs::path& economy, const fs::path& given,
+               std::uint64_t seed, const fs::path& dir, const std::string& label,
+               std::string& error) {
         const fs::path db = dir / ("devserver-" + label + ".db");
         for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(db.string() + suffix);
         const fs::path out = dir / ("devserver-" + label + ".out");
@@ -232,7 +294,8 @@ class Server {
             if (child_.Poll()) {
                 std::string why = ReadFile(log);
                 while (!why.empty() && (why.back() == '\n' || why.back() == '\r')) why.pop_back();
-                error = "brimo-devserver did not start with " + economy.string() + " (" +
+                error = "brimo-devserver did not start with " + given.string() +
+                        (given == economy ? "" : " (as " + economy.string() + ")") + " (" +
                         DescribeStatus(child_.status()) + ")" + (why.empty() ? "" : ": " + why);
                 return false;
             }
@@ -252,60 +315,107 @@ class Server {
     int port_ = 0;
 };
 
-struct Economy {
-    fs::path file;
-    std::string label;
+// One economy as it is played: an economy file, or one value of a sweep of it.
+struct Variant {
+    std::string label;  // the economy's, in every session line
+    std::string name;   // in file names: the label, ".sweep-<i>" for a sweep's value
+    fs::path given;     // the economy file named on the command line
+    EconomyParts parts;
+    std::optional<RunDescription::SweepPoint> sweep;
 };
 
-/// Plays every session of one economy; returns false when the run must end (stopped, or the
-/// server went away). Lines land in `lines` by session index; failed sessions are named.
-bool PlaySessions(const RunOptions& o, const fs::path& game, const Economy& economy,
-                  const std::string& base, Server& server, ProgressBar& bar,
-                  std::vector<std::string>& lines, std::vector<std::string>& failures,
-                  std::ostream& err) {
-    const fs::path root = o.out / economy.label;
+std::string ShardSuffix(const RunOptions& o) {
+    if (o.shardCount == 0) return "";
+    return ".shard-" + std::to_string(o.shardIndex) + "-of-" + std::to_string(o.shardCount);
+}
+
+// The line a day's session printed, with its day in front.
+std::string WithDay(const std::string& line, int day) {
+    const std::string head = "{\"day\":" + std::to_string(day);
+    const auto rest = line.find_first_not_of(" \t", 1);
+    if (rest != std::string::npos && line[rest] == '}') return head + "}";
+    return head + "," + line.substr(1);
+}
+
+// Sessions play in one time zone wherever the run is, so shards on other machines match.
+const std::vector<std::string> kSessionEnvironment = {"TZ=UTC0"};
+
+/// Plays every session of one variant; returns false when the run must end (stopped, or the
+/// server went away). `lines` gets every player's lines by index (empty for a player that
+/// failed); failed sessions are named.
+bool PlaySessions(const RunOptions& o, const fs::path& game, const Variant& variant,
+                  const std::vector<int>& players, const std::string& base, Server& server,
+                  ProgressBar& bar, std::vector<std::vector<std::string>>& lines,
+                  std::vector<std::string>& failures, std::ostream& err) {
+    const fs::path root = o.out / variant.name;
+    const int days = std::max(o.days, 1);
     struct Running {
-        int index;
+        std::size_t player;  // in `players`
+        int day;
         Child child;
         fs::path dir;
     };
     std::deque<Running> running;
-    int next = 0;
-    lines.assign(o.sessions, "");
+    // Players whose next day is due, in order; a player's days follow one another.
+    std::deque<std::pair<std::size_t, int>> ready;
+    for (std::size_t p = 0; p < players.size(); ++p) ready.emplace_back(p, 1);
+    lines.assign(players.size(), {});
     std::ostringstream minutes;
     minutes << o.minutes;
+    auto outputs = [&](const fs::path& dir, int day) {
+        if (o.days == 0) return std::pair{dir / "session.out", dir / "session.err"};
+        const std::string stem = "day-" + std::to_string(day);
+        return std::pair{dir / (stem + ".out"), dir / (stem + ".err")};
+    };
+    auto fail = [&](int index, int day, const std::string& why) {
+        failures.push_back(variant.name + " session " + std::to_string(index) + " (seed " +
+                           std::to_string(SessionSeed(o.seed, index)) + ")" +
+                           (o.days ? " day " + std::to_string(day) : "") + " " + why);
+        err << "\nbrimo-economy: " << failures.back() << '\n';
+    };
+    // A player that failed on a day plays no more days; its lines are left out.
+    auto drop = [&](std::size_t p, int day) {
+        lines[p].clear();
+        bar.Advance(days - day + 1);
+    };
     auto finish = [&](Running& r) {
         const int status = r.child.status();
         std::string line;
-        std::istringstream out(ReadFile(r.dir / "session.out"));
+        std::istringstream out(ReadFile(outputs(r.dir, r.day).first));
         for (std::string l; std::getline(out, l);)
             if (!l.empty() && l.front() == '{') line = l;
         nlohmann::json parsed = nlohmann::json::parse(line, nullptr, false);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !parsed.is_object()) {
-            failures.push_back(economy.label + " session " + std::to_string(r.index) + " (seed " +
-                               std::to_string(SessionSeed(o.seed, r.index)) + ") " +
-                               DescribeStatus(status) +
-                               (parsed.is_object() ? "" : ", no session line") + "; see " +
-                               (r.dir / "session.err").string());
-            err << "\nbrimo-economy: " << failures.back() << '\n';
-        } else {
-            lines[r.index] = line;
+            fail(players[r.player], r.day,
+                 DescribeStatus(status) + (parsed.is_object() ? "" : ", no session line") + "; see " +
+                     outputs(r.dir, r.day).second.string());
+            drop(r.player, r.day);
+            return;
         }
+        lines[r.player].push_back(o.days ? WithDay(line, r.day) : line);
         bar.Advance();
+        if (r.day < days) ready.emplace_front(r.player, r.day + 1);
     };
-    while ((next < o.sessions || !running.empty())) {
+    while (!ready.empty() || !running.empty()) {
         if (stopRequested.load()) return false;
-        while (next < o.sessions && static_cast<int>(running.size()) < o.jobs) {
-            Running r{next, Child(), root / ("session-" + std::to_string(next))};
+        while (!ready.empty() && static_cast<int>(running.size()) < o.jobs) {
+            const auto [p, day] = ready.front();
+            ready.pop_front();
+            const int index = players[p];
+            Running r{p, day, Child(), root / ("session-" + std::to_string(index))};
             std::error_code ec;
-            fs::remove_all(r.dir, ec);
+            if (day == 1) fs::remove_all(r.dir, ec);
             fs::create_directories(r.dir, ec);
-            const std::vector<std::string> argv = {
+            if (variant.parts.adSimulator)
+                std::ofstream(r.dir / "ad_simulator.json", std::ios::trunc)
+                    << variant.parts.adSimulator->dump(2) << '\n';
+            const std::uint64_t seed = SessionSeed(o.seed, index);
+            std::vector<std::string> argv = {
                 game.string(),     "--headless",
-                "--bot",           std::to_string(SessionSeed(o.seed, next)),
+                "--bot",           std::to_string(seed),
                 "--minutes",       minutes.str(),
-                "--bot-label",     economy.label,
-                "--bot-session",   std::to_string(next),
+                "--bot-label",     variant.label,
+                "--bot-session",   std::to_string(index),
                 "--data-dir",      r.dir.string(),
                 "--lang",          "cn",
                 "--notifications", "journal",
@@ -313,16 +423,19 @@ bool PlaySessions(const RunOptions& o, const fs::path& game, const Economy& econ
                 "--config-url",    base + "/config/cn/GameConfig.json?v={0}&t={1}",
                 "--event-url",     base,
                 "--error-url",     base};
+            if (o.days) {
+                argv.insert(argv.end(), {"--clock-start", DayStart(o.seed, index, day)});
+                // The same player on the same device draws other balls and fills each day.
+                if (day > 1) argv.insert(argv.end(), {"--seed", std::to_string(SessionSeed(seed, day))});
+            }
             std::string error;
-            if (!r.child.Start(argv, r.dir / "session.out", r.dir / "session.err", error)) {
-                failures.push_back(economy.label + " session " + std::to_string(next) + ": " +
-                                   error);
-                err << "\nbrimo-economy: " << failures.back() << '\n';
-                bar.Advance();
+            const auto [out, errFile] = outputs(r.dir, day);
+            if (!r.child.Start(argv, out, errFile, error, kSessionEnvironment)) {
+                fail(index, day, error);
+                drop(p, day);
             } else {
                 running.push_back(std::move(r));
             }
-            ++next;
         }
         bool any = false;
         for (auto it = running.begin(); it != running.end();) {
@@ -335,12 +448,15 @@ bool PlaySessions(const RunOptions& o, const fs::path& game, const Economy& econ
             }
         }
         if (!server.Alive()) {
-            err << "\nbrimo-economy: brimo-devserver of " << economy.label
+            err << "\nbrimo-economy: brimo-devserver of " << variant.name
                 << " ended during the run\n";
             return false;
         }
         if (!any) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    // A player who failed on a later day loses the lines of its earlier days too.
+    for (auto& player : lines)
+        if (static_cast<int>(player.size()) != days) player.clear();
     return true;
 }
 
@@ -348,47 +464,58 @@ int StopCode() {
     return 128 + stopRequested.load();
 }
 
-int Report(const RunOptions& o, std::ostream& out, std::ostream& err) {
-    if (!fs::exists(o.economy)) {
-        err << "brimo-economy: no session file " << o.economy.string() << '\n';
-        return 1;
-    }
-    std::vector<std::string> a = ReadLines(o.economy), b;
-    if (!o.vs.empty()) {
-        if (!fs::exists(o.vs)) {
-            err << "brimo-economy: no session file " << o.vs.string() << '\n';
-            return 1;
+// The economies to play: one, two compared, or one value of a sweep each.
+bool Variants(const RunOptions& o, std::vector<Variant>& variants, int& code, std::ostream& err) {
+    std::vector<fs::path> files{o.economy};
+    if (!o.vs.empty()) files.push_back(o.vs);
+    for (const fs::path& file : files) {
+        if (!fs::is_regular_file(file)) {
+            err << "brimo-economy: no economy file " << file.string() << '\n';
+            code = 1;
+            return false;
         }
-        b = ReadLines(o.vs);
-    }
-    // The label the lines carry, else the file's.
-    auto label = [](const std::vector<std::string>& lines, const fs::path& file) {
-        std::string stem = LabelOf(file);
-        if (stem.rfind("sessions-", 0) == 0) stem = stem.substr(9);
-        if (!lines.empty()) {
-            nlohmann::json first = nlohmann::json::parse(lines.front(), nullptr, false);
-            if (first.is_object() && first.contains("economy") && first["economy"].is_string())
-                return first["economy"].get<std::string>();
+        nlohmann::ordered_json economy;
+        std::string error;
+        if (!LoadEconomy(file, economy, error)) {
+            err << "brimo-economy: " << error << '\n';
+            code = 1;
+            return false;
         }
-        return stem;
-    };
-    ReportOptions ro;
-    ro.labelA = label(a, o.economy);
-    if (!o.vs.empty()) ro.labelB = label(b, o.vs);
-    ro.chartPath = o.chart.string();
-    std::string error;
-    if (!WriteReport(a, o.vs.empty() ? nullptr : &b, ro, out, &error)) {
-        err << "brimo-economy: " << error << '\n';
-        return 1;
+        std::vector<std::pair<std::string, nlohmann::ordered_json>> versions{{LabelOf(file), economy}};
+        std::vector<RunDescription::SweepPoint> points;
+        if (!o.sweep.empty()) {
+            Sweep sweep;
+            ParseSweep(o.sweep, sweep, error);
+            versions.clear();
+            for (std::size_t i = 0; i < sweep.texts.size(); ++i) {
+                nlohmann::ordered_json copy = economy, value;
+                if (!SetAtPath(copy, sweep.key, sweep.texts[i], value, error)) {
+                    err << "brimo-economy: " << error << " (" << file.string() << ")\n";
+                    code = 2;
+                    return false;
+                }
+                versions.emplace_back(LabelOf(file) + ".sweep-" + std::to_string(i), copy);
+                points.push_back({sweep.key, static_cast<int>(i), value});
+            }
+        }
+        for (std::size_t i = 0; i < versions.size(); ++i) {
+            Variant v{LabelOf(file), versions[i].first, file, {}, {}};
+            if (!SplitEconomy(versions[i].second, v.parts, error)) {
+                err << "brimo-economy: " << file.string() << ": " << error << '\n';
+                code = 1;
+                return false;
+            }
+            if (!points.empty()) v.sweep = points[i];
+            variants.push_back(std::move(v));
+        }
     }
-    if (!o.chart.empty()) err << "chart: " << o.chart.string() << '\n';
-    return 0;
+    return true;
 }
 
 }  // namespace
 
 int RunEconomy(const RunOptions& o, std::ostream& out, std::ostream& err) {
-    if (o.report) return Report(o, out, err);
+    if (o.report) return ReportSaved({o.reportA, o.reportB, o.chart, o.perSession}, out, err);
     const fs::path game = Beside(o.game, "desktop", "brimo");
     const fs::path devserver = Beside(o.devserver, "devserver", "brimo-devserver");
     for (const fs::path& program : {game, devserver})
@@ -397,84 +524,95 @@ int RunEconomy(const RunOptions& o, std::ostream& out, std::ostream& err) {
                 << " (build it, or name it with --brimo / --devserver)\n";
             return 1;
         }
-    std::vector<Economy> economies{{o.economy, LabelOf(o.economy)}};
-    if (!o.vs.empty()) economies.push_back({o.vs, LabelOf(o.vs)});
-    for (const Economy& e : economies)
-        if (!fs::is_regular_file(e.file)) {
-            err << "brimo-economy: no economy file " << e.file.string() << '\n';
-            return 1;
-        }
+    std::vector<Variant> variants;
+    int code = 0;
+    if (!Variants(o, variants, code, err)) return code;
     std::error_code ec;
     fs::create_directories(o.out, ec);
     if (ec) {
         err << "brimo-economy: cannot create " << o.out.string() << ": " << ec.message() << '\n';
         return 1;
     }
+    const std::string shard = ShardSuffix(o);
+    std::vector<int> players;
+    for (int i = 0; i < o.sessions; ++i)
+        if (o.shardCount == 0 || i % o.shardCount == o.shardIndex) players.push_back(i);
 
     const auto started = std::chrono::steady_clock::now();
-    ProgressBar bar(err, o.sessions * static_cast<int>(economies.size()),
+    const int days = std::max(o.days, 1);
+    ProgressBar bar(err, static_cast<int>(players.size() * variants.size()) * days,
                     o.progress && isatty(STDERR_FILENO));
-    std::vector<std::vector<std::string>> lines(economies.size());
     std::vector<std::string> failures;
-    fs::remove(o.out / "failures.txt", ec);
-    for (std::size_t k = 0; k < economies.size(); ++k) {
-        const Economy& e = economies[k];
-        Server server;
-        std::string error;
-        if (!server.Start(devserver, e.file, o.seed, o.out, e.label, error)) {
-            bar.Finish();
-            if (stopRequested.load()) return StopCode();
-            err << "brimo-economy: " << error << '\n';
-            return 1;
+    const fs::path failuresFile = o.out / ("failures" + shard + ".txt");
+    fs::remove(failuresFile, ec);
+    std::vector<fs::path> sessionFiles;
+    int lineCount = 0;
+    for (const Variant& v : variants) {
+        const std::string name = v.name + shard;
+        const fs::path economyFile = o.out / ("economy-" + name + ".json");
+        std::ofstream(economyFile, std::ios::trunc) << v.parts.server.dump(2) << '\n';
+        std::vector<std::vector<std::string>> lines;
+        if (!players.empty()) {
+            Server server;
+            std::string error;
+            if (!server.Start(devserver, economyFile, v.given, o.seed, o.out, name, error)) {
+                bar.Finish();
+                if (stopRequested.load()) return StopCode();
+                err << "brimo-economy: " << error << '\n';
+                return 1;
+            }
+            const bool whole =
+                PlaySessions(o, game, v, players, server.Base(), server, bar, lines, failures, err);
+            server.Stop();
+            if (!whole) {
+                bar.Finish();
+                return stopRequested.load() ? StopCode() : 1;
+            }
         }
-        const bool whole =
-            PlaySessions(o, game, e, server.Base(), server, bar, lines[k], failures, err);
-        server.Stop();
-        if (!whole) {
-            bar.Finish();
-            return stopRequested.load() ? StopCode() : 1;
-        }
-        std::ofstream file(o.out / ("sessions-" + e.label + ".jsonl"), std::ios::trunc);
-        for (const std::string& line : lines[k])
-            if (!line.empty()) file << line << '\n';
+        const fs::path file = o.out / ("sessions-" + name + ".jsonl");
+        std::ofstream sessions(file, std::ios::trunc);
+        for (const auto& player : lines)
+            for (const std::string& line : player) {
+                sessions << line << '\n';
+                ++lineCount;
+            }
+        RunDescription d{v.label, o.seed, o.sessions, o.minutes, o.days, o.shardIndex, o.shardCount, v.sweep,
+                         v.parts.ecpm};
+        std::ofstream(DescriptionPath(file), std::ios::trunc) << DescriptionJson(d).dump(2) << '\n';
+        sessionFiles.push_back(file);
     }
     bar.Finish();
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     err << std::fixed << std::setprecision(1) << "wall time " << wall << " s for "
-        << o.sessions * economies.size() << " sessions of " << o.minutes << " simulated minutes, "
-        << o.jobs << " at a time\n";
-    for (const Economy& e : economies)
-        err << "sessions: " << (o.out / ("sessions-" + e.label + ".jsonl")).string() << '\n';
+        << players.size() * variants.size() * days << " sessions of " << o.minutes
+        << " simulated minutes, " << o.jobs << " at a time\n";
+    for (const fs::path& file : sessionFiles) err << "sessions: " << file.string() << '\n';
 
-    std::vector<std::string> a, b;
-    for (const std::string& l : lines[0])
-        if (!l.empty()) a.push_back(l);
-    if (economies.size() > 1)
-        for (const std::string& l : lines[1])
-            if (!l.empty()) b.push_back(l);
-    int code = 0;
-    if (a.empty() || (economies.size() > 1 && b.empty())) {
+    if (players.empty()) {
+        err << "brimo-economy: shard " << o.shardIndex << "/" << o.shardCount
+            << " has no sessions (" << o.sessions << " in all)\n";
+    } else if (lineCount == 0) {
         err << "brimo-economy: no session ended with a session line\n";
         code = 1;
     } else {
-        ReportOptions ro;
-        ro.labelA = economies[0].label;
-        if (economies.size() > 1) ro.labelB = economies[1].label;
-        ro.chartPath = o.chart.string();
-        std::string error;
-        if (!WriteReport(a, economies.size() > 1 ? &b : nullptr, ro, out, &error)) {
-            err << "brimo-economy: " << error << '\n';
-            code = 1;
-        } else if (!o.chart.empty()) {
-            err << "chart: " << o.chart.string() << '\n';
+        // The report of the files just written: the same table "report" gives for them.
+        ReportFiles files;
+        files.a = sessionFiles;
+        if (!o.vs.empty()) {
+            files.a = {sessionFiles[0]};
+            files.b = {sessionFiles[1]};
         }
+        files.chart = o.chart;
+        files.perSession = o.perSession;
+        files.partOfRun = o.shardCount > 0;
+        if (ReportSaved(files, out, err) != 0) code = 1;
     }
     if (!failures.empty()) {
         // Kept beside the session files, which leave the failed sessions out.
-        std::ofstream file(o.out / "failures.txt", std::ios::trunc);
+        std::ofstream file(failuresFile, std::ios::trunc);
         err << "brimo-economy: " << failures.size() << " session(s) failed (listed in "
-            << (o.out / "failures.txt").string() << "):\n";
+            << failuresFile.string() << "):\n";
         for (const std::string& f : failures) {
             err << "  " << f << '\n';
             file << f << '\n';

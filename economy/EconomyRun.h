@@ -12,8 +12,13 @@ namespace brimo::economy {
 /// What the command line asked for.
 struct RunOptions {
     bool help = false;
-    bool report = false;                // "report A.jsonl [--vs B.jsonl]": report saved lines
-    std::filesystem::path economy, vs;  // economy files, or session files with `report`
+    bool report = false;                // "report A.jsonl... [--vs B.jsonl...]": saved lines
+    std::filesystem::path economy, vs;  // economy files, or the first session files with `report`
+    std::vector<std::filesystem::path> reportA, reportB;  // every session file with `report`
+    std::string sweep;                  // "KEY=V1,V2,...": the same sessions once per value
+    int days = 0;                       // > 0: every player plays a session a day
+    int shardIndex = 0, shardCount = 0; // shardCount > 0: only sessions i ≡ index mod count
+    std::filesystem::path perSession;   // a CSV of every session's revenue and payouts
     int sessions = 0;
     double minutes = 20;
     std::uint64_t seed = 1;
@@ -38,6 +43,10 @@ std::string LabelOf(const std::filesystem::path& file);
 /// The seed of session `index` of a run seeded with `seed`: the same for every economy, so
 /// that two economies meet the same players.
 std::uint64_t SessionSeed(std::uint64_t seed, int index);
+/// The simulated clock's start of a player's `day` (from 1) of a run over days: the day's
+/// daily-reminder time, 12:10 or 19:10 (the player's own, drawn from the seed), counted from
+/// 2026-01-05 in the sessions' time zone, UTC. As --clock-start takes it.
+std::string DayStart(std::uint64_t seed, int index, int day);
 
 /// Set by the stop signals; the run stops its children and the server and ends.
 extern std::atomic<int> stopRequested;

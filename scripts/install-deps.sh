@@ -13,9 +13,9 @@ packages=(
   libglib2.0-bin
 )
 # With --test also what the tests use beyond the build: a session bus and a notification
-# daemon for the desktop-notification test.
+# daemon for the desktop-notification test, GNU parallel for the economy runner's shards.
 if [ "${1:-}" = "--test" ]; then
-  packages+=(dbus-daemon dunst)
+  packages+=(dbus-daemon dunst parallel)
 fi
 [ "${1:-}" = "--fuzz" ] && packages+=(clang libclang-rt-dev)
 

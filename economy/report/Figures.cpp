@@ -34,11 +34,10 @@ std::optional<T> Find(const std::vector<std::pair<std::string, T>>& entries, con
 
 // The keys of either set in the order the lines first name them.
 template <class Get>
-std::vector<std::string> Keys(const SessionSet& a, const SessionSet* b, Get get) {
+std::vector<std::string> Keys(const std::vector<const SessionSet*>& sets, Get get) {
     std::vector<std::string> keys;
     std::set<std::string> seen;
-    for (const SessionSet* set : {&a, b}) {
-        if (!set) continue;
+    for (const SessionSet* set : sets) {
         for (const Session& s : set->sessions)
             for (const auto& entry : get(s))
                 if (seen.insert(entry.first).second) keys.push_back(entry.first);
@@ -67,7 +66,45 @@ Band Percentiles(const std::map<Key, std::vector<double>>& byX) {
 
 }  // namespace
 
+std::optional<double> WithdrawnCents(const Session& s) {
+    return s.withdrawnCents;
+}
+
+std::optional<double> EndBalanceCents(const Session& s) {
+    if (!s.withdrawnCents) return std::nullopt;
+    return s.moneyCents - *s.withdrawnCents;
+}
+
+std::optional<double> WithdrawableCents(const Session& s) {
+    const std::optional<double> balance = EndBalanceCents(s);
+    if (!balance) return std::nullopt;
+    std::optional<double> lowest;
+    for (const auto& [level, at] : s.reachableMin) {
+        const auto [currency, yuan] = SplitLevel(level);
+        if (currency == "money" && yuan > 0 && (!lowest || yuan < *lowest)) lowest = yuan;
+    }
+    return lowest && *balance >= *lowest * 100 ? *balance : 0.0;
+}
+
+std::optional<double> MarginAfterWithdrawals(const Session& s) {
+    if (!s.revenue || !s.withdrawnCents) return std::nullopt;
+    return *s.revenue - *s.withdrawnCents / 100;
+}
+
+std::optional<double> MarginIfWithdrawn(const Session& s) {
+    const std::optional<double> margin = MarginAfterWithdrawals(s);
+    const std::optional<double> withdrawable = WithdrawableCents(s);
+    if (!margin || !withdrawable) return std::nullopt;
+    return *margin - *withdrawable / 100;
+}
+
 std::vector<Figure> Figures(const SessionSet& a, const SessionSet* b) {
+    std::vector<const SessionSet*> sets{&a};
+    if (b) sets.push_back(b);
+    return Figures(sets);
+}
+
+std::vector<Figure> Figures(const std::vector<const SessionSet*>& sets) {
     std::vector<Figure> f;
     auto plain = [&f](std::string name, Unit unit, double Session::* field) {
         f.push_back({std::move(name), unit, [field](const Session& s) { return Value(s.*field); }});
@@ -77,7 +114,7 @@ std::vector<Figure> Figures(const SessionSet& a, const SessionSet* b) {
     plain("drops", Unit::Count, &Session::drops);
     plain("merges", Unit::Count, &Session::merges);
     plain("best score", Unit::Count, &Session::bestScore);
-    for (const std::string& kind : Keys(a, b, [](const Session& s) -> const auto& { return s.ads; })) {
+    for (const std::string& kind : Keys(sets, [](const Session& s) -> const auto& { return s.ads; })) {
         f.push_back({"ads: " + kind, Unit::Count, [kind](const Session& s) {
                          return Value(Find(s.ads, kind).value_or(0.0));
                      }});
@@ -91,14 +128,35 @@ std::vector<Figure> Figures(const SessionSet& a, const SessionSet* b) {
     f.push_back({"money (yuan)", Unit::Yuan, [](const Session& s) { return Value(s.moneyCents / 100.0); }});
     plain("gold", Unit::Count, &Session::gold);
     plain("bubbles", Unit::Count, &Session::bubbles);
-    for (const std::string& currency : Keys(a, b, [](const Session& s) -> const auto& { return s.withdrawals; })) {
+    for (const std::string& currency : Keys(sets, [](const Session& s) -> const auto& { return s.withdrawals; })) {
         f.push_back({"withdrawals: " + currency, Unit::Count, [currency](const Session& s) {
                          return Value(Find(s.withdrawals, currency).value_or(0.0));
                      }});
     }
+    // Revenue against payouts: what the ads earned, what went out and what is owed.
+    auto any = [&sets](auto has) {
+        for (const SessionSet* set : sets)
+            for (const Session& s : set->sessions)
+                if (has(*set, s)) return true;
+        return false;
+    };
+    auto yuan = [](std::optional<double> cents) -> std::optional<double> {
+        if (!cents) return std::nullopt;
+        return *cents / 100;
+    };
+    if (any([](const SessionSet&, const Session& s) { return s.withdrawnCents.has_value(); })) {
+        f.push_back({"withdrawn (yuan)", Unit::Yuan, [yuan](const Session& s) { return yuan(WithdrawnCents(s)); }});
+        f.push_back({"balance at the end (yuan)", Unit::Yuan,
+                     [yuan](const Session& s) { return yuan(EndBalanceCents(s)); }});
+    }
+    if (any([](const SessionSet& set, const Session&) { return set.ecpm.has_value(); })) {
+        f.push_back({"ad revenue (yuan)", Unit::Yuan, [](const Session& s) { return s.revenue; }});
+        f.push_back({"margin: revenue - withdrawn (yuan)", Unit::Yuan, MarginAfterWithdrawals});
+        f.push_back({"margin: revenue - withdrawn - withdrawable (yuan)", Unit::Yuan, MarginIfWithdrawn});
+    }
     // Levels by currency in the order the lines first name them, then by amount: "money 0.3"
     // before "money 1" before "money 10".
-    std::vector<std::string> levels = Keys(a, b, [](const Session& s) -> const auto& { return s.reachableMin; });
+    std::vector<std::string> levels = Keys(sets, [](const Session& s) -> const auto& { return s.reachableMin; });
     std::vector<std::string> currencies;
     for (const std::string& level : levels) {
         const std::string currency = SplitLevel(level).first;
@@ -118,6 +176,10 @@ std::vector<Figure> Figures(const SessionSet& a, const SessionSet* b) {
         };
         f.push_back({level + " reachable at (min)", Unit::Minutes, reached});
         f.push_back({level + " reached by", Unit::Share, reached});
+        if (any([](const SessionSet& set, const Session&) { return set.days; }))
+            f.push_back({level + " reached on day", Unit::Count, [level](const Session& s) {
+                             return Find(s.reachedDay, level).value_or(std::nullopt);
+                         }});
     }
     plain("errors", Unit::Count, &Session::errors);
     return f;
@@ -138,6 +200,14 @@ Band MoneyBand(const SessionSet& set) {
     std::map<double, std::vector<double>> byMinute;
     for (const Session& s : set.sessions)
         for (const TimelineSample& t : s.timeline) byMinute[t.minute].push_back(t.moneyCents / 100.0);
+    return Percentiles(byMinute);
+}
+
+Band RevenueBand(const SessionSet& set) {
+    std::map<double, std::vector<double>> byMinute;
+    for (const Session& s : set.sessions)
+        for (const TimelineSample& t : s.timeline)
+            if (t.revenue) byMinute[t.minute].push_back(*t.revenue);
     return Percentiles(byMinute);
 }
 

@@ -1,6 +1,7 @@
 #include "economy/report/Report.h"
 
 #include <algorithm>
+#include <fstream>
 
 #include "economy/report/Sessions.h"
 
@@ -15,6 +16,41 @@ bool WriteReport(const std::vector<std::string>& a, const std::vector<std::strin
     if (!options.chartPath.empty() && !WriteChart(setA, b ? &setB : nullptr, options.chartPath, error))
         return false;
     return true;
+}
+
+bool WriteReport(const ReportRequest& request, std::ostream& out, std::string* error) {
+    std::vector<SessionSet> sets(request.groups.size());
+    std::vector<const SessionSet*> pointers;
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+        const ReportGroup& g = request.groups[i];
+        if (!ParseSessions(g.files, g.label, g.ecpm, sets[i], error)) return false;
+        pointers.push_back(&sets[i]);
+    }
+    if (sets.empty()) {
+        if (error) *error = "no session files";
+        return false;
+    }
+    const bool sweep = !request.sweepKey.empty();
+    if (sweep)
+        WriteTable(pointers, false, out);
+    else
+        WriteTable(sets[0], sets.size() > 1 ? &sets[1] : nullptr, out);
+    if (!request.perSessionPath.empty()) {
+        std::ofstream csv(request.perSessionPath, std::ios::trunc);
+        WritePerSession(pointers, csv);
+        csv.flush();
+        if (!csv) {
+            if (error) *error = "cannot write " + request.perSessionPath;
+            return false;
+        }
+    }
+    if (request.chartPath.empty()) return true;
+    if (sweep) {
+        std::vector<SweepValue> values;
+        for (const ReportGroup& g : request.groups) values.push_back(g.value);
+        return WriteSweepChart(request.economy, request.sweepKey, values, pointers, request.chartPath, error);
+    }
+    return WriteChart(sets[0], sets.size() > 1 ? &sets[1] : nullptr, request.chartPath, error);
 }
 
 namespace {

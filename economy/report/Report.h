@@ -12,12 +12,34 @@
 #include <string>
 #include <vector>
 
+#include "economy/report/Sessions.h"
+
 namespace brimo::economy {
 
 struct ReportOptions {
     std::string labelA = "A", labelB = "B"; // economy labels for the table and legend
     std::string chartPath;                  // write the PNG here when not empty
 };
+
+// One column group of the report: an economy, or one value of a sweep, from one or more
+// session files (the shards of a run).
+struct ReportGroup {
+    std::string label;
+    std::vector<SessionLines> files;
+    std::optional<Ecpm> ecpm;
+    SweepValue value;  // of a sweep
+};
+
+struct ReportRequest {
+    std::vector<ReportGroup> groups;  // one; two compared; or a sweep's values in order
+    std::string economy, sweepKey;    // a sweep: of which economy, over which key
+    std::string chartPath;            // the PNG, when not empty
+    std::string perSessionPath;       // the CSV of every session, when not empty
+};
+
+// The table to `out`, and the chart and the CSV when asked. False with `*error` set on a
+// malformed line (naming its file and number) or a file that cannot be written.
+bool WriteReport(const ReportRequest& request, std::ostream& out, std::string* error);
 
 // `a` (and `b` when comparing) hold session lines. Writes the summary table to `out`, and the
 // chart when asked. False with `*error` set on a malformed line (naming its number).

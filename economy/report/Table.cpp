@@ -10,7 +10,7 @@ namespace {
 constexpr int kGap = 3;  // spaces between columns
 
 // Counts read as whole numbers unless interpolation made a fraction.
-int Decimals(Unit unit, std::initializer_list<std::optional<double>> values) {
+int Decimals(Unit unit, const std::vector<std::optional<double>>& values) {
     switch (unit) {
         case Unit::Minutes: return 1;
         case Unit::Yuan:
@@ -53,32 +53,38 @@ std::string Pad(const std::string& s, std::size_t width, bool right) {
 }
 
 std::string Heading(const SessionSet& set) {
-    return set.label + " (N=" + std::to_string(set.sessions.size()) + ")";
+    return set.label + " (N=" + std::to_string(set.sessions.size()) + (set.days ? " players" : "") + ")";
 }
 
 }  // namespace
 
 void WriteTable(const SessionSet& a, const SessionSet* b, std::ostream& out) {
+    std::vector<const SessionSet*> groups{&a};
+    if (b) groups.push_back(b);
+    WriteTable(groups, b != nullptr, out);
+}
+
+void WriteTable(const std::vector<const SessionSet*>& groups, bool difference, std::ostream& out) {
+    difference = difference && groups.size() == 2;
     std::vector<std::vector<std::string>> rows;
-    rows.push_back({"figure", "median", "p10", "p90"});
-    if (b) {
-        rows[0].insert(rows[0].end(), {"median", "p10", "p90", b->label + " - " + a.label});
-    }
-    for (const Figure& figure : Figures(a, b)) {
-        const Summary sa = Summarise(figure, a);
+    rows.push_back({"figure"});
+    for (std::size_t g = 0; g < groups.size(); ++g) rows[0].insert(rows[0].end(), {"median", "p10", "p90"});
+    if (difference) rows[0].push_back(groups[1]->label + " - " + groups[0]->label);
+    for (const Figure& figure : Figures(groups)) {
+        std::vector<Summary> summaries;
+        for (const SessionSet* set : groups) summaries.push_back(Summarise(figure, *set));
+        std::optional<double> diff;
+        if (difference && summaries[0].median && summaries[1].median)
+            diff = *summaries[1].median - *summaries[0].median;
+        // One number of decimals across the row, so that the columns compare at a glance.
+        std::vector<std::optional<double>> all{diff};
+        for (const Summary& sm : summaries) all.insert(all.end(), {sm.median, sm.p10, sm.p90});
+        const int d = Decimals(figure.unit, all);
         std::vector<std::string> row{figure.name};
-        if (!b) {
-            const int d = Decimals(figure.unit, {sa.median, sa.p10, sa.p90});
-            row.insert(row.end(), {Cell(sa.median, figure.unit, d), Cell(sa.p10, figure.unit, d),
-                                   Cell(sa.p90, figure.unit, d)});
-        } else {
-            const Summary sb = Summarise(figure, *b);
-            std::optional<double> diff;
-            if (sa.median && sb.median) diff = *sb.median - *sa.median;
-            const int d = Decimals(figure.unit, {sa.median, sa.p10, sa.p90, sb.median, sb.p10, sb.p90, diff});
-            row.insert(row.end(), {Cell(sa.median, figure.unit, d), Cell(sa.p10, figure.unit, d),
-                                   Cell(sa.p90, figure.unit, d), Cell(sb.median, figure.unit, d),
-                                   Cell(sb.p10, figure.unit, d), Cell(sb.p90, figure.unit, d)});
+        for (const Summary& sm : summaries)
+            row.insert(row.end(), {Cell(sm.median, figure.unit, d), Cell(sm.p10, figure.unit, d),
+                                   Cell(sm.p90, figure.unit, d)});
+        if (difference) {
             if (!diff)
                 row.push_back("-");
             else
@@ -92,9 +98,7 @@ void WriteTable(const SessionSet& a, const SessionSet* b, std::ostream& out) {
         for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], Width(row[c]));
     for (std::size_t c = 1; c < widths.size(); ++c) widths[c] = std::max<std::size_t>(widths[c], 6);
 
-    // Each economy's label over its three columns, widening them when it is longer.
-    std::vector<const SessionSet*> groups{&a};
-    if (b) groups.push_back(b);
+    // Each group's label over its three columns, widening them when it is longer.
     std::string groupLine = std::string(widths[0], ' ');
     for (std::size_t g = 0; g < groups.size(); ++g) {
         const std::size_t first = 1 + 3 * g;
@@ -116,6 +120,40 @@ void WriteTable(const SessionSet& a, const SessionSet* b, std::ostream& out) {
         while (!line.empty() && line.back() == ' ') line.pop_back();
         out << line << '\n';
     }
+}
+
+namespace {
+
+std::string CsvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
+std::string CsvYuan(const std::optional<double>& yuan) {
+    return yuan ? Fixed(*yuan, 2) : "";
+}
+
+}  // namespace
+
+void WritePerSession(const std::vector<const SessionSet*>& sets, std::ostream& out) {
+    out << "economy,session,days,ad_revenue,paid_in,withdrawn,balance_at_end,withdrawable,"
+           "margin_after_withdrawals,margin_if_withdrawn\n";
+    auto yuan = [](std::optional<double> cents) -> std::optional<double> {
+        if (!cents) return std::nullopt;
+        return *cents / 100;
+    };
+    for (const SessionSet* set : sets)
+        for (const Session& s : set->sessions) {
+            char index[32];
+            std::snprintf(index, sizeof index, "%.15g", s.index);
+            out << CsvField(set->label) << ',' << index << ',' << s.days << ',' << CsvYuan(s.revenue)
+                << ',' << Fixed(s.moneyCents / 100, 2) << ',' << CsvYuan(yuan(WithdrawnCents(s)))
+                << ',' << CsvYuan(yuan(EndBalanceCents(s))) << ',' << CsvYuan(yuan(WithdrawableCents(s)))
+                << ',' << CsvYuan(MarginAfterWithdrawals(s)) << ',' << CsvYuan(MarginIfWithdrawn(s))
+                << '\n';
+        }
 }
 
 }  // namespace brimo::economy

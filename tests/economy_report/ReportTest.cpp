@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <iterator>
 #include <sstream>
 
@@ -173,7 +174,7 @@ TEST(EconomyReport, ChartIsTheSameBytesForTheSameInput) {
     SDL_Surface* image = IMG_Load((dir / "one.png").string().c_str());
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->w, 1200);
-    EXPECT_EQ(image->h, 900);
+    EXPECT_EQ(image->h, 1270);
     SDL_FreeSurface(image);
 }
 
@@ -200,7 +201,12 @@ TEST(EconomyReport, AdsPerMinuteIsEachSessionsPaceOverTheTrailingWindow) {
     SessionSet set;
     Session s;
     const double ads[] = {0, 0, 2, 2, 2, 2, 8, 9};  // cumulative, one sample a minute
-    for (int m = 0; m < 8; ++m) s.timeline.push_back({static_cast<double>(m), 0, 0, ads[m]});
+    for (int m = 0; m < 8; ++m) {
+        TimelineSample t;
+        t.minute = m;
+        t.ads = ads[m];
+        s.timeline.push_back(t);
+    }
     set.sessions.push_back(s);
     const Band band = AdsRateBand(set);
     ASSERT_EQ(band.median.size(), 7u);
@@ -210,5 +216,211 @@ TEST(EconomyReport, AdsPerMinuteIsEachSessionsPaceOverTheTrailingWindow) {
         EXPECT_DOUBLE_EQ(band.x[i], static_cast<double>(i));
         EXPECT_DOUBLE_EQ(band.until[i], static_cast<double>(i + 1));
         EXPECT_DOUBLE_EQ(band.median[i], expected[i]) << "minute " << i;
+    }
+}
+
+namespace {
+
+const Ecpm kEcpm{60, 30, 15, 3, 25};  // rewarded, interstitial, image, banner minute, splash
+
+// A session line of a newer bot: ads by kind, banner minutes, money withdrawn, one day.
+std::string PricedLine(int session, const std::string& ads, double bannerMinutes, int moneyCents,
+                       const std::string& withdrawn, const std::string& levels, const std::string& extra = "") {
+    return R"({"session":)" + std::to_string(session) + extra +
+           R"(,"minutes":3.0,"games":1,"drops":40,"merges":20,"best_score":300,"ads":)" + ads +
+           R"(,"packets_offered":3,"packets_opened":2,"money_cents":)" + std::to_string(moneyCents) +
+           R"(,"gold":500,"bubbles":1,"withdrawals":{"money":0},)" + withdrawn +
+           R"("banner_minutes":)" + std::to_string(bannerMinutes) + R"(,"reachable_min":)" + levels +
+           R"(,"errors":0,"timeline":[{"min":0,"money_cents":0,"gold":0,"ads":0,"ads_by_kind":{"reward":0},)"
+           R"("banner_minutes":0.0,"withdrawn_cents":0},{"min":3,"money_cents":)" +
+           std::to_string(moneyCents) + R"(,"gold":500,"ads":2,"ads_by_kind":)" + ads +
+           R"(,"banner_minutes":)" + std::to_string(bannerMinutes) + R"(,"withdrawn_cents":0}]})";
+}
+
+}  // namespace
+
+// Revenue is every kind's count at its own eCPM plus the banner's minutes; the second margin
+// also takes out an end balance that a withdrawal level would pay at once.
+TEST(EconomyReport, RevenueAgainstPayoutsPerSession) {
+    const std::string ads = R"({"reward":10,"interstitial":2,"image_interstitial":4,"splash":2,"banner":3})";
+    // 10 × 60 + 2 × 30 + 4 × 15 + 2 × 25 per thousand, and 20 banner minutes × 3: 0.83 yuan.
+    const double revenue = 0.83;
+    struct Case {
+        const char* what;
+        int moneyCents;
+        std::string withdrawn, levels;
+        std::optional<double> margin, marginIfWithdrawn;
+    };
+    const Case cases[] = {
+        {"a balance under the lowest level stays owed to nobody", 500, R"("withdrawn_cents":0,)",
+         R"({"money 100":null,"money 200":null})", revenue, revenue},
+        {"a balance at a level counts as paid out", 500, R"("withdrawn_cents":0,)",
+         R"({"money 5":2.0,"money 100":null})", revenue, revenue - 5},
+        {"withdrawn and the rest of the balance", 250, R"("withdrawn_cents":100,)",
+         R"({"money 1":1.0})", revenue - 1, revenue - 1 - 1.5},
+        {"the lowest money level decides, not the gold one", 250, R"("withdrawn_cents":0,)",
+         R"({"gold 100":1.0,"money 3":null})", revenue, revenue},
+        {"a line of an older bot says nothing of withdrawals", 500, "", R"({"money 1":1.0})", std::nullopt,
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SessionSet set;
+        std::string error;
+        ASSERT_TRUE(ParseSessions({{"t", {PricedLine(0, ads, 20, c.moneyCents, c.withdrawn, c.levels)}}}, "t", kEcpm,
+                                  set, &error))
+            << c.what << ": " << error;
+        ASSERT_EQ(set.sessions.size(), 1u);
+        const Session& s = set.sessions[0];
+        ASSERT_TRUE(s.revenue.has_value()) << c.what;
+        EXPECT_NEAR(*s.revenue, revenue, 1e-9) << c.what;
+        EXPECT_EQ(MarginAfterWithdrawals(s).has_value(), c.margin.has_value()) << c.what;
+        EXPECT_EQ(MarginIfWithdrawn(s).has_value(), c.marginIfWithdrawn.has_value()) << c.what;
+        if (c.margin && MarginAfterWithdrawals(s)) {
+            EXPECT_NEAR(*MarginAfterWithdrawals(s), *c.margin, 1e-9) << c.what;
+        }
+        if (c.marginIfWithdrawn && MarginIfWithdrawn(s)) {
+            EXPECT_NEAR(*MarginIfWithdrawn(s), *c.marginIfWithdrawn, 1e-9) << c.what;
+        }
+        // The samples are priced alike: the last one holds the whole session's ads.
+        ASSERT_EQ(s.timeline.size(), 2u);
+        EXPECT_NEAR(s.timeline[1].revenue.value_or(-1), revenue, 1e-9) << c.what;
+        EXPECT_NEAR(s.timeline[0].revenue.value_or(-1), 0, 1e-9) << c.what;
+    }
+
+    // The table's rows over three sessions, and the CSV of each; unpriced sets show none.
+    const std::vector<std::string> lines{
+        PricedLine(0, ads, 20, 500, R"("withdrawn_cents":0,)", R"({"money 5":2.0})"),
+        PricedLine(1, ads, 20, 250, R"("withdrawn_cents":100,)", R"({"money 1":1.0})"),
+        PricedLine(2, R"({"reward":0})", 0, 0, R"("withdrawn_cents":0,)", R"({"money 1":null})"),
+    };
+    ReportRequest request;
+    request.groups.push_back({"t", {{"t", lines}}, kEcpm, {}});
+    brimo::test::TempDir dir;
+    request.perSessionPath = (dir / "sessions.csv").string();
+    std::ostringstream out;
+    std::string error;
+    ASSERT_TRUE(WriteReport(request, out, &error)) << error;
+    using Cells = std::vector<std::string>;
+    EXPECT_EQ(Cells(Row(out.str(), "ad revenue (yuan)")), Cells({"0.83", "0.17", "0.83"})) << out.str();
+    EXPECT_EQ(Cells(Row(out.str(), "withdrawn (yuan)")), Cells({"0.00", "0.00", "0.80"}));
+    EXPECT_EQ(Cells(Row(out.str(), "balance at the end (yuan)")), Cells({"1.50", "0.30", "4.30"}));
+    EXPECT_EQ(Cells(Row(out.str(), "margin: revenue - withdrawn - withdrawable (yuan)")),
+              Cells({"-1.67", "-3.67", "-0.33"}));
+    EXPECT_EQ(Bytes(dir / "sessions.csv"),
+              "economy,session,days,ad_revenue,paid_in,withdrawn,balance_at_end,withdrawable,"
+              "margin_after_withdrawals,margin_if_withdrawn\n"
+              "t,0,1,0.83,5.00,0.00,5.00,5.00,0.83,-4.17\n"
+              "t,1,1,0.83,2.50,1.00,1.50,1.50,-0.17,-1.67\n"
+              "t,2,1,0.00,0.00,0.00,0.00,0.00,0.00,0.00\n");
+    request.groups[0].ecpm.reset();
+    std::ostringstream unpriced;
+    ASSERT_TRUE(WriteReport(request, unpriced, &error)) << error;
+    EXPECT_TRUE(Row(unpriced.str(), "ad revenue (yuan)").empty());
+    EXPECT_FALSE(Row(unpriced.str(), "withdrawn (yuan)").empty());
+}
+
+// A player's days become one session whose play time runs on; a level is reached on a day.
+TEST(EconomyReport, DaysOfAPlayerMergeIntoOneSession) {
+    auto day = [](int session, int d, int cents, const std::string& levels) {
+        return PricedLine(session, R"({"reward":1})", 1, cents, R"("withdrawn_cents":0,)", levels,
+                          ",\"day\":" + std::to_string(d));
+    };
+    // Out of order, and split over two files as shards would be.
+    const std::vector<SessionLines> files{
+        {"a", {day(0, 2, 40, R"({"money 1":1.5})"), day(1, 1, 10, R"({"money 1":null})")}},
+        {"b", {day(0, 1, 80, R"({"money 1":null})"), day(1, 2, 10, R"({"money 1":null})"),
+               day(0, 3, 5, R"({"money 1":0.0})")}},
+    };
+    SessionSet set;
+    std::string error;
+    ASSERT_TRUE(ParseSessions(files, "t", kEcpm, set, &error)) << error;
+    EXPECT_TRUE(set.days);
+    ASSERT_EQ(set.sessions.size(), 2u);
+    const Session& p = set.sessions[0];
+    EXPECT_EQ(p.days, 3);
+    EXPECT_DOUBLE_EQ(p.minutes, 9);
+    EXPECT_DOUBLE_EQ(p.moneyCents, 125);
+    EXPECT_NEAR(p.revenue.value_or(0), 3 * (60 + 3) / 1000.0, 1e-9);
+    // Reached 1.5 minutes into day 2: 4.5 minutes of play.
+    ASSERT_EQ(p.reachableMin.size(), 1u);
+    EXPECT_EQ(p.reachableMin[0].second, std::optional<double>(4.5));
+    EXPECT_EQ(p.reachedDay[0].second, std::optional<double>(2));
+    // Day 1's start, then each day's end, money adding up; a day's own start is not repeated.
+    std::vector<std::pair<double, double>> timeline;
+    for (const TimelineSample& t : p.timeline) timeline.emplace_back(t.minute, t.moneyCents);
+    EXPECT_EQ(timeline, (std::vector<std::pair<double, double>>{{0, 0}, {3, 80}, {6, 120}, {9, 125}}));
+    EXPECT_NEAR(p.timeline.back().revenue.value_or(0), p.revenue.value_or(-1), 1e-9);
+    EXPECT_EQ(set.sessions[1].days, 2);
+
+    std::ostringstream out;
+    WriteTable(set, nullptr, out);
+    using Cells = std::vector<std::string>;
+    EXPECT_EQ(Cells(Row(out.str(), "money 1 reached on day")), Cells({"2", "2", "2"})) << out.str();
+    EXPECT_EQ(Cells(Row(out.str(), "money 1 reached by")), Cells({"50", "%"}));
+    EXPECT_NE(out.str().find("t (N=2 players)"), std::string::npos);
+
+    struct Bad {
+        std::vector<SessionLines> files;
+        std::string message;
+    };
+    const Bad bad[] = {
+        {{{"a", {day(0, 1, 1, "{}"), day(0, 3, 1, "{}")}}}, "session 0 lacks day 2"},
+        {{{"a", {day(0, 1, 1, "{}")}}, {"b", {day(0, 1, 1, "{}")}}},
+         "session 0 day 1 is in a session line 1 and in b session line 1"},
+        {{{"a", {day(0, 1, 1, "{}"), PricedLine(1, "{}", 0, 0, "", "{}")}}}, "some session lines carry \"day\""},
+        {{{"a", {day(0, 0, 1, "{}")}}}, "a session line 1: \"day\" is not a whole number from 1"},
+        {{{"a", {PricedLine(4, "{}", 0, 0, "", "{}")}}, {"b", {"", PricedLine(4, "{}", 0, 0, "", "{}")}}},
+         "session 4 is in a session line 1 and in b session line 2"},
+    };
+    for (const Bad& b : bad) {
+        SessionSet ignored;
+        EXPECT_FALSE(ParseSessions(b.files, "t", std::nullopt, ignored, &error)) << b.message;
+        EXPECT_NE(error.find(b.message), std::string::npos) << error;
+    }
+}
+
+// A sweep's table shows every value's figures side by side; its chart is the same bytes for the
+// same sessions, with numeric values at their place or other values in a row.
+TEST(EconomyReport, SweepTableAndChart) {
+    brimo::test::TempDir dir;
+    auto request = [&](bool numeric, const std::string& chart) {
+        ReportRequest r;
+        r.economy = "t";
+        r.sweepKey = numeric ? "packetShare" : "variant";
+        const char* texts[] = {"0.003", "0.01", "0.03"};
+        for (int i = 0; i < 3; ++i) {
+            std::vector<std::string> lines;
+            for (int s = 0; s < 3; ++s)
+                lines.push_back(PricedLine(s, R"({"reward":2})", 3, 100 * (i + 1) + s, R"("withdrawn_cents":0,)",
+                                           R"({"money 1":null})"));
+            SweepValue v{numeric ? texts[i] : std::string("v") + texts[i],
+                         numeric ? std::optional<double>(std::stod(texts[i])) : std::nullopt};
+            r.groups.push_back({r.sweepKey + "=" + v.text, {{v.text, lines}}, kEcpm, v});
+        }
+        r.chartPath = (dir / chart).string();
+        return r;
+    };
+    std::string tables[2];
+    for (int k = 0; k < 2; ++k) {
+        std::ostringstream out;
+        std::string error;
+        ASSERT_TRUE(WriteReport(request(true, k ? "b.png" : "a.png"), out, &error)) << error;
+        tables[k] = out.str();
+    }
+    EXPECT_EQ(tables[0], tables[1]);
+    EXPECT_NE(tables[0].find("packetShare=0.003 (N=3)"), std::string::npos) << tables[0];
+    EXPECT_NE(tables[0].find("packetShare=0.03 (N=3)"), std::string::npos);
+    using Cells = std::vector<std::string>;
+    EXPECT_EQ(Cells(Row(tables[0], "money (yuan)")),
+              Cells({"1.01", "1.00", "1.02", "2.01", "2.00", "2.02", "3.01", "3.00", "3.02"}));
+    EXPECT_EQ(Bytes(dir / "a.png"), Bytes(dir / "b.png"));
+    std::ostringstream out;
+    std::string error;
+    ASSERT_TRUE(WriteReport(request(false, "c.png"), out, &error)) << error;
+    for (const char* chart : {"a.png", "c.png"}) {
+        SDL_Surface* image = IMG_Load((dir / chart).string().c_str());
+        ASSERT_NE(image, nullptr) << chart;
+        EXPECT_EQ(image->w, 1200);
+        SDL_FreeSurface(image);
     }
 }
