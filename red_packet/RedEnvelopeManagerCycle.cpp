@@ -18,7 +18,6 @@
 
 namespace vexa {
 
-using redpacket::Fixed2;
 using redpacket::Loc;
 using redpacket::LocWith;
 using redpacket::SetActive;
@@ -85,7 +84,7 @@ void RedEnvelopeManager::ReceiveLookAD(const GCBase& gcBase) {
     } else {
         currRedPacketInterval = redPacketConfig->getRedPacketFailInterval;
     }
-    if (playerMoney < kNewPlayerMoney)
+    if (playerCents < kNewPlayerCents)
         currRedPacketInterval = redPacketConfig->firstRedPacketInterval;
 }
 
@@ -192,7 +191,7 @@ void RedEnvelopeManager::ReceiveGCCash(const GCBase& gcBase) {
     gcCash = answer;
     if (redPacketConfig->isADSuccessCountTime) {
         LastCashADTime = now;
-        currRedPacketInterval = playerMoney < kNewPlayerMoney
+        currRedPacketInterval = playerCents < kNewPlayerCents
                                     ? redPacketConfig->firstRedPacketInterval
                                     : redPacketConfig->getRedPacketSuccessInterval;
     }
@@ -213,9 +212,9 @@ void RedEnvelopeManager::ShowHaveOpen(float moneyNum) {
     // The balance panel retitles this panel; an opened packet is a win again.
     SetText(haveOpenTitle, "恭喜获得");
     SetActive(haveOpenGetCashTitle, true);
-    const std::string money = FloatText(moneyNum);
-    SetText(currRedNum, isAbroad ? "+$" + money : money + "元");
-    const std::string balance = FloatText(GetPlayerMoney());
+    const std::string amount = money::Text(money::FromYuan(moneyNum));
+    SetText(currRedNum, isAbroad ? "+$" + amount : amount + "元");
+    const std::string balance = money::Text(GetPlayerCents());
     if (isAbroad)
         SetText(allRedNum, LocWith("yue", balance, "<color=#F2740E>", "</color>"));
     else
@@ -282,7 +281,7 @@ void RedEnvelopeManager::ShowGetPacketEffect() {
     if (getPacketEffectText) {
         getPacketEffectText->object().SetActive(true);
         getPacketEffectText->transform().SetLocalPosition(textEffectStartPos);
-        getPacketEffectText->SetText(Fixed2(gcCash.redMoney));
+        getPacketEffectText->SetText(money::Fixed2(money::FromYuan(gcCash.redMoney)));
     }
 
     rt::Ref<RedEnvelopeManager> self(this);

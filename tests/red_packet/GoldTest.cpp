@@ -77,8 +77,9 @@ TEST_F(GoldTest, MergesAtZeroOneFourAndEightSecondsPayFiveThenTenThenAskWithTheC
     EXPECT_FALSE(Keeper().isSendMsg);
     EXPECT_EQ(Keeper().useCount, 1) << "the new list's first amount is on its way";
     EXPECT_TRUE(Keeper().isAddingGold);
+    EXPECT_EQ(Gold(), 999) << "the server's figure, which holds the two amounts reported";
     RunFor(2.42);
-    EXPECT_EQ(Gold(), 35) << "the answer's currentGold is not applied";
+    EXPECT_EQ(Gold(), 1019) << "and the new amount, once it landed";
 }
 
 TEST_F(GoldTest, AMergeDuringAFlightAZeroAmountAndAFailedListRequest) {
