@@ -55,11 +55,20 @@ void GoldListManager::ReportedAll() {
     SetUseCount(0);
 }
 
-void GoldListManager::ApplyServerGold(std::int64_t currentGold) {
+std::int64_t GoldListManager::LandedUnreported() const {
     std::int64_t unreported = 0;
     for (const Used& u : used_)
         if (u.landed) unreported += u.amount;
-    RedEnvelopeManager::SetPlayerGold(std::max<std::int64_t>(0, currentGold + unreported - owed_));
+    return unreported;
+}
+
+void GoldListManager::ApplyServerGold(std::int64_t currentGold) {
+    RedEnvelopeManager::SetPlayerGold(
+        std::max<std::int64_t>(0, currentGold + LandedUnreported() - owed_));
+}
+
+std::int64_t GoldListManager::ServerGoldFigure() const {
+    return RedEnvelopeManager::GetPlayerGold() - LandedUnreported() + owed_;
 }
 
 void GoldListManager::OweGold(std::int64_t gold) {

@@ -65,11 +65,15 @@ class GoldListManager : public Singleton<GoldListManager> {
     void OweGold(std::int64_t gold);
     /// The owed gold lands on the counter.
     void PayOwedGold(std::int64_t gold);
+    /// The gold the server holds as this keeper accounts it: the counter less the amounts that
+    /// landed unreported, plus what the server holds that has not landed.
+    std::int64_t ServerGoldFigure() const;
 
   private:
     GoldListManager() = default;
     void StartRun();
     void SetUseCount(int count);
+    std::int64_t LandedUnreported() const;
     /// The server now holds every amount used so far: forget them (coins still flying are
     /// owed) and start counting a new list.
     void ReportedAll();
