@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "economy/BalanceCheck.h"
 #include "economy/Child.h"
 #include "economy/report/Report.h"
 #include "runtime/core/NumberText.h"
@@ -62,10 +63,14 @@ chart.
 Each session plays in DIR/<label>/session-<i> (its settings, brimo.log, session.out and
 session.err); each economy's server keeps DIR/devserver-<label>.db and .log.
 
+Each session line carries the balances the game showed at the end beside the ones its server
+held (read over loopback); every session where they differ is named on standard error.
+
 Exit codes: 0 done; 1 a failure (a program missing, an economy file the server refuses, a
 session that crashed or printed no session line: it is named on standard error and in
-DIR/failures.txt, left out of the session file, and the other sessions still run); 2 bad
-usage; 130, 143 stopped by SIGINT or SIGTERM (the sessions and the server are stopped).
+DIR/failures.txt, left out of the session file, and the other sessions still run; or a
+session whose balances differ from the server's); 2 bad usage; 130, 143 stopped by SIGINT
+or SIGTERM (the sessions and the server are stopped).
 )";
 }
 
@@ -348,6 +353,20 @@ int StopCode() {
     return 128 + stopRequested.load();
 }
 
+/// Names every session whose game ended with balances other than its server's; true when
+/// there is none.
+bool BalancesAgree(const std::vector<std::pair<std::string, const std::vector<std::string>*>>& sets,
+                   std::ostream& err) {
+    std::vector<std::string> differ;
+    for (const auto& [label, lines] : sets)
+        for (std::string& m : BalanceMismatches(*lines, label)) differ.push_back(std::move(m));
+    if (differ.empty()) return true;
+    err << "brimo-economy: " << differ.size()
+        << " session(s) ended with balances other than the server's:\n";
+    for (const std::string& m : differ) err << "  " << m << '\n';
+    return false;
+}
+
 int Report(const RunOptions& o, std::ostream& out, std::ostream& err) {
     if (!fs::exists(o.economy)) {
         err << "brimo-economy: no session file " << o.economy.string() << '\n';
@@ -382,7 +401,9 @@ int Report(const RunOptions& o, std::ostream& out, std::ostream& err) {
         return 1;
     }
     if (!o.chart.empty()) err << "chart: " << o.chart.string() << '\n';
-    return 0;
+    std::vector<std::pair<std::string, const std::vector<std::string>*>> sets{{ro.labelA, &a}};
+    if (!o.vs.empty()) sets.emplace_back(ro.labelB, &b);
+    return BalancesAgree(sets, err) ? 0 : 1;
 }
 
 }  // namespace
@@ -470,6 +491,10 @@ int RunEconomy(const RunOptions& o, std::ostream& out, std::ostream& err) {
             err << "chart: " << o.chart.string() << '\n';
         }
     }
+    std::vector<std::pair<std::string, const std::vector<std::string>*>> sets{
+        {economies[0].label, &a}};
+    if (economies.size() > 1) sets.emplace_back(economies[1].label, &b);
+    if (!BalancesAgree(sets, err)) code = 1;
     if (!failures.empty()) {
         // Kept beside the session files, which leave the failed sessions out.
         std::ofstream file(o.out / "failures.txt", std::ios::trunc);

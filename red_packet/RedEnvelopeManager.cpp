@@ -466,6 +466,7 @@ void RedEnvelopeManager::SetPlayerCents(money::Cents balance, bool isNeedPlayAni
                                 {balance > 0 ? money::Fixed2(balance) : money::Text(balance)}));
     rt::Prefs::Instance().SetFloat(PLAYER_MONEY_KEY(), money::ToYuan(balance));
     playerCents = balance;
+    moneyOnItsWay_.reset();
     RefreshHaveOpenCashTip();
     cashChange.BroadCastEvent();
 }

@@ -226,6 +226,9 @@ class RedEnvelopeManager : public rt::Component {
     void CloseRedEnvelope();
     /// The money flight after the opened panel closed; pays the balance at its end.
     void ShowGetPacketEffect();
+    /// The part of the last stated balance that waits for the money flight to be shown; 0 when
+    /// the label shows the server's balance.
+    money::Cents MoneyOnItsWay() const { return moneyOnItsWay_ ? *moneyOnItsWay_ - playerCents : 0; }
     /// The time of the cycle's clocks: the wall time when the layer was made, advanced by the
     /// frame loop's real-time clock (a simulated one headless, so runs replay alike).
     DateTime Now() const;
@@ -292,6 +295,9 @@ class RedEnvelopeManager : public rt::Component {
     int closeButtonToken_ = 0;
     // The payout account of the last withdrawal sent, as sent (trimmed).
     std::string submittedAccount_;
+    // A balance an open answer stated that the money flight shows when it lands; any balance
+    // set meanwhile is newer and makes it void.
+    std::optional<money::Cents> moneyOnItsWay_;
 };
 
 }  // namespace vexa

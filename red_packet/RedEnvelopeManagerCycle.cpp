@@ -196,7 +196,10 @@ void RedEnvelopeManager::ReceiveGCCash(const GCBase& gcBase) {
                                     : redPacketConfig->getRedPacketSuccessInterval;
     }
     isHaveRedCash = answer.hasRedPacket;
-    if (!redPacketConfig->showGetEffect) SetPlayerMoney(answer.sumCash, false);
+    if (!redPacketConfig->showGetEffect)
+        SetPlayerMoney(answer.sumCash, false);
+    else if (answer.sumCash)
+        moneyOnItsWay_ = money::FromYuan(*answer.sumCash);
     ShowHaveOpen(answer.redMoney);
 }
 
@@ -269,7 +272,7 @@ void RedEnvelopeManager::CloseRedEnvelope() {
 
 void RedEnvelopeManager::ShowGetPacketEffect() {
     if (!getPacketEffectObj) {
-        SetPlayerMoney(gcCash.sumCash, false);
+        if (moneyOnItsWay_) SetPlayerCents(*moneyOnItsWay_, false);
         return;
     }
     // A flight still under way ends where it was going; this one brings the newer total.
@@ -306,7 +309,7 @@ void RedEnvelopeManager::ShowGetPacketEffect() {
                     if (!self) return;
                     SetActive(self->getPacketEffectObj, false);
                     if (!self->getPacketEffectText) {
-                        self->SetPlayerMoney(self->gcCash.sumCash, true);
+                        if (self->moneyOnItsWay_) self->SetPlayerCents(*self->moneyOnItsWay_, true);
                         return;
                     }
                     const rt::Vec3 label = self->cashNum ? self->cashNum->transform().position()
@@ -317,7 +320,8 @@ void RedEnvelopeManager::ShowGetPacketEffect() {
                                 if (!self) return;
                                 if (self->getPacketEffectText)
                                     self->getPacketEffectText->object().SetActive(false);
-                                self->SetPlayerMoney(self->gcCash.sumCash, true);
+                                if (self->moneyOnItsWay_)
+                                    self->SetPlayerCents(*self->moneyOnItsWay_, true);
                             });
                 },
                 true)

@@ -187,6 +187,50 @@ TEST(EconomyRunTest, OptionsAndFailuresAreNamed) {
     EXPECT_NE(help.out.find("--vs FILE"), std::string::npos);
 }
 
+// A session whose game ended with balances other than its server's is named, and the report
+// ends with 1; gold used and not reported yet is the game's alone.
+TEST(EconomyRunTest, SessionsWhoseBalancesDifferFromTheServersAreNamed) {
+    brimo::test::TempDir dir;
+    const std::string common =
+        R"("minutes":1.0,"games":1,"drops":30,"merges":20,"best_score":80,"ads":{"reward":1},)"
+        R"("packets_offered":1,"packets_opened":1,"money_cents":40,"gold":100,"bubbles":0,)"
+        R"("withdrawals":{"money":0,"gold":0},"reachable_min":{"money 100":null},"errors":0,)"
+        R"("timeline":[{"min":0,"money_cents":0,"gold":0,"ads":0}],)";
+    struct Case {
+        const char* balances;
+        bool named;
+    };
+    const Case cases[] = {
+        {R"({"game":{"money_cents":40,"gold":100,"gold_not_reported":0},)"
+         R"("server":{"money_cents":40,"gold":100}})", false},
+        {R"({"game":{"money_cents":100,"gold":100,"gold_not_reported":0},)"
+         R"("server":{"money_cents":0,"gold":100}})", true},
+        {R"({"game":{"money_cents":40,"gold":100,"gold_not_reported":0},"server":null})", true},
+        {R"({"game":{"money_cents":40,"gold":110,"gold_not_reported":10},)"
+         R"("server":{"money_cents":40,"gold":100}})", false},
+        {R"({"game":{"money_cents":40,"gold":110,"gold_not_reported":0},)"
+         R"("server":{"money_cents":40,"gold":100}})", true},
+    };
+    {
+        std::ofstream file(dir / "sessions.jsonl");
+        int i = 0;
+        for (const Case& c : cases)
+            file << R"({"economy":"default","session":)" << i << R"(,"seed":)" << 100 + i++
+                 << "," << common << R"("balances":)" << c.balances << "}\n";
+    }
+    const Outcome run = Economy(dir / "report", {"report", (dir / "sessions.jsonl").string()});
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_NE(run.out.find("default"), std::string::npos) << "the table still comes";
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        const std::string name = "default session " + std::to_string(i) + " (seed " +
+                                 std::to_string(100 + i) + ")";
+        EXPECT_EQ(run.err.find(name) != std::string::npos, cases[i].named) << name << "\n" << run.err;
+    }
+    EXPECT_NE(run.err.find("game 1.00 yuan, 100 gold; server 0.00 yuan, 100 gold"),
+              std::string::npos)
+        << run.err;
+}
+
 // Without a server the bot still plays; the failed requests are counted as errors.
 TEST(EconomyRunTest, OfflineTheBotPlaysAndCountsTheErrors) {
     brimo::test::TempDir dir;
