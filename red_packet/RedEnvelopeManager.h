@@ -228,7 +228,9 @@ class RedEnvelopeManager : public rt::Component {
     void ShowGetPacketEffect();
     /// The part of the last stated balance that waits for the money flight to be shown; 0 when
     /// the label shows the server's balance.
-    money::Cents MoneyOnItsWay() const { return moneyOnItsWay_ ? *moneyOnItsWay_ - playerCents : 0; }
+    money::Cents MoneyOnItsWay() const { return StatedCents() - playerCents; }
+    /// The balance the server stated last: the stored one, or the one on its flight.
+    money::Cents StatedCents() const { return moneyOnItsWay_.value_or(playerCents); }
     /// The time of the cycle's clocks: the wall time when the layer was made, advanced by the
     /// frame loop's real-time clock (a simulated one headless, so runs replay alike).
     DateTime Now() const;
@@ -255,6 +257,8 @@ class RedEnvelopeManager : public rt::Component {
     void SetCashLimit(int limit);
     std::string GetHaveOpenCashTips();
     void RefreshHaveOpenCashTip();
+    /// Shows the opened panel's "can be withdrawn" line while the balance reaches the limit.
+    void ShowCanWithdrawLine();
     /// A merge at `pos` (world): offered to the gold list when the gold layer is on.
     void CheckGold(rt::Vec3 pos);
 

@@ -212,17 +212,23 @@ void RedEnvelopeManager::ShowHaveOpen(float moneyNum) {
     }
     PopIn(haveOpen.get());
 
-    // The balance panel retitles this panel; an opened packet is a win again.
-    SetText(haveOpenTitle, "恭喜获得");
-    SetActive(haveOpenGetCashTitle, true);
+    // The balance panel retitles this panel; an opened packet is a win again, in the
+    // variant's own words.
+    SetText(haveOpenTitle, isAbroad ? Loc("gongxi") : "恭喜获得");
+    ShowCanWithdrawLine();
     const std::string amount = money::Text(money::FromYuan(moneyNum));
     SetText(currRedNum, isAbroad ? "+$" + amount : amount + "元");
-    const std::string balance = money::Text(GetPlayerCents());
+    // The balance the server stated, also while the money flight has yet to bring it to the
+    // head-up label.
+    const std::string balance = money::Text(moneyOnItsWay_ ? *moneyOnItsWay_ : GetPlayerCents());
+    RefreshHaveOpenCashTip();
     if (isAbroad)
         SetText(allRedNum, LocWith("yue", balance, "<color=#F2740E>", "</color>"));
     else
-        SetText(allRedNum, "<color=#FDD7AE><size=80>" + balance + "</size></color>");
-    if (allRedNum) allRedNum->transform().SetLocalPosition({0, isAbroad ? 312.0f : 14.0f, 0});
+        // The balance panel's brown: this layout puts the line on the light part of the panel.
+        SetText(allRedNum, "<color=#A05614><size=80>" + balance + "</size></color>");
+    // Below the amount, where the abroad balance panel has it too: the header holds the amount.
+    if (allRedNum) allRedNum->transform().SetLocalPosition({0, isAbroad ? 96.0f : 14.0f, 0});
     SetActive(currRedNum, true);
     RefreshState();
 }

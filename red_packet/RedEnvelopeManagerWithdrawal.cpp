@@ -52,7 +52,7 @@ void RedEnvelopeManager::SetCashLimit(int limit) {
 
 std::string RedEnvelopeManager::GetHaveOpenCashTips() {
     if (isAbroad) return Format(Loc("cashnum"), {std::to_string(cashLimit)});
-    const money::Cents missing = static_cast<money::Cents>(cashLimit) * 100 - playerCents;
+    const money::Cents missing = static_cast<money::Cents>(cashLimit) * 100 - StatedCents();
     if (missing > 0) {
         if (haveOpenGetCashImg) haveOpenGetCashImg->SetColor({1, 1, 1, 0.7058824f});
         return "再赚" + money::Fixed2(missing) + "元即可以提现";
@@ -65,6 +65,11 @@ void RedEnvelopeManager::RefreshHaveOpenCashTip() {
     SetText(haveOpenCashTips, GetHaveOpenCashTips());
 }
 
+void RedEnvelopeManager::ShowCanWithdrawLine() {
+    // "The balance can be withdrawn" is said only of a balance that can.
+    SetActive(haveOpenGetCashTitle, StatedCents() >= static_cast<money::Cents>(cashLimit) * 100);
+}
+
 void RedEnvelopeManager::GetCashHandler() {
     ChangeMaskState(true);
     PopIn(haveOpen.get());
@@ -72,6 +77,7 @@ void RedEnvelopeManager::GetCashHandler() {
     const std::string balance = money::Text(GetPlayerCents());
     if (isAbroad) {
         SetText(allRedNum, LocWith("yue", balance, "<color=#F2740E>", "</color>"));
+        ShowCanWithdrawLine();
     } else {
         SetText(haveOpenTitle, "红包余额");
         SetActive(haveOpenGetCashTitle, false);
@@ -177,7 +183,7 @@ void RedEnvelopeManager::ReceiveCashTrigger(const GCBase& gcBase) {
     RefreshState();
     // The opened panel behind shows the balance left; its title is the variant's own.
     SetText(haveOpenTitle, isAbroad ? Loc("gongxi") : "恭喜获得");
-    SetActive(haveOpenGetCashTitle, true);
+    ShowCanWithdrawLine();
     SetText(allRedNum, LocWith("yue", money::Text(GetPlayerCents()), "<color=#F2740E>", "</color>"));
     RequestCashRecord();
 }

@@ -195,6 +195,8 @@ TEST_F(WithdrawalTest, AnAcceptedWithdrawalShowsTheOrderAndTheRecordInUtcPlus8) 
     EXPECT_EQ(manager->idText->text(), "abcdefgh42");
     EXPECT_EQ(RedEnvelopeManager::GetPlayerMoney(), 0) << "the server's surplus of 0";
     EXPECT_EQ(manager->haveOpenTitle->text(), "恭喜获得");
+    EXPECT_FALSE(manager->haveOpenGetCashTitle->object().activeOwn())
+        << "nothing left that could be withdrawn";
     EXPECT_EQ(manager->allRedNum->text(),
               Format("<color=#F2740E>" + Loc("yue") + "</color>", {"0"}));
 
