@@ -238,6 +238,8 @@ class RedEnvelopeManager : public rt::Component {
     // Withdrawal.
     /// Tap on the money button: the balance panel.
     void GetCashHandler();
+    /// The opened panel's texts as the balance panel: the stored balance, without an amount.
+    void DrawBalancePanel();
     /// Tap on withdraw: the form, or the not-enough panel below the limit or before login.
     void OpenCashTips();
     void CloseCashTips();

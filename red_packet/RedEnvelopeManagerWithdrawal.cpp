@@ -73,6 +73,10 @@ void RedEnvelopeManager::ShowCanWithdrawLine() {
 void RedEnvelopeManager::GetCashHandler() {
     ChangeMaskState(true);
     PopIn(haveOpen.get());
+    DrawBalancePanel();
+}
+
+void RedEnvelopeManager::DrawBalancePanel() {
     SetActive(currRedNum, false);
     const std::string balance = money::Text(GetPlayerCents());
     if (isAbroad) {
@@ -181,10 +185,9 @@ void RedEnvelopeManager::ReceiveCashTrigger(const GCBase& gcBase) {
         TipsManager::Show(answer.TIP.empty() ? "ERROR" : answer.TIP);
     }
     RefreshState();
-    // The opened panel behind shows the balance left; its title is the variant's own.
-    SetText(haveOpenTitle, isAbroad ? Loc("gongxi") : "恭喜获得");
-    ShowCanWithdrawLine();
-    SetText(allRedNum, LocWith("yue", money::Text(GetPlayerCents()), "<color=#F2740E>", "</color>"));
+    // The balance panel the form was opened from shows what is left, drawn as that panel
+    // (its own title, balance line and place) in either variant.
+    if (haveOpen && haveOpen->activeOwn()) DrawBalancePanel();
     RequestCashRecord();
 }
 

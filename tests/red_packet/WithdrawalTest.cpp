@@ -187,6 +187,8 @@ TEST_F(WithdrawalTest, AnAcceptedWithdrawalShowsTheOrderAndTheRecordInUtcPlus8) 
     Answer("cash/trigger/v2",
            {200, R"({"isCash": true, "surplusCash": 0, "uuid": "abcdefghij", "TIP": ""})"});
     Answer("cash/record/v2", {200, R"({"uuid": "abcdefghij", "cashNum": 100, "createTime": "0"})"});
+    manager->GetCashHandler();
+    manager->OpenCashTips();
     Fill("张三", "zs@example.com", "13800138000");
     Submit();
     Frames(3);  // the record it asks for
@@ -194,11 +196,11 @@ TEST_F(WithdrawalTest, AnAcceptedWithdrawalShowsTheOrderAndTheRecordInUtcPlus8) 
     EXPECT_EQ(manager->acountText->text(), "zs@example.com（已绑定）");
     EXPECT_EQ(manager->idText->text(), "abcdefgh42");
     EXPECT_EQ(RedEnvelopeManager::GetPlayerMoney(), 0) << "the server's surplus of 0";
-    EXPECT_EQ(manager->haveOpenTitle->text(), "恭喜获得");
+    ASSERT_TRUE(Active(manager->haveOpen)) << "the balance panel behind the form";
+    EXPECT_EQ(manager->haveOpenTitle->text(), "红包余额");
     EXPECT_FALSE(manager->haveOpenGetCashTitle->object().activeOwn())
         << "nothing left that could be withdrawn";
-    EXPECT_EQ(manager->allRedNum->text(),
-              Format("<color=#F2740E>" + Loc("yue") + "</color>", {"0"}));
+    EXPECT_EQ(manager->allRedNum->text(), "<color=#A05614><size=120>0</size></color>");
 
     ASSERT_TRUE(manager->lastCashRecord.has_value());
     EXPECT_EQ(manager->lastCashRecord->cashDate, "1970/01/01 08:00:00");
