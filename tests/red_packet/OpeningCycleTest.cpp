@@ -467,10 +467,11 @@ TEST_F(OpeningCycleTest, TheAbroadVariantShowsDollars) {
     // Its own title, and the balance below the amount rather than on it.
     EXPECT_EQ(manager->haveOpenTitle->text(),
               vexa::LanguageLocalizationManager::GetInstance()->GetString("gongxi"));
+    Frame();
     auto span = [](rt::Text& text) {
+        const rt::Rect own = text.object().GetComponent<rt::UiRect>()->rect();
         const float y = text.transform().localPosition().y;
-        const float half = text.object().GetComponent<rt::UiRect>()->sizeDelta().y / 2;
-        return std::pair{y - half, y + half};
+        return std::pair{y + own.y, y + own.y + own.height};
     };
     const auto [amountLow, amountHigh] = span(*manager->currRedNum);
     const auto [balanceLow, balanceHigh] = span(*manager->allRedNum);
