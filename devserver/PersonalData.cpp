@@ -33,14 +33,15 @@ std::uint32_t decode(std::string_view cp) {
     const auto c = static_cast<unsigned char>(cp[0]);
     if (cp.size() == 1) return c;
     std::uint32_t v = c & (cp.size() == 2 ? 0x1F : cp.size() == 3 ? 0x0F : 0x07);
-    for (std::size_t k = 1; k < cp.size(); ++k) v = (v << 6) | (static_cast<unsigned char>(cp[k]) & 0x3F);
+    for (std::size_t k = 1; k < cp.size(); ++k)
+        v = (v << 6) | (static_cast<unsigned char>(cp[k]) & 0x3F);
     return v;
 }
 
 bool invisible(std::uint32_t c) {
     return c == 0x20 || c == 0xA0 || c == 0x1680 || c == 0x180E || (c >= 0x2000 && c <= 0x200D) ||
-           c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x2060 ||
-           c == 0x3000 || c == 0xFEFF;
+           c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x2060 || c == 0x3000 ||
+           c == 0xFEFF;
 }
 
 bool control(std::uint32_t c) {

@@ -33,10 +33,9 @@ std::vector<std::string> BalanceMismatches(const std::vector<std::string>& lines
         const json& balances = line["balances"];
         const json game = balances.is_object() ? balances.value("game", json::object()) : json();
         const json server = balances.is_object() ? balances.value("server", json()) : json();
-        const long long session =
-            line.contains("session") && line["session"].is_number_integer()
-                ? line["session"].get<long long>()
-                : static_cast<long long>(i);
+        const long long session = line.contains("session") && line["session"].is_number_integer()
+                                      ? line["session"].get<long long>()
+                                      : static_cast<long long>(i);
         std::string name = label + " session " + std::to_string(session);
         if (line.contains("seed") && line["seed"].is_number_integer())
             name += " (seed " + std::to_string(line["seed"].get<long long>()) + ")";

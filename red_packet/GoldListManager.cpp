@@ -30,7 +30,8 @@ void GoldListManager::StartRun() {
     remainList.clear();
     // Amounts of the last run's list that were used and never reported: the login waits
     // until they are.
-    useCount = std::max(0, rt::Prefs::Instance().GetInt(RedEnvelopeManager::PLAYER_GOLD_USE_KEY(), 0));
+    useCount =
+        std::max(0, rt::Prefs::Instance().GetInt(RedEnvelopeManager::PLAYER_GOLD_USE_KEY(), 0));
     isSendMsg = false;
     isShowReward = false;
     isAddingGold = false;

@@ -11,8 +11,16 @@ namespace {
 // Spaces and marks that show nothing: a name made of them is blank.
 bool Invisible(char32_t c) {
     switch (c) {
-        case U' ': case U'\u00A0': case U'\u1680': case U'\u180E': case U'\u2028':
-        case U'\u2029': case U'\u202F': case U'\u205F': case U'\u2060': case U'\u3000':
+        case U' ':
+        case U'\u00A0':
+        case U'\u1680':
+        case U'\u180E':
+        case U'\u2028':
+        case U'\u2029':
+        case U'\u202F':
+        case U'\u205F':
+        case U'\u2060':
+        case U'\u3000':
         case U'\uFEFF':
             return true;
         default:

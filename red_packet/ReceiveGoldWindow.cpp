@@ -55,7 +55,8 @@ void ReceiveGoldWindow::OnClose() {
     if (ctrl_ && ctrl_->confirmBtn) from = ctrl_->confirmBtn->transform().position();
     const int gold = gold_;
     WindowBase::OnClose();
-    RedPacketRedMoveManager::AddGold(from, [gold] { GoldListManager::Instance().PayOwedGold(gold); });
+    RedPacketRedMoveManager::AddGold(from,
+                                     [gold] { GoldListManager::Instance().PayOwedGold(gold); });
 }
 
 }  // namespace vexa

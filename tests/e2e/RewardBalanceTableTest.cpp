@@ -53,9 +53,8 @@ struct OpensAtOnce : vexa::RedPacketListener {
 };
 
 /// The paths a player's session goes through, in the order it reaches them.
-const char* const kPaths[] = {"login/v2",        "look/ad/v2", "cash/v2",
-                              "cash/trigger/v2", "cash/record/v2", "gold/list",
-                              "bubble/receive",  "gold/cash"};
+const char* const kPaths[] = {"login/v2",       "look/ad/v2", "cash/v2",        "cash/trigger/v2",
+                              "cash/record/v2", "gold/list",  "bubble/receive", "gold/cash"};
 
 class RewardBalanceTableTest : public brimo::test::GoldLayerFixture {
   protected:
@@ -121,8 +120,9 @@ class RewardBalanceTableTest : public brimo::test::GoldLayerFixture {
         MakeCounter();
         bubble_ = MakeBubble();
         manager_ = StartLayer(std::make_shared<OpensAtOnce>(), LayerConfig());
-        return manager_ && Until("the login", [&] { return manager_->isConnectServer(); },
-                                 [&] { manager_->CheckRedPacket(); });
+        return manager_ && Until(
+                               "the login", [&] { return manager_->isConnectServer(); },
+                               [&] { manager_->CheckRedPacket(); });
     }
 
     /// Acts until `done`, a reaction time apart; false (and a failure naming `what`) when it
@@ -142,7 +142,8 @@ class RewardBalanceTableTest : public brimo::test::GoldLayerFixture {
     bool OpenPacket() {
         const int before = RedEnvelopeManager::RedPacketOpenAllCount();
         const bool opened = Until(
-            "an opened packet", [&] { return RedEnvelopeManager::RedPacketOpenAllCount() > before; },
+            "an opened packet",
+            [&] { return RedEnvelopeManager::RedPacketOpenAllCount() > before; },
             [&] {
                 if (!manager_->isHaveRedCash)
                     manager_->CheckRedPacket();
@@ -160,7 +161,10 @@ class RewardBalanceTableTest : public brimo::test::GoldLayerFixture {
         GoldListManager& keeper = GoldListManager::Instance();
         const bool listed = Until(
             "a new gold list", [&] { return keeper.gcGoldList.currentGold.has_value(); },
-            [&] { manager_->CheckGold({0, 0, 0}); }, 60);
+            [&] {
+                manager_->CheckGold({0, 0, 0});
+            },
+            60);
         Seconds(3);  // the last coins land
         return listed;
     }
@@ -185,9 +189,9 @@ class RewardBalanceTableTest : public brimo::test::GoldLayerFixture {
         manager_->nameInput->SetText("张三");
         manager_->acountInput->SetText("zs@example.com");
         manager_->phoneInput->SetText("13800138000");
-        const bool sent = Until("an accepted withdrawal",
-                                [&] { return manager_->SubInfo->activeOwn(); },
-                                [&] { manager_->fillInfoSubmit->Press(); });
+        const bool sent = Until(
+            "an accepted withdrawal", [&] { return manager_->SubInfo->activeOwn(); },
+            [&] { manager_->fillInfoSubmit->Press(); });
         manager_->CloseInfo();
         Seconds(0.5);
         manager_->CloseRedEnvelope();
@@ -208,9 +212,10 @@ class RewardBalanceTableTest : public brimo::test::GoldLayerFixture {
             ADD_FAILURE() << "no cash window";
             return false;
         }
-        const bool sent = Until("an accepted withdrawal from the cash window",
-                                [&] { return window->Ctrl()->subInfoObj->activeOwn(); },
-                                [&] { window->Ctrl()->submitBtn->Press(); });
+        const bool sent = Until(
+            "an accepted withdrawal from the cash window",
+            [&] { return window->Ctrl()->subInfoObj->activeOwn(); },
+            [&] { window->Ctrl()->submitBtn->Press(); });
         GameUIManager::GetInstance()->CloseUI<vexa::GetCashWindow>();
         Frame();
         return sent;
@@ -235,7 +240,8 @@ class RewardBalanceTableTest : public brimo::test::GoldLayerFixture {
         ASSERT_TRUE(player.is_object()) << "player " << manager_->playerId;
         EXPECT_EQ(RedEnvelopeManager::GetPlayerCents(), player["cents"].get<std::int64_t>());
         EXPECT_EQ(manager_->playerCents, player["cents"].get<std::int64_t>());
-        EXPECT_EQ(GoldListManager::Instance().ServerGoldFigure(), player["gold"].get<std::int64_t>());
+        EXPECT_EQ(GoldListManager::Instance().ServerGoldFigure(),
+                  player["gold"].get<std::int64_t>());
         EXPECT_FALSE(manager_->isHaveSub);
         EXPECT_FALSE(GoldListManager::Instance().isSendMsg);
         EXPECT_FALSE(bubble_ && bubble_->isSendMsg);

@@ -202,29 +202,34 @@ TEST(EconomyRunTest, SessionsWhoseBalancesDifferFromTheServersAreNamed) {
     };
     const Case cases[] = {
         {R"({"game":{"money_cents":40,"gold":100,"gold_not_reported":0},)"
-         R"("server":{"money_cents":40,"gold":100}})", false},
+         R"("server":{"money_cents":40,"gold":100}})",
+         false},
         {R"({"game":{"money_cents":100,"gold":100,"gold_not_reported":0},)"
-         R"("server":{"money_cents":0,"gold":100}})", true},
+         R"("server":{"money_cents":0,"gold":100}})",
+         true},
         {R"({"game":{"money_cents":40,"gold":100,"gold_not_reported":0},"server":null})", true},
         {R"({"game":{"money_cents":40,"gold":110,"gold_not_reported":10},)"
-         R"("server":{"money_cents":40,"gold":100}})", false},
+         R"("server":{"money_cents":40,"gold":100}})",
+         false},
         {R"({"game":{"money_cents":40,"gold":110,"gold_not_reported":0},)"
-         R"("server":{"money_cents":40,"gold":100}})", true},
+         R"("server":{"money_cents":40,"gold":100}})",
+         true},
     };
     {
         std::ofstream file(dir / "sessions.jsonl");
         int i = 0;
         for (const Case& c : cases)
-            file << R"({"economy":"default","session":)" << i << R"(,"seed":)" << 100 + i++
-                 << "," << common << R"("balances":)" << c.balances << "}\n";
+            file << R"({"economy":"default","session":)" << i << R"(,"seed":)" << 100 + i++ << ","
+                 << common << R"("balances":)" << c.balances << "}\n";
     }
     const Outcome run = Economy(dir / "report", {"report", (dir / "sessions.jsonl").string()});
     EXPECT_EQ(run.code, 1) << run.err;
     EXPECT_NE(run.out.find("default"), std::string::npos) << "the table still comes";
     for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
-        const std::string name = "default session " + std::to_string(i) + " (seed " +
-                                 std::to_string(100 + i) + ")";
-        EXPECT_EQ(run.err.find(name) != std::string::npos, cases[i].named) << name << "\n" << run.err;
+        const std::string name =
+            "default session " + std::to_string(i) + " (seed " + std::to_string(100 + i) + ")";
+        EXPECT_EQ(run.err.find(name) != std::string::npos, cases[i].named) << name << "\n"
+                                                                           << run.err;
     }
     EXPECT_NE(run.err.find("game 1.00 yuan, 100 gold; server 0.00 yuan, 100 gold"),
               std::string::npos)

@@ -126,14 +126,17 @@ TEST(Replies, ABalanceIsStatedOnlyByItsKey) {
         {"vexa.GCCash", "sumCash", field(Member<GCCash, float>{&GCCash::sumCash})},
         {"vexa.GCCashTrigger", "surplusCash",
          field(Member<GCCashTrigger, float>{&GCCashTrigger::surplusCash})},
-        {"vexa.GCGoldList", "currentGold", field(Member<GCGoldList, int>{&GCGoldList::currentGold})},
+        {"vexa.GCGoldList", "currentGold",
+         field(Member<GCGoldList, int>{&GCGoldList::currentGold})},
         {"vexa.GCBubble", "currentGold", field(Member<GCBubble, int>{&GCBubble::currentGold})},
-        {"vexa.GCGoldCash", "currentGold", field(Member<GCGoldCash, int>{&GCGoldCash::currentGold})},
+        {"vexa.GCGoldCash", "currentGold",
+         field(Member<GCGoldCash, int>{&GCGoldCash::currentGold})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " " + c.key);
         EXPECT_EQ(c.read(*ReadReply(c.kind, "{}")), std::nullopt);
-        EXPECT_EQ(c.read(*ReadReply(c.kind, "{\"" + std::string(c.key) + "\":null}")), std::nullopt);
+        EXPECT_EQ(c.read(*ReadReply(c.kind, "{\"" + std::string(c.key) + "\":null}")),
+                  std::nullopt);
         EXPECT_EQ(c.read(*ReadReply(c.kind, "{\"" + std::string(c.key) + "\":0}")), 0.0);
         EXPECT_EQ(c.read(*ReadReply(c.kind, "{\"" + std::string(c.key) + "\":2}")), 2.0);
     }

@@ -89,7 +89,8 @@ TEST_F(RedEnvelopeManagerTest, ALoginWithAnotherPlayerIdStoresTheBalancesUnderTh
         prefs.SetLong("7PlayerGold", 600);
         prefs.SetFloat("42PlayerMoney", 0.25f);  // an earlier life of 42 on this device
         prefs.SetLong("42PlayerGold", 9);
-        Answer("login/v2", {200, std::string(R"({"id": 42, )") + c.balances + R"( "goldList": "[]"})"});
+        Answer("login/v2",
+               {200, std::string(R"({"id": 42, )") + c.balances + R"( "goldList": "[]"})"});
         RedEnvelopeManager* manager = StartLayer();
         ASSERT_TRUE(manager->isConnectServer());
         const auto logins = SeenAt("/api/login/v2");
@@ -165,10 +166,10 @@ TEST_F(RedEnvelopeManagerTest, MoneyKeepsItsCentsAndItsTextForms) {
         const char* text;
         const char* fixed2;
     };
-    for (const Case& c : {Case{0, 0, "0", "0.00"}, Case{0.07f, 7, "0.07", "0.07"},
-                          Case{0.1f, 10, "0.1", "0.10"}, Case{3.5f, 350, "3.5", "3.50"},
-                          Case{12.3f, 1230, "12.3", "12.30"}, Case{99.99f, 9999, "99.99", "99.99"},
-                          Case{100, 10000, "100", "100.00"}}) {
+    for (const Case& c :
+         {Case{0, 0, "0", "0.00"}, Case{0.07f, 7, "0.07", "0.07"}, Case{0.1f, 10, "0.1", "0.10"},
+          Case{3.5f, 350, "3.5", "3.50"}, Case{12.3f, 1230, "12.3", "12.30"},
+          Case{99.99f, 9999, "99.99", "99.99"}, Case{100, 10000, "100", "100.00"}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(vexa::money::FromYuan(c.yuan), c.cents);
         EXPECT_EQ(vexa::money::Text(c.cents), c.text);

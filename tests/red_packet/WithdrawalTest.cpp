@@ -429,8 +429,10 @@ TEST_F(CashWindowTest, AnAnswerAfterTheWindowClosedStillSetsItsBalance) {
         window->OnSubInfoHandle();
         vexa::uiframework::GameUIManager::GetInstance()->CloseUI<vexa::GetCashWindow>();
         Frames(3);
-        EXPECT_EQ(RedEnvelopeManager::GetPlayerGold(), c.type == vexa::GoldInfoCashType::One ? 0 : 2000000);
-        EXPECT_EQ(RedEnvelopeManager::GetPlayerCents(), c.type == vexa::GoldInfoCashType::One ? 25000 : 15000);
+        EXPECT_EQ(RedEnvelopeManager::GetPlayerGold(),
+                  c.type == vexa::GoldInfoCashType::One ? 0 : 2000000);
+        EXPECT_EQ(RedEnvelopeManager::GetPlayerCents(),
+                  c.type == vexa::GoldInfoCashType::One ? 25000 : 15000);
         // A new window is free to send again.
         window = Open(c.type);
         ASSERT_NE(window, nullptr);
