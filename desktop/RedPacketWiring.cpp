@@ -81,7 +81,7 @@ void AddRedPacketLayer(GameHost& host) {
     host.AddReportField([](nlohmann::ordered_json& r) {
         const RedEnvelopeManager* manager = RedEnvelopeManager::Instance();
         r["player_id"] = manager ? manager->playerId : 0;
-        r["money"] = std::round(RedEnvelopeManager::GetPlayerMoney() * 100.0) / 100.0;
+        r["money"] = static_cast<double>(RedEnvelopeManager::GetPlayerCents()) / 100.0;
         r["gold"] = RedEnvelopeManager::GetPlayerGold();
         const TipsManager* toast = TipsManager::Instance();
         r["toast"] = toast ? toast->LastTips() : "";

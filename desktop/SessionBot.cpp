@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 #include "desktop/AdSimulatorOverlay.h"
 #include "desktop/GameHost.h"
@@ -11,12 +12,14 @@
 #include "game/BallManager.h"
 #include "game/GameCtrl.h"
 #include "game/GameScriptSupport.h"
+#include "red_packet/GoldListManager.h"
 #include "red_packet/RedEnvelopeManager.h"
 #include "runtime/app/Engine.h"
 #include "runtime/core/Scene.h"
 #include "runtime/core/SceneObject.h"
 #include "runtime/input/Input.h"
 #include "runtime/log/Log.h"
+#include "runtime/net/Http.h"
 #include "runtime/time/Time.h"
 #include "runtime/ui/EventSystem.h"
 #include "runtime/ui/Graphic.h"
@@ -126,6 +129,7 @@ void SessionBot::OnBeginFrame() {
     Sample(report, now);
     if (now >= minutes_ * 60.0 - 1e-9) {
         stopped_ = true;
+        ReadBalances();
         engine()->RequestQuit();
         return;
     }
@@ -152,6 +156,7 @@ void SessionBot::Sample(const Json& report, double now) {
         if (cents > lastMoneyCents_) moneyCents_ += cents - lastMoneyCents_;
         if (gold > lastGold_) gold_ += gold - lastGold_;
     }
+    if (loggedIn && goldAtLogin_ < 0) goldAtLogin_ = gold;
     balancesSettled_ = loggedIn;
     lastMoneyCents_ = cents;
     lastGold_ = gold;
@@ -397,6 +402,56 @@ void SessionBot::Decide(const Json& report, double now) {
     if (now >= nextDropAt_) Drop(now);
 }
 
+std::string SessionBot::AdminPlayerUrl(const std::string& serverUrl, long long playerId) {
+    const std::size_t scheme = serverUrl.find("://");
+    if (scheme == std::string::npos || playerId <= 0) return "";
+    const std::size_t from = scheme + 3;
+    const std::size_t path = std::min(serverUrl.find_first_of("/?#", from), serverUrl.size());
+    const std::string authority = serverUrl.substr(from, path - from);
+    std::string host = authority;
+    if (!host.empty() && host.front() == '[')
+        host = host.substr(0, host.find(']') + 1);
+    else
+        host = host.substr(0, host.find(':'));
+    // The admin view answers on the server's own machine only; nothing else is asked.
+    if (host != "127.0.0.1" && host != "localhost" && host != "[::1]") return "";
+    return serverUrl.substr(0, path) + "/admin/players?id=" + std::to_string(playerId);
+}
+
+void SessionBot::ReadBalances() {
+    const vexa::RedEnvelopeManager* manager = vexa::RedEnvelopeManager::Instance();
+    const long long gold = vexa::RedEnvelopeManager::GetPlayerGold();
+    // Gold used from the current list is shown before the server learns of it (with the next
+    // list, or the next run's login).
+    const long long notReported = gold - vexa::GoldListManager::Instance().ServerGoldFigure();
+    // A packet's money is shown when its flight lands.
+    const long long onItsWay = manager ? manager->MoneyOnItsWay() : 0;
+    balances_ = Json{{"game",
+                      {{"money_cents", vexa::RedEnvelopeManager::GetPlayerCents()},
+                       {"money_on_its_way", onItsWay},
+                       {"gold", gold},
+                       {"gold_not_reported", notReported}}},
+                     {"server", nullptr}};
+    const std::string url =
+        AdminPlayerUrl(host_.options().serverUrl, manager ? manager->playerId : 0);
+    if (url.empty()) return;
+    rt::HttpRequest request = rt::HttpRequest::Get(url);
+    request.timeout = 5;
+    rt::HttpResponse response;
+    // The blocking exchange belongs on a worker; the session is over, the frame can wait.
+    std::thread reader([&] { response = rt::Http::Shared().SendBlocking(request); });
+    reader.join();
+    const Json rows = Json::parse(response.body, nullptr, false);
+    if (!response.ok() || !rows.is_array()) {
+        rt::Log::Warning("the server's balances were not read: " + response.ErrorText());
+        return;
+    }
+    for (const Json& row : rows)
+        if (row.is_object() && row.value("id", 0LL) == manager->playerId &&
+            row.contains("cents") && row.contains("gold"))
+            balances_["server"] = {{"money_cents", row["cents"]}, {"gold", row["gold"]}};
+}
+
 Json SessionBot::SessionLine() const {
     Json line;
     if (!host_.options().botLabel.empty()) line["economy"] = host_.options().botLabel;
@@ -414,7 +469,15 @@ Json SessionBot::SessionLine() const {
     line["packets_offered"] = packetsOffered_;
     line["packets_opened"] = packetsOpened_;
     line["money_cents"] = moneyCents_;
-    line["gold"] = gold_;
+    // The gold earned is the server's figure when it could be read, less what the login
+    // stated (a later day's installation starts from its stored gold): the bot never
+    // withdraws gold.
+    const Json* server = balances_.contains("server") && balances_["server"].is_object()
+                             ? &balances_["server"]
+                             : nullptr;
+    line["gold"] = server && goldWithdrawals_ == 0
+                       ? (*server)["gold"].get<long long>() - std::max(goldAtLogin_, 0LL)
+                       : gold_;
     line["bubbles"] = bubbles_;
     line["withdrawals"] = {{"money", moneyWithdrawals_}, {"gold", goldWithdrawals_}};
     line["withdrawn_cents"] = withdrawnCents_;
@@ -434,6 +497,7 @@ Json SessionBot::SessionLine() const {
     }
     line["reachable_min"] = reach;
     line["errors"] = rt::Log::ErrorCount();
+    if (!balances_.is_null()) line["balances"] = balances_;
     line["timeline"] = timeline_;
     return line;
 }

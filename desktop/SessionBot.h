@@ -32,6 +32,10 @@ class SessionBot : public rt::EngineSystem {
     /// The session line: one compact JSON object.
     nlohmann::ordered_json SessionLine() const;
 
+    /// The admin view of one player on the development server at `serverUrl` (its reward
+    /// address); "" unless that server is on this machine (127.0.0.1, localhost, [::1]).
+    static std::string AdminPlayerUrl(const std::string& serverUrl, long long playerId);
+
   private:
     void Sample(const nlohmann::ordered_json& report, double now);
     void Decide(const nlohmann::ordered_json& report, double now);
@@ -47,6 +51,8 @@ class SessionBot : public rt::EngineSystem {
     /// With --bot-shots: a picture of the first time `moment` happens.
     void Shot(const std::string& moment);
     void Wait(double now, double low, double high) { nextActAt_ = now + Uniform(low, high); }
+    /// At the end: the balances the game shows and the ones the server holds.
+    void ReadBalances();
 
     GameHost& host_;
     const std::uint64_t seed_;
@@ -87,6 +93,7 @@ class SessionBot : public rt::EngineSystem {
     // Until the login answer is in, the balances are what the device and the server kept
     // from earlier sessions: a base, not earnings.
     bool balancesSettled_ = false;
+    long long goldAtLogin_ = -1;  // what the login stated, earned by earlier sessions
     long long withdrawnCents_ = 0;
     int bubbles_ = 0;
     int splashes_ = 0;
@@ -99,6 +106,8 @@ class SessionBot : public rt::EngineSystem {
     int nextSampleMinute_ = 0;
     bool stopped_ = false;
     std::vector<std::string> shots_;
+    // The balances at the end; the server's are unknown when they could not be read.
+    nlohmann::ordered_json balances_;
 };
 
 }  // namespace brimo

@@ -59,9 +59,16 @@ json faultList(const FaultSwitches& faults) {
 
 }  // namespace
 
-HttpReply AdminApi::players() {
+HttpReply AdminApi::players(std::optional<std::int64_t> id) {
     std::vector<Player> all;
-    db_.run([&](Database::Transaction& tx) { all = PlayerStore(tx).all(); });
+    db_.run([&](Database::Transaction& tx) {
+        PlayerStore store(tx);
+        if (!id) {
+            all = store.all();
+        } else if (auto one = store.findById(*id)) {
+            all.push_back(std::move(*one));
+        }
+    });
     json out = json::array();
     for (const auto& p : all)
         out.push_back({{"id", p.id},

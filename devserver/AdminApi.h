@@ -17,7 +17,8 @@ class AdminApi {
   public:
     AdminApi(Database& db, FaultSwitches& faults) : db_(db), faults_(faults) {}
 
-    HttpReply players();
+    /// Every player, or only the one of `id`.
+    HttpReply players(std::optional<std::int64_t> id = std::nullopt);
     /// Payout details appear masked only; the full values were never stored.
     HttpReply withdrawals();
     /// Newest first; `kind` "event", "login" or "error" filters, `limit` caps (1..1000).

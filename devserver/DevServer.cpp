@@ -248,8 +248,11 @@ struct DevServer::Impl {
                  return collector->error(body, now);
              });
 
-        get("/admin/players", Gate::Admin,
-            [this](const httplib::Request&) { return adminApi->players(); });
+        get("/admin/players", Gate::Admin, [this](const httplib::Request& req) {
+            std::optional<std::int64_t> id;  // ?id=N: that player alone
+            if (req.has_param("id")) id = std::atoll(req.get_param_value("id").c_str());
+            return adminApi->players(id);
+        });
         get("/admin/withdrawals", Gate::Admin,
             [this](const httplib::Request&) { return adminApi->withdrawals(); });
         get("/admin/events", Gate::Admin, [this](const httplib::Request& req) {

@@ -14,6 +14,9 @@ bool isElevenDigits(const std::string& phone) {
            std::all_of(phone.begin(), phone.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// What the game sends from the gold window's forms, which ask for no phone number.
+constexpr const char* kNoPhone = "00000000";
+
 constexpr std::uint64_t kPlayerStream = 1;
 constexpr std::uint64_t kTipsStream = 2;
 
@@ -144,7 +147,8 @@ std::optional<std::string> Economy::refuseCash(const Player& p, std::int64_t cen
                                                const PayoutDetails& d) const {
     if (d.realName.empty()) return "请输入真实姓名";
     if (d.account.empty()) return config_.abroad() ? "请输入收款账号" : "请输入支付宝账号";
-    if (!config_.abroad() && !isElevenDigits(d.phoneNumber)) return "请输入正确的手机号";
+    if (!config_.abroad() && !isElevenDigits(d.phoneNumber) && d.phoneNumber != kNoPhone)
+        return "请输入正确的手机号";
     if (cents < config_.cashLimit * 100)
         return "提现金额需达到" + std::to_string(config_.cashLimit) + "元";
     if (cents > p.cents) return "余额不足，暂时无法提现";

@@ -28,7 +28,42 @@ std::string keepEnds(std::string_view text, std::size_t head, std::size_t tail) 
     return out;
 }
 
+// The code point of a UTF-8 sequence that isUtf8 accepted.
+std::uint32_t decode(std::string_view cp) {
+    const auto c = static_cast<unsigned char>(cp[0]);
+    if (cp.size() == 1) return c;
+    std::uint32_t v = c & (cp.size() == 2 ? 0x1F : cp.size() == 3 ? 0x0F : 0x07);
+    for (std::size_t k = 1; k < cp.size(); ++k)
+        v = (v << 6) | (static_cast<unsigned char>(cp[k]) & 0x3F);
+    return v;
+}
+
+bool invisible(std::uint32_t c) {
+    return c == 0x20 || c == 0xA0 || c == 0x1680 || c == 0x180E || (c >= 0x2000 && c <= 0x200D) ||
+           c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x2060 || c == 0x3000 ||
+           c == 0xFEFF;
+}
+
+bool control(std::uint32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
 }  // namespace
+
+std::string PersonalData::payoutText(std::string_view typed) {
+    if (!isUtf8(typed)) return {};
+    std::size_t first = typed.size(), end = 0, at = 0;
+    for (const std::string_view cp : codePoints(typed)) {
+        const std::uint32_t c = decode(cp);
+        if (control(c)) return {};
+        if (!invisible(c)) {
+            if (first == typed.size()) first = at;
+            end = at + cp.size();
+        }
+        at += cp.size();
+    }
+    return first == typed.size() ? std::string() : std::string(typed.substr(first, end - first));
+}
 
 std::string PersonalData::maskName(std::string_view name) {
     return keepEnds(name, codePoints(name).size() < 2 ? 0 : 1, 0);

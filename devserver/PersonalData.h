@@ -23,6 +23,10 @@ class PersonalData {
     static std::string maskIdentifier(std::string_view id);
     /// Whether `text` is well-formed UTF-8.
     static bool isUtf8(std::string_view text);
+    /// A payout field as typed, without its leading and trailing spaces (any Unicode space,
+    /// the byte-order mark and zero-width marks included); "" when nothing is left, or when it
+    /// holds a control character or is no UTF-8: such a field is not filled in.
+    static std::string payoutText(std::string_view typed);
 };
 
 }  // namespace brimo::devserver

@@ -33,9 +33,11 @@ double yuan(std::int64_t cents) {
     return static_cast<double>(cents) / 100.0;
 }
 
+// Blank, invisible or control characters fill no field in: such a field reads as empty.
 PayoutDetails payout(const json& body, const char* accountKey) {
-    return {F::optString(body, "realName"), F::optString(body, accountKey),
-            F::optString(body, "phoneNumber")};
+    return {PersonalData::payoutText(F::optString(body, "realName")),
+            PersonalData::payoutText(F::optString(body, accountKey)),
+            PersonalData::payoutText(F::optString(body, "phoneNumber"))};
 }
 
 std::string storeOrder(Exchange& x, const char* kind, std::int64_t amount, const PayoutDetails& d) {

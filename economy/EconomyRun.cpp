@@ -89,10 +89,14 @@ sweep's value: its settings, brimo.log, session.out and session.err; day-<d>.out
 over days) with TZ=UTC; each economy's server keeps
 DIR/devserver-<label>.db and .log, started with DIR/economy-<label>.json.
 
+Each session line carries the balances the game showed at the end beside the ones its server
+held (read over loopback); every session where they differ is named on standard error.
+
 Exit codes: 0 done; 1 a failure (a program missing, an economy file the server refuses, a
 session that crashed or printed no session line: it is named on standard error and in
-DIR/failures.txt, left out of the session file, and the other sessions still run); 2 bad
-usage; 130, 143 stopped by SIGINT or SIGTERM (the sessions and the server are stopped).
+DIR/failures.txt, left out of the session file, and the other sessions still run; or a
+session whose balances differ from the server's); 2 bad usage; 130, 143 stopped by SIGINT
+or SIGTERM (the sessions and the server are stopped).
 )";
 }
 

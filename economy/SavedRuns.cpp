@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "economy/BalanceCheck.h"
 #include "economy/EconomyFile.h"
 #include "economy/report/Report.h"
 
@@ -245,7 +246,17 @@ int ReportSaved(const ReportFiles& files, std::ostream& out, std::ostream& err) 
     }
     if (!files.chart.empty()) err << "chart: " << files.chart.string() << '\n';
     if (!files.perSession.empty()) err << "per session: " << files.perSession.string() << '\n';
-    return 0;
+    // Every session whose game ended with balances other than its server's is named.
+    std::vector<std::string> differ;
+    for (std::size_t i = 0; i < groups.size(); ++i)
+        for (const Saved* s : groups[i])
+            for (std::string& m : BalanceMismatches(s->lines.lines, request.groups[i].label))
+                differ.push_back(std::move(m));
+    if (differ.empty()) return 0;
+    err << "brimo-economy: " << differ.size()
+        << " session(s) ended with balances other than the server's:\n";
+    for (const std::string& m : differ) err << "  " << m << '\n';
+    return 1;
 }
 
 }  // namespace brimo::economy

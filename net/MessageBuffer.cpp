@@ -12,10 +12,17 @@ void MessageBuffer::DecodeMsg(const std::optional<std::string>& buffer, const st
 
 void MessageBuffer::DecodeMsg(std::string_view buffer, const std::string& type,
                               std::size_t length, std::deque<Message>* queue) {
+    DecodeMsg(buffer, type, length, queue, nullptr);
+}
+
+void MessageBuffer::DecodeMsg(std::string_view buffer, const std::string& type,
+                              std::size_t length, std::deque<Message>* queue,
+                              std::shared_ptr<CGBase> request) {
     if (length < 1) return;
     try {
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer.data());
-        Message message(type, {bytes, bytes + std::min(length, buffer.size())});
+        Message message(type, {bytes, bytes + std::min(length, buffer.size())},
+                        std::move(request));
         if (!queue) return;
         std::lock_guard lock(mutex_);
         queue->push_back(std::move(message));

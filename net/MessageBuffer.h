@@ -23,6 +23,9 @@ class MessageBuffer {
     /// queues nothing. Failures are logged and queue nothing.
     void DecodeMsg(std::string_view buffer, const std::string& type, std::size_t length,
                    std::deque<Message>* queue);
+    /// The same for the answer to `request`, which the message keeps.
+    void DecodeMsg(std::string_view buffer, const std::string& type, std::size_t length,
+                   std::deque<Message>* queue, std::shared_ptr<CGBase> request);
 
     bool HasBufferedMessage();
     /// Takes the oldest answer out; callers ask HasBufferedMessage() first. An empty queue

@@ -16,13 +16,7 @@ namespace vexa {
 namespace {
 
 void Fail(CGBase& request, const std::string& error) {
-    rt::Log::Error(error);
-    NetworkManager::errorHandlerAction.Invoke(request);
-    try {
-        request.InvokeErrorAction();
-    } catch (const std::exception& e) {
-        rt::Log::Error("error action of " + request.path + " failed: " + e.what());
-    }
+    NetworkManager::FailExchange(request, error);
 }
 
 rt::Routine SendRoutine(std::shared_ptr<CGBase> cgBase, std::string url, std::string type,
@@ -39,9 +33,16 @@ rt::Routine SendRoutine(std::shared_ptr<CGBase> cgBase, std::string url, std::st
         Fail(*cgBase, response.ErrorText());
         co_return;
     }
-    if (response.body.empty()) co_return;
+    // An empty answer holds nothing to handle (the server's way of saying "none" for some
+    // requests): quietly ended, so that it leaves no sender busy.
+    if (response.body.empty()) {
+        rt::Log::Info("no answer to " + cgBase->path);
+        NetworkManager::EndExchange(*cgBase);
+        co_return;
+    }
     if (auto buffer = NetworkManager::messsageBuffer)
-        buffer->DecodeMsg(response.body, type, response.body.size(), &buffer->messageQueue);
+        buffer->DecodeMsg(response.body, type, response.body.size(), &buffer->messageQueue,
+                          cgBase);
 }
 
 }  // namespace
@@ -65,6 +66,20 @@ void NetworkErrorHandlers::Invoke(CGBase& request) const {
         } catch (const std::exception& e) {
             rt::Log::Error("network error handler failed: " + std::string(e.what()));
         }
+    }
+}
+
+void NetworkManager::FailExchange(CGBase& request, const std::string& error) {
+    rt::Log::Error(error);
+    errorHandlerAction.Invoke(request);
+    EndExchange(request);
+}
+
+void NetworkManager::EndExchange(CGBase& request) {
+    try {
+        request.InvokeErrorAction();
+    } catch (const std::exception& e) {
+        rt::Log::Error("error action of " + request.path + " failed: " + e.what());
     }
 }
 

@@ -64,6 +64,13 @@ class NetworkManager : public Manager<NetworkManager> {
     void SendMessage(std::shared_ptr<CGBase> cgBase, std::string serverURL, std::string type,
                      std::string jsonContent, int timeout);
 
+    /// Ends `request`'s exchange as failed: logs `error`, runs the error handlers, then the
+    /// request's own error action. Also for an answer that does not read.
+    static void FailExchange(CGBase& request, const std::string& error);
+    /// Ends an exchange that brought no reply to handle (an empty answer, a tip, which has its
+    /// own toast): the request's own error action alone, so its sender is free again.
+    static void EndExchange(CGBase& request);
+
     static bool HasBufferedMessage();
     /// The oldest answer; nothing when the queue is empty.
     static std::optional<Message> GetBufferedMessage();

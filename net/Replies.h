@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,7 +9,9 @@
 namespace vexa {
 
 /// A reply of the reward server. Every key is optional: a missing key leaves its field at
-/// zero, false or no text, and keys a kind does not have are ignored.
+/// zero, false or no text, and keys a kind does not have are ignored. A balance is stated only
+/// by its key: those fields are empty when the key is absent (or null), so a tip, an empty or a
+/// partial answer never reads as a balance of 0.
 class GCBase {
   public:
     virtual ~GCBase() = default;
@@ -28,12 +31,14 @@ class GCLogin : public GCBase {
     /// The player id; 0 means not logged in.
     int id = 0;
     bool hasRedPacket = false;
-    float sumCash = 0;
+    /// The money balance, when stated.
+    std::optional<float> sumCash;
     int surplusTurntableNum = 0;
     int surplusBubbleCount = 0;
     /// Withdrawal limit in whole units; 0 keeps the current limit.
     int cashLimit = 0;
-    int currentGold = 0;
+    /// The gold balance, when stated.
+    std::optional<int> currentGold;
     /// The text of a JSON array of integers: gold amounts to hand out one by one.
     std::string goldList;
 
@@ -53,7 +58,8 @@ class GCCash : public GCBase {
   public:
     /// Amount of the packet just opened.
     float redMoney = 0;
-    float sumCash = 0;
+    /// The money balance with the packet, when stated.
+    std::optional<float> sumCash;
     bool hasRedPacket = false;
     bool isIndulge = false;
 };
@@ -62,7 +68,8 @@ class GCCash : public GCBase {
 class GCCashTrigger : public GCBase {
   public:
     bool isCash = false;
-    float surplusCash = 0;
+    /// The money balance after the request, when stated.
+    std::optional<float> surplusCash;
     /// Order id.
     std::string uuid;
     /// Message for the player when `isCash` is false.
@@ -81,7 +88,8 @@ class GCCashRecord : public GCBase {
 /// Reply to "gold/list".
 class GCGoldList : public GCBase {
   public:
-    int currentGold = 0;
+    /// The gold balance once the reported amounts are credited, when stated.
+    std::optional<int> currentGold;
     /// A real JSON array here, unlike the text in GCLogin.
     std::vector<int> goldList;
 };
@@ -89,7 +97,8 @@ class GCGoldList : public GCBase {
 /// Reply to "bubble/receive".
 class GCBubble : public GCBase {
   public:
-    int currentGold = 0;
+    /// The gold balance with this bubble's gold, when stated.
+    std::optional<int> currentGold;
     int surplusBubbleCount = 0;
     /// Gold won with this bubble.
     int gold = 0;
@@ -101,8 +110,8 @@ class GCGoldCash : public GCBase {
     bool result = false;
     bool isCash = false;
     int surplusCash = 0;
-    /// The gold balance after the request, whatever `result` says.
-    int currentGold = 0;
+    /// The gold balance after the request, whatever `result` says, when stated.
+    std::optional<int> currentGold;
     std::string uuid;
     std::string TIP;
 };

@@ -125,15 +125,16 @@ void NotificationManager::SendEveryDayPush() {
 
 void NotificationManager::SendCashNumPush() {
     if (!areNotificationEnable) return;
-    const float money = RedEnvelopeManager::GetPlayerMoney();
-    if (money <= 0) return;
+    const money::Cents cents = RedEnvelopeManager::GetPlayerCents();
     auto client = sdk::LocalNotifications::Client();
     if (!client) return;
     if (cashPushId != -1) client->CancelNotification(cashPushId);
+    cashPushId = -1;
+    // Nothing to cash out: an earlier notification would show a balance that is gone.
+    if (cents <= 0) return;
     client->RegisterChannel(CashChannel());
     sdk::LocalNotification n;
-    n.text = VexaGames::Utils::Format(redpacket::Loc("cashNumPush"),
-                                      {RedEnvelopeManager::FloatText(money)});
+    n.text = VexaGames::Utils::Format(redpacket::Loc("cashNumPush"), {money::Text(cents)});
     n.smallIcon = kSmallIcon;
     n.largeIcon = kLargeIcon;
     n.bigTextStyle = true;

@@ -5,6 +5,7 @@
 #include "ads/AdSeams.h"
 #include "net/Requests.h"
 #include "red_packet/GoldComponents.h"
+#include "red_packet/GoldListManager.h"
 #include "red_packet/ReceiveGoldWindow.h"
 #include "red_packet/RedEnvelopeManager.h"
 #include "runtime/app/RunLocal.h"
@@ -194,6 +195,8 @@ void BubblePlane::ReceiveBubbleRed(const GCBase& gcBase) {
     if (gcBubble->gold > 0) ++PaidCounter().get();
     if (auto* windows = uiframework::GameUIManager::GetInstance())
         windows->OpenUI<ReceiveGoldWindow>();
+    // The balance the server states holds this bubble's gold, which the reward window owes.
+    if (gcBubble->currentGold) GoldListManager::Instance().ApplyServerGold(*gcBubble->currentGold);
 }
 
 // The bubble layer's toast.

@@ -6,6 +6,8 @@
 #include "net/TipsManager.h"
 #include "red_packet/GetCashWindowCtrl.h"
 #include "red_packet/GoldInfoWindow.h"
+#include "red_packet/GoldListManager.h"
+#include "red_packet/PayoutText.h"
 #include "red_packet/RedEnvelopeManager.h"
 #include "red_packet/RedPacketTexts.h"
 #include "runtime/core/SceneObject.h"
@@ -59,28 +61,46 @@ std::string GetCashWindow::NameText() const {
 
 void GetCashWindow::OnSubInfoHandle() {
     if (isHaveSub) return;
-    if (NameText().empty()) {
+    // Spaces, invisible marks or control characters alone are not a name or an account.
+    const std::optional<std::string> name = redpacket::PayoutText(NameText());
+    if (!name) {
         TipsManager::Show(Loc("shuruxingming"));
         return;
     }
-    if (AccountText().empty()) {
+    const std::optional<std::string> account = redpacket::PayoutText(AccountText());
+    if (!account) {
         TipsManager::Show(Loc("shuruzhanghao"));
         return;
     }
     isHaveSub = true;
+    account_ = *account;
+    name_ = *name;
     if (GoldInfoWindow::GoldInfoCashType == GoldInfoCashType::One)
         RequestGoldCash();
     else
         RequestMoneyCash();
 }
 
+// The balances an answer states are the player's whether or not this window is still open:
+// an answer that comes after it closed is applied all the same.
+void GetCashWindow::ApplyBalance(const GCCashTrigger& answer) {
+    if (RedEnvelopeManager* manager = RedEnvelopeManager::Instance())
+        manager->SetPlayerMoney(answer.surplusCash, false);
+}
+
+void GetCashWindow::ApplyBalance(const GCGoldCash& answer) {
+    if (answer.currentGold) GoldListManager::Instance().ApplyServerGold(*answer.currentGold);
+}
+
 void GetCashWindow::RequestGoldCash() {
-    auto request = std::make_shared<CGGoldCash>(AccountText(), kNoPhone, NameText());
-    // An answer after the window closed finds no view and is dropped; the window lived as long
-    // as its view did.
+    auto request = std::make_shared<CGGoldCash>(account_, kNoPhone, name_);
+    // The window lives as long as its view: once that is gone only the balance is applied.
     rt::Ref<GetCashWindowCtrl> view = _getCashWindowCtrl;
     request->AddMessageEvent([this, view](const GCBase& gcBase) {
-        if (view) ReceiveGoldCash(gcBase);
+        if (view)
+            ReceiveGoldCash(gcBase);
+        else
+            ApplyBalance(dynamic_cast<const GCGoldCash&>(gcBase));
     });
     request->errorAction = [this, view] {
         if (view) isHaveSub = false;
@@ -90,7 +110,7 @@ void GetCashWindow::RequestGoldCash() {
 
 void GetCashWindow::RequestMoneyCash() {
     auto request = std::make_shared<CGCashTrigger>(
-        AccountText(), kNoPhone, NameText(),
+        account_, kNoPhone, name_,
         static_cast<float>(static_cast<int>(GoldInfoWindow::GoldInfoCashType)));
     rt::Ref<GetCashWindowCtrl> view = _getCashWindowCtrl;
     request->errorAction = [this, view] {
@@ -98,13 +118,17 @@ void GetCashWindow::RequestMoneyCash() {
     };
     request->SendMessage(5000);
     request->AddMessageEvent([this, view](const GCBase& gcBase) {
-        if (view) ReceiveCashTrigger(gcBase);
+        if (view)
+            ReceiveCashTrigger(gcBase);
+        else
+            ApplyBalance(dynamic_cast<const GCCashTrigger&>(gcBase));
     });
 }
 
 void GetCashWindow::ReceiveCashTrigger(const GCBase& gcBase) {
     const auto& answer = dynamic_cast<const GCCashTrigger&>(gcBase);
     isHaveSub = false;
+    ApplyBalance(answer);
     if (!answer.isCash) {
         TipsManager::Show(answer.TIP.empty() ? "ERROR" : answer.TIP);
         return;
@@ -117,7 +141,7 @@ void GetCashWindow::ReceiveGoldCash(const GCBase& gcBase) {
     const auto& answer = dynamic_cast<const GCGoldCash&>(gcBase);
     isHaveSub = false;
     _goldCash = answer;
-    RedEnvelopeManager::SetPlayerGold(answer.currentGold);
+    ApplyBalance(answer);
     if (!answer.result) {
         TipsManager::Show(answer.TIP.empty() ? "ERROR" : answer.TIP);
         return;
@@ -131,7 +155,7 @@ void GetCashWindow::ShowSubInfo() {
     if (!ctrl) return;
     if (ctrl->fillInfoObj) ctrl->fillInfoObj->SetActive(false);
     if (ctrl->subInfoObj) ctrl->subInfoObj->SetActive(true);
-    SetText(ctrl->accountText, AccountText());
+    SetText(ctrl->accountText, account_);
     const RedEnvelopeManager* manager = RedEnvelopeManager::Instance();
     SetText(ctrl->idText, uuid + std::to_string(manager ? manager->GcLogin.id : 0));
 }

@@ -11,8 +11,8 @@ namespace vexa {
 class GetCashWindowCtrl;
 
 /// The gold window's payout form: an account and a name, then a withdrawal of gold or of a
-/// fixed amount of money, as GoldInfoWindow::GoldInfoCashType chose. The money balance is left
-/// to the server; the gold balance is taken from every gold answer.
+/// fixed amount of money, as GoldInfoWindow::GoldInfoCashType chose. The balance an answer
+/// states (money or gold) is taken, also when the answer comes after the window closed.
 class GetCashWindow : public uiframework::WindowBase {
   public:
     using WindowBase::WindowBase;
@@ -33,9 +33,15 @@ class GetCashWindow : public uiframework::WindowBase {
 
     GetCashWindowCtrl* Ctrl() const { return _getCashWindowCtrl.get(); }
 
+    static void ApplyBalance(const GCCashTrigger& answer);
+    static void ApplyBalance(const GCGoldCash& answer);
+
   private:
     std::string AccountText() const;
     std::string NameText() const;
+
+    // The payout details sent, as sent (trimmed).
+    std::string account_, name_;
 
     rt::Ref<GetCashWindowCtrl> _getCashWindowCtrl;
 };

@@ -47,7 +47,7 @@ std::map<std::string, std::string> PlayerTrackingParameters() {
     RedEnvelopeManager* manager = RedEnvelopeManager::Instance();
     std::map<std::string, std::string> parameters;
     parameters["playerId"] = std::to_string(manager ? manager->GcLogin.id : 0);
-    parameters["playerMoney"] = RedEnvelopeManager::FloatText(RedEnvelopeManager::GetPlayerMoney());
+    parameters["playerMoney"] = money::Text(RedEnvelopeManager::GetPlayerCents());
     parameters["playerGold"] = std::to_string(RedEnvelopeManager::GetPlayerGold());
     return parameters;
 }

@@ -15,7 +15,6 @@
 
 namespace vexa {
 
-using redpacket::Fixed2;
 using redpacket::Loc;
 using redpacket::SetText;
 using VexaGames::Utils::Format;
@@ -84,7 +83,8 @@ void GoldInfoWindow::RefreshGoldText() {
 
 void GoldInfoWindow::RefreshMoneyText() {
     if (!ctrl_) return;
-    const std::string money = "<color=#FFFFFF>" + Fixed2(RedEnvelopeManager::GetPlayerMoney());
+    const std::string money =
+        "<color=#FFFFFF>" + money::Fixed2(RedEnvelopeManager::GetPlayerCents());
     SetText(ctrl_->moneyProgress, money + "</color>/100");
     SetText(ctrl_->moneyProgress2, money + "</color>/200");
 }
@@ -108,7 +108,7 @@ void GoldInfoWindow::OnGetCashHandle() {
 }
 
 void GoldInfoWindow::MoneyCash(int amount, enum GoldInfoCashType type) {
-    if (RedEnvelopeManager::GetPlayerMoney() < static_cast<float>(amount)) {
+    if (RedEnvelopeManager::GetPlayerCents() < static_cast<money::Cents>(amount) * 100) {
         TipsManager::Show(Format(Loc("cashLimit"), {std::to_string(amount)}));
         return;
     }

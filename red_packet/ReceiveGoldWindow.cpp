@@ -3,6 +3,7 @@
 #include "ads/AdManager.h"
 #include "red_packet/BubblePlane.h"
 #include "red_packet/GoldComponents.h"
+#include "red_packet/GoldListManager.h"
 #include "red_packet/RedEnvelopeManager.h"
 #include "red_packet/RedPacketRedMoveManager.h"
 #include "runtime/core/SceneObject.h"
@@ -29,6 +30,8 @@ void ReceiveGoldWindow::OnLoadSuccess() {
     WindowBase::OnLoadSuccess();
     BubblePlane* bubble = BubblePlane::Instance();
     gold_ = bubble && bubble->gcBubble ? bubble->gcBubble->gold : 0;
+    // The server paid it already; the counter shows it when this window's coins land.
+    GoldListManager::Instance().OweGold(gold_);
     ctrl_ = GetCtrl<ReceiveGoldWindowCtrl>();
     ReceiveGoldWindowCtrl* ctrl = ctrl_.get();
     if (!ctrl) return;
@@ -52,9 +55,8 @@ void ReceiveGoldWindow::OnClose() {
     if (ctrl_ && ctrl_->confirmBtn) from = ctrl_->confirmBtn->transform().position();
     const int gold = gold_;
     WindowBase::OnClose();
-    RedPacketRedMoveManager::AddGold(from, [gold] {
-        RedEnvelopeManager::SetPlayerGold(RedEnvelopeManager::GetPlayerGold() + gold);
-    });
+    RedPacketRedMoveManager::AddGold(from,
+                                     [gold] { GoldListManager::Instance().PayOwedGold(gold); });
 }
 
 }  // namespace vexa

@@ -34,7 +34,6 @@
 namespace vexa {
 
 using VexaGames::Utils::Format;
-using redpacket::Fixed2;
 using redpacket::Loc;
 using redpacket::SetActive;
 using redpacket::SetText;
@@ -289,6 +288,14 @@ void RedEnvelopeManager::ApplyVariantTexts() {
 }
 
 void RedEnvelopeManager::SendLoginMsg() {
+    // A login hands out a new gold list, and the server forgets what is left of the last one:
+    // amounts used from it (in an earlier run, say) are reported first, and the answer to that
+    // report sends the login.
+    GoldListManager& gold = GoldListManager::Instance();
+    if (gold.useCount > 0) {
+        gold.SyncGoldData(false);
+        return;
+    }
     auto login = std::make_shared<CGLogin>();
     login->SendMessage(5000);
     rt::Ref<RedEnvelopeManager> self(this);
@@ -305,7 +312,10 @@ void RedEnvelopeManager::LoginHandle(const GCLogin& gcLogin) {
     isLoginSuccess = true;
     isHaveRedCash = gcLogin.hasRedPacket;
     SetActive(haveOpenCashTips, true);
-    SetPlayerMoney(gcLogin.sumCash, false);
+    if (gcLogin.sumCash)
+        SetPlayerMoney(*gcLogin.sumCash, false);
+    else
+        SetPlayerCents(GetPlayerCents(), false);  // nothing stated: this id's stored balance
     if (gcLogin.cashLimit != 0) SetCashLimit(gcLogin.cashLimit);
 
     rt::Log::Info("playerId:" + std::to_string(playerId));
@@ -356,8 +366,8 @@ void RedEnvelopeManager::RefreshState() {
     } else {
         SetActive(getCash, true);
     }
-    const std::string money = FloatText(GetPlayerMoney());
-    SetText(cashNum, isAbroad ? "$" + money : money + "元");
+    const std::string balance = money::Text(GetPlayerCents());
+    SetText(cashNum, isAbroad ? "$" + balance : balance + "元");
     SetActive(cashRecordBtn, lastCashRecord.has_value());
 }
 
@@ -426,19 +436,37 @@ std::string RedEnvelopeManager::PLAYER_GOLD_KEY() {
     return IdText() + kGoldKeySuffix;
 }
 
+std::string RedEnvelopeManager::PLAYER_GOLD_USE_KEY() {
+    return IdText() + kGoldUseCountKeySuffix;
+}
+
 float RedEnvelopeManager::GetPlayerMoney() {
     return rt::Prefs::Instance().GetFloat(PLAYER_MONEY_KEY(), 0);
 }
 
+money::Cents RedEnvelopeManager::GetPlayerCents() {
+    return money::FromYuan(GetPlayerMoney());
+}
+
 void RedEnvelopeManager::SetPlayerMoney(float num, bool isNeedPlayAnim) {
-    // Zero or less is no balance: it never lowers the stored one.
-    const float balance = num > 0 ? num : GetPlayerMoney();
+    if (!(num >= 0)) {
+        rt::Log::Warning("money balance " + FloatText(num) + " is no balance; kept " +
+                         money::Text(GetPlayerCents()));
+        SetPlayerCents(GetPlayerCents(), isNeedPlayAnim);
+        return;
+    }
+    SetPlayerCents(money::FromYuan(num), isNeedPlayAnim);
+}
+
+void RedEnvelopeManager::SetPlayerCents(money::Cents balance, bool isNeedPlayAnim) {
     if (isNeedPlayAnim)
-        DoText(cashNum.get(), balance, 0.5f);
+        DoText(cashNum.get(), money::ToYuan(balance), 0.5f);
     else
-        SetText(cashNum, Format(Loc("多少钱"), {num > 0 ? Fixed2(num) : FloatText(balance)}));
-    rt::Prefs::Instance().SetFloat(PLAYER_MONEY_KEY(), balance);
-    playerMoney = balance;
+        SetText(cashNum, Format(Loc("多少钱"),
+                                {balance > 0 ? money::Fixed2(balance) : money::Text(balance)}));
+    rt::Prefs::Instance().SetFloat(PLAYER_MONEY_KEY(), money::ToYuan(balance));
+    playerCents = balance;
+    moneyOnItsWay_.reset();
     RefreshHaveOpenCashTip();
     cashChange.BroadCastEvent();
 }
@@ -454,25 +482,28 @@ void RedEnvelopeManager::SetPlayerGold(std::int64_t value) {
 
 void RedEnvelopeManager::DoText(rt::Text* text, float floatNum, float duration) {
     if (!text) return;
-    StartRoutine(doTextAnim(text, floatNum, duration));
+    StartRoutine(doTextAnim(text, money::FromYuan(floatNum), duration));
 }
 
-rt::Routine RedEnvelopeManager::doTextAnim(rt::Ref<rt::Text> text, float floatNum,
+rt::Routine RedEnvelopeManager::doTextAnim(rt::Ref<rt::Text> text, money::Cents target,
                                            float duration) {
-    float current = GetPlayerMoney();
-    const float step = rt::Time::fixedDeltaTime();
-    const float rate = std::stof(Fixed2((floatNum - current) / duration));
+    const money::Cents start = GetPlayerCents();
+    const double step = rt::Time::fixedDeltaTime();
+    // Whole cents a second: the count-up moves by the same amount every step.
+    const auto rate = static_cast<money::Cents>(
+        std::llround(static_cast<double>(target - start) / static_cast<double>(duration)));
+    double current = static_cast<double>(start);
     float elapsed = 0;
     const std::string sign = isCN ? "¥" : "$";
-    rt::Log::Info(FloatText(current) + "|" + FloatText(floatNum) + "|" + FloatText(rate));
+    rt::Log::Info(money::Text(start) + "|" + money::Text(target) + "|" + money::Text(rate));
     while (elapsed < duration) {
         if (!text) co_return;
-        text->SetText(sign + Fixed2(current));
+        text->SetText(sign + money::Fixed2(std::llround(current)));
         for (int i = 0; i < textAnimSpeed; ++i) co_await rt::NextFixedStep{};
-        elapsed += step * static_cast<float>(textAnimSpeed);
-        current += rate * step * static_cast<float>(textAnimSpeed);
+        elapsed += static_cast<float>(step) * static_cast<float>(textAnimSpeed);
+        current += static_cast<double>(rate) * step * textAnimSpeed;
     }
-    if (text) text->SetText(sign + FloatText(floatNum));
+    if (text) text->SetText(sign + money::Text(target));
 }
 
 int RedEnvelopeManager::RedPacketOpenAllCount() {

@@ -11,6 +11,7 @@
 #include "net/CGBase.h"
 #include "net/Replies.h"
 #include "platform/GameUtils.h"
+#include "red_packet/Money.h"
 #include "red_packet/RedPacketConfig.h"
 #include "red_packet/RedPacketListener.h"
 #include "runtime/core/Component.h"
@@ -44,12 +45,15 @@ class RedEnvelopeManager : public rt::Component {
     static constexpr const char* kTemplatePath = "RedPacket/RedEnvelope";
     static constexpr const char* kMoneyKeySuffix = "PlayerMoney";
     static constexpr const char* kGoldKeySuffix = "PlayerGold";
+    /// How many gold amounts were used and not reported yet: the one piece of the gold
+    /// keeper's state that outlives a run.
+    static constexpr const char* kGoldUseCountKeySuffix = "PlayerGoldUseCount";
     static constexpr const char* kOpenAllCountKey = "RedPacketOpenAllCount";
     static constexpr const char* kOpenCountKey = "RedPacketOpenCount";
     static constexpr const char* kCloseCountKey = "RedPacketCloseCount";
-    /// Below this balance a player counts as new: packets open without an ad and the
+    /// Below this balance (0.5) a player counts as new: packets open without an ad and the
     /// first-packet interval applies.
-    static constexpr float kNewPlayerMoney = 0.5f;
+    static constexpr money::Cents kNewPlayerCents = 50;
     /// The toast of a failed exchange.
     static constexpr const char* kNetworkErrorTips = "网络连接失败!";
 
@@ -82,7 +86,8 @@ class RedEnvelopeManager : public rt::Component {
     int playerId = 0;
     bool isLoginSuccess = false;
     GCLogin GcLogin;
-    float playerMoney = 0;
+    /// The money balance as last set, in cents.
+    money::Cents playerCents = 0;
     bool isHaveRedCash = false;
     int cashLimit = 100;
     bool isAbroad = false;
@@ -172,12 +177,22 @@ class RedEnvelopeManager : public rt::Component {
     // playerId when none is stored.
     static std::string PLAYER_MONEY_KEY();
     static std::string PLAYER_GOLD_KEY();
+    static std::string PLAYER_GOLD_USE_KEY();
     static float GetPlayerMoney();
+    /// The stored money in cents.
+    static money::Cents GetPlayerCents();
+    /// Takes `num` (yuan) as the balance, 0 included: callers pass only balances the server
+    /// stated. A negative amount is no balance and leaves the stored one.
     void SetPlayerMoney(float num, bool isNeedPlayAnim);
+    void SetPlayerCents(money::Cents cents, bool isNeedPlayAnim);
+    /// SetPlayerMoney with the balance of an answer, when it states one.
+    void SetPlayerMoney(const std::optional<float>& stated, bool isNeedPlayAnim) {
+        if (stated) SetPlayerMoney(*stated, isNeedPlayAnim);
+    }
     static std::int64_t GetPlayerGold();
     static void SetPlayerGold(std::int64_t value);
     void DoText(rt::Text* text, float floatNum, float duration);
-    static bool isFirstGetRedPacket() { return GetPlayerMoney() < kNewPlayerMoney; }
+    static bool isFirstGetRedPacket() { return GetPlayerCents() < kNewPlayerCents; }
     static int RedPacketOpenAllCount();
     static void SetRedPacketOpenAllCount(int value);
     static int RedPacketOpenCount();
@@ -211,6 +226,11 @@ class RedEnvelopeManager : public rt::Component {
     void CloseRedEnvelope();
     /// The money flight after the opened panel closed; pays the balance at its end.
     void ShowGetPacketEffect();
+    /// The part of the last stated balance that waits for the money flight to be shown; 0 when
+    /// the label shows the server's balance.
+    money::Cents MoneyOnItsWay() const { return StatedCents() - playerCents; }
+    /// The balance the server stated last: the stored one, or the one on its flight.
+    money::Cents StatedCents() const { return moneyOnItsWay_.value_or(playerCents); }
     /// The time of the cycle's clocks: the wall time when the layer was made, advanced by the
     /// frame loop's real-time clock (a simulated one headless, so runs replay alike).
     DateTime Now() const;
@@ -218,6 +238,8 @@ class RedEnvelopeManager : public rt::Component {
     // Withdrawal.
     /// Tap on the money button: the balance panel.
     void GetCashHandler();
+    /// The opened panel's texts as the balance panel: the stored balance, without an amount.
+    void DrawBalancePanel();
     /// Tap on withdraw: the form, or the not-enough panel below the limit or before login.
     void OpenCashTips();
     void CloseCashTips();
@@ -237,6 +259,8 @@ class RedEnvelopeManager : public rt::Component {
     void SetCashLimit(int limit);
     std::string GetHaveOpenCashTips();
     void RefreshHaveOpenCashTip();
+    /// Shows the opened panel's "can be withdrawn" line while the balance reaches the limit.
+    void ShowCanWithdrawLine();
     /// A merge at `pos` (world): offered to the gold list when the gold layer is on.
     void CheckGold(rt::Vec3 pos);
 
@@ -259,7 +283,7 @@ class RedEnvelopeManager : public rt::Component {
   private:
     static inline rt::Ref<RedEnvelopeManager> instance;
 
-    rt::Routine doTextAnim(rt::Ref<rt::Text> text, float floatNum, float duration);
+    rt::Routine doTextAnim(rt::Ref<rt::Text> text, money::Cents target, float duration);
     rt::Routine ShowCloseButtonLater(int token);
     void BuildAnimations();
     void BindButtons();
@@ -275,6 +299,11 @@ class RedEnvelopeManager : public rt::Component {
     double createdRealtime_ = 0;
     // Each ShowWaitOpen starts a new delay for the close button; older ones are void.
     int closeButtonToken_ = 0;
+    // The payout account of the last withdrawal sent, as sent (trimmed).
+    std::string submittedAccount_;
+    // A balance an open answer stated that the money flight shows when it lands; any balance
+    // set meanwhile is newer and makes it void.
+    std::optional<money::Cents> moneyOnItsWay_;
 };
 
 }  // namespace vexa

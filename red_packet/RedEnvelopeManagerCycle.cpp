@@ -18,7 +18,6 @@
 
 namespace vexa {
 
-using redpacket::Fixed2;
 using redpacket::Loc;
 using redpacket::LocWith;
 using redpacket::SetActive;
@@ -85,7 +84,7 @@ void RedEnvelopeManager::ReceiveLookAD(const GCBase& gcBase) {
     } else {
         currRedPacketInterval = redPacketConfig->getRedPacketFailInterval;
     }
-    if (playerMoney < kNewPlayerMoney)
+    if (playerCents < kNewPlayerCents)
         currRedPacketInterval = redPacketConfig->firstRedPacketInterval;
 }
 
@@ -192,12 +191,15 @@ void RedEnvelopeManager::ReceiveGCCash(const GCBase& gcBase) {
     gcCash = answer;
     if (redPacketConfig->isADSuccessCountTime) {
         LastCashADTime = now;
-        currRedPacketInterval = playerMoney < kNewPlayerMoney
+        currRedPacketInterval = playerCents < kNewPlayerCents
                                     ? redPacketConfig->firstRedPacketInterval
                                     : redPacketConfig->getRedPacketSuccessInterval;
     }
     isHaveRedCash = answer.hasRedPacket;
-    if (!redPacketConfig->showGetEffect) SetPlayerMoney(answer.sumCash, false);
+    if (!redPacketConfig->showGetEffect)
+        SetPlayerMoney(answer.sumCash, false);
+    else if (answer.sumCash)
+        moneyOnItsWay_ = money::FromYuan(*answer.sumCash);
     ShowHaveOpen(answer.redMoney);
 }
 
@@ -210,17 +212,23 @@ void RedEnvelopeManager::ShowHaveOpen(float moneyNum) {
     }
     PopIn(haveOpen.get());
 
-    // The balance panel retitles this panel; an opened packet is a win again.
-    SetText(haveOpenTitle, "恭喜获得");
-    SetActive(haveOpenGetCashTitle, true);
-    const std::string money = FloatText(moneyNum);
-    SetText(currRedNum, isAbroad ? "+$" + money : money + "元");
-    const std::string balance = FloatText(GetPlayerMoney());
+    // The balance panel retitles this panel; an opened packet is a win again, in the
+    // variant's own words.
+    SetText(haveOpenTitle, isAbroad ? Loc("gongxi") : "恭喜获得");
+    ShowCanWithdrawLine();
+    const std::string amount = money::Text(money::FromYuan(moneyNum));
+    SetText(currRedNum, isAbroad ? "+$" + amount : amount + "元");
+    // The balance the server stated, also while the money flight has yet to bring it to the
+    // head-up label.
+    const std::string balance = money::Text(moneyOnItsWay_ ? *moneyOnItsWay_ : GetPlayerCents());
+    RefreshHaveOpenCashTip();
     if (isAbroad)
         SetText(allRedNum, LocWith("yue", balance, "<color=#F2740E>", "</color>"));
     else
-        SetText(allRedNum, "<color=#FDD7AE><size=80>" + balance + "</size></color>");
-    if (allRedNum) allRedNum->transform().SetLocalPosition({0, isAbroad ? 312.0f : 14.0f, 0});
+        // The balance panel's brown: this layout puts the line on the light part of the panel.
+        SetText(allRedNum, "<color=#A05614><size=80>" + balance + "</size></color>");
+    // Below the amount, where the abroad balance panel has it too: the header holds the amount.
+    if (allRedNum) allRedNum->transform().SetLocalPosition({0, isAbroad ? 96.0f : 14.0f, 0});
     SetActive(currRedNum, true);
     RefreshState();
 }
@@ -270,7 +278,7 @@ void RedEnvelopeManager::CloseRedEnvelope() {
 
 void RedEnvelopeManager::ShowGetPacketEffect() {
     if (!getPacketEffectObj) {
-        SetPlayerMoney(gcCash.sumCash, false);
+        if (moneyOnItsWay_) SetPlayerCents(*moneyOnItsWay_, false);
         return;
     }
     // A flight still under way ends where it was going; this one brings the newer total.
@@ -282,7 +290,7 @@ void RedEnvelopeManager::ShowGetPacketEffect() {
     if (getPacketEffectText) {
         getPacketEffectText->object().SetActive(true);
         getPacketEffectText->transform().SetLocalPosition(textEffectStartPos);
-        getPacketEffectText->SetText(Fixed2(gcCash.redMoney));
+        getPacketEffectText->SetText(money::Fixed2(money::FromYuan(gcCash.redMoney)));
     }
 
     rt::Ref<RedEnvelopeManager> self(this);
@@ -307,7 +315,7 @@ void RedEnvelopeManager::ShowGetPacketEffect() {
                     if (!self) return;
                     SetActive(self->getPacketEffectObj, false);
                     if (!self->getPacketEffectText) {
-                        self->SetPlayerMoney(self->gcCash.sumCash, true);
+                        if (self->moneyOnItsWay_) self->SetPlayerCents(*self->moneyOnItsWay_, true);
                         return;
                     }
                     const rt::Vec3 label = self->cashNum ? self->cashNum->transform().position()
@@ -318,7 +326,8 @@ void RedEnvelopeManager::ShowGetPacketEffect() {
                                 if (!self) return;
                                 if (self->getPacketEffectText)
                                     self->getPacketEffectText->object().SetActive(false);
-                                self->SetPlayerMoney(self->gcCash.sumCash, true);
+                                if (self->moneyOnItsWay_)
+                                    self->SetPlayerCents(*self->moneyOnItsWay_, true);
                             });
                 },
                 true)

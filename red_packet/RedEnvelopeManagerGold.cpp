@@ -6,6 +6,9 @@ namespace vexa {
 
 void RedEnvelopeManager::CheckGold(rt::Vec3 pos) {
     if (!isInit || !redPacketConfig || !redPacketConfig->abroad_isGoldPlaneEnable) return;
+    // Gold waits for the login: the list it hands out is the one the server counts on, so a
+    // list asked for before it would be paid from in vain.
+    if (!isConnectServer()) return;
     GoldListManager::Instance().CheckGoldList(pos);
 }
 

@@ -46,19 +46,33 @@ void RedEnvelopeManager::DispatchMessage() {
         rt::Log::Info("收到服务器消息" + type);
         rt::Log::Info("收到服务器消息" + text);
     }
+    // Whatever comes, the exchange ends here: an answer that reaches no handler frees its
+    // sender as a failure would, so the request can be made again.
+    CGBase* request = message->Request().get();
     if (text.find(kTipsMarker) != std::string::npos) {
         if (rt::utf8::Length(text) < kTipsPrefixLength) {
             rt::Log::Warning("tip answer of " + type + " without a message dropped");
-            return;
+        } else {
+            const std::size_t skip = rt::utf8::Prefix(text, kTipsPrefixLength).size();
+            TipsManager::Show(text.substr(skip));
         }
-        const std::size_t skip = rt::utf8::Prefix(text, kTipsPrefixLength).size();
-        TipsManager::Show(text.substr(skip));
+        if (request) NetworkManager::EndExchange(*request);
         return;
     }
+    std::unique_ptr<GCBase> record;
     try {
         GCBase::Reader read = GetClassByName(type);
         if (!read) throw std::runtime_error("no reply kind named " + type);
-        std::unique_ptr<GCBase> record = read(text);
+        record = read(text);
+    } catch (const std::exception& e) {
+        rt::Log::Error("捕获到消息错误,类型为:" + type);
+        if (request)
+            NetworkManager::FailExchange(*request, e.what());
+        else
+            rt::Log::Error(e.what());
+        return;
+    }
+    try {
         auto it = _messagesEventDic.find(type);
         if (it != _messagesEventDic.end() && it->second) {
             // A copy: the handler may register another one under the same name.
@@ -68,6 +82,8 @@ void RedEnvelopeManager::DispatchMessage() {
     } catch (const std::exception& e) {
         rt::Log::Error("捕获到消息错误,类型为:" + type);
         rt::Log::Error(e.what());
+        // The handler stopped part-way; its request must not stay busy.
+        if (request) NetworkManager::EndExchange(*request);
     }
 }
 

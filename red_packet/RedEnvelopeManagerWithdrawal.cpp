@@ -6,6 +6,7 @@
 
 #include "net/Requests.h"
 #include "net/TipsManager.h"
+#include "red_packet/PayoutText.h"
 #include "red_packet/RedEnvelopeManager.h"
 #include "red_packet/RedPacketTexts.h"
 #include "runtime/core/SceneObject.h"
@@ -16,7 +17,6 @@
 
 namespace vexa {
 
-using redpacket::Fixed2;
 using redpacket::Loc;
 using redpacket::LocWith;
 using redpacket::OrderIdPrefix;
@@ -52,10 +52,10 @@ void RedEnvelopeManager::SetCashLimit(int limit) {
 
 std::string RedEnvelopeManager::GetHaveOpenCashTips() {
     if (isAbroad) return Format(Loc("cashnum"), {std::to_string(cashLimit)});
-    const float missing = static_cast<float>(cashLimit) - playerMoney;
+    const money::Cents missing = static_cast<money::Cents>(cashLimit) * 100 - StatedCents();
     if (missing > 0) {
         if (haveOpenGetCashImg) haveOpenGetCashImg->SetColor({1, 1, 1, 0.7058824f});
-        return "再赚" + Fixed2(missing) + "元即可以提现";
+        return "再赚" + money::Fixed2(missing) + "元即可以提现";
     }
     if (haveOpenGetCashImg) haveOpenGetCashImg->SetColor({1, 1, 1, 1});
     return "当前可提现";
@@ -65,13 +65,23 @@ void RedEnvelopeManager::RefreshHaveOpenCashTip() {
     SetText(haveOpenCashTips, GetHaveOpenCashTips());
 }
 
+void RedEnvelopeManager::ShowCanWithdrawLine() {
+    // "The balance can be withdrawn" is said only of a balance that can.
+    SetActive(haveOpenGetCashTitle, StatedCents() >= static_cast<money::Cents>(cashLimit) * 100);
+}
+
 void RedEnvelopeManager::GetCashHandler() {
     ChangeMaskState(true);
     PopIn(haveOpen.get());
+    DrawBalancePanel();
+}
+
+void RedEnvelopeManager::DrawBalancePanel() {
     SetActive(currRedNum, false);
-    const std::string balance = FloatText(GetPlayerMoney());
+    const std::string balance = money::Text(GetPlayerCents());
     if (isAbroad) {
         SetText(allRedNum, LocWith("yue", balance, "<color=#F2740E>", "</color>"));
+        ShowCanWithdrawLine();
     } else {
         SetText(haveOpenTitle, "红包余额");
         SetActive(haveOpenGetCashTitle, false);
@@ -81,7 +91,7 @@ void RedEnvelopeManager::GetCashHandler() {
 }
 
 void RedEnvelopeManager::OpenCashTips() {
-    if (GetPlayerMoney() >= static_cast<float>(cashLimit) && isLoginSuccess) {
+    if (GetPlayerCents() >= static_cast<money::Cents>(cashLimit) * 100 && isLoginSuccess) {
         ShowFillInfo();
         return;
     }
@@ -112,30 +122,35 @@ void RedEnvelopeManager::CloseInfo() {
 
 void RedEnvelopeManager::OnSubInfoHandle() {
     if (isHaveSub) return;
-    if (InputText(nameInput).empty()) {
+    // A field of spaces, invisible marks or control characters is not filled in.
+    const std::optional<std::string> name = redpacket::PayoutText(InputText(nameInput));
+    if (!name) {
         TipsManager::Show(Loc("shuruxingming"));
         return;
     }
-    if (InputText(acountInput).empty()) {
+    const std::optional<std::string> account = redpacket::PayoutText(InputText(acountInput));
+    if (!account) {
         TipsManager::Show(isAbroad ? Loc("shuruzhanghao") : "请输入支付宝账号");
         return;
     }
+    std::string phone = kAbroadPhone;
     if (!isAbroad) {
-        const std::string phone = InputText(phoneInput);
-        if (phone.empty()) {
+        const std::string typed = InputText(phoneInput);
+        if (typed.empty()) {
             TipsManager::Show("请输入手机号");
             return;
         }
-        if (rt::utf8::Length(phone) != kPhoneLength) {
+        const std::optional<std::string> number = redpacket::PayoutText(typed);
+        if (!number || rt::utf8::Length(*number) != kPhoneLength) {
             TipsManager::Show("请输入正确的手机号");
             return;
         }
+        phone = *number;
     } else if (phoneInput) {
         phoneInput->SetText(kAbroadPhone);
     }
     isHaveSub = true;
-    RequestCashTrigger(InputText(acountInput), isAbroad ? kAbroadPhone : InputText(phoneInput),
-                       InputText(nameInput));
+    RequestCashTrigger(*account, phone, *name);
 }
 
 void RedEnvelopeManager::RequestCashTrigger(const std::string& aliPayAccount,
@@ -143,8 +158,13 @@ void RedEnvelopeManager::RequestCashTrigger(const std::string& aliPayAccount,
                                             const std::string& realName) {
     auto request = std::make_shared<CGCashTrigger>(aliPayAccount, phoneNumber, realName,
                                                    static_cast<float>(cashLimit));
-    request->SendMessage(5000);
     rt::Ref<RedEnvelopeManager> self(this);
+    // Every ending of the exchange unlocks the form, a tip or an unreadable answer included.
+    request->AddErrorAction([self] {
+        if (self) self->isHaveSub = false;
+    });
+    submittedAccount_ = aliPayAccount;
+    request->SendMessage(5000);
     request->AddMessageEvent([self](const GCBase& gcBase) {
         if (self) self->ReceiveCashTrigger(gcBase);
     });
@@ -152,19 +172,22 @@ void RedEnvelopeManager::RequestCashTrigger(const std::string& aliPayAccount,
 
 void RedEnvelopeManager::ReceiveCashTrigger(const GCBase& gcBase) {
     const auto& answer = dynamic_cast<const GCCashTrigger&>(gcBase);
+    // The balance the server states, 0 after a withdrawal of everything.
     SetPlayerMoney(answer.surplusCash, false);
     isHaveSub = false;
     if (answer.isCash) {
         PopIn(SubInfo.get());
-        SetText(acountText, InputText(acountInput) + (isAbroad ? "" : "（已绑定）"));
+        const std::string account =
+            submittedAccount_.empty() ? InputText(acountInput) : submittedAccount_;
+        SetText(acountText, account + (isAbroad ? "" : "（已绑定）"));
         SetText(idText, OrderIdPrefix(answer.uuid) + std::to_string(playerId));
     } else {
         TipsManager::Show(answer.TIP.empty() ? "ERROR" : answer.TIP);
     }
     RefreshState();
-    SetText(haveOpenTitle, "恭喜获得");
-    SetActive(haveOpenGetCashTitle, true);
-    SetText(allRedNum, LocWith("yue", FloatText(GetPlayerMoney()), "<color=#F2740E>", "</color>"));
+    // The balance panel the form was opened from shows what is left, drawn as that panel
+    // (its own title, balance line and place) in either variant.
+    if (haveOpen && haveOpen->activeOwn()) DrawBalancePanel();
     RequestCashRecord();
 }
 

@@ -95,10 +95,13 @@ TEST_F(GoldBubbleTest, GoldWithdrawalTakesAMillionGold) {
     EXPECT_EQ(reply["TIP"], "金币达到1000000才可提现");
 
     bubble(id);
-    reply = goldCash(id, "");
-    EXPECT_EQ(reply["result"], false);
-    EXPECT_EQ(reply["TIP"], "请输入真实姓名");
-    EXPECT_EQ(reply["currentGold"], 1000000);
+    for (const char* blank : {"", "\xEF\xBB\xBF", " \n "}) {
+        SCOPED_TRACE(blank);
+        reply = goldCash(id, blank);
+        EXPECT_EQ(reply["result"], false);
+        EXPECT_EQ(reply["TIP"], "请输入真实姓名");
+        EXPECT_EQ(reply["currentGold"], 1000000);
+    }
 
     reply = goldCash(id);
     EXPECT_EQ(reply["result"], true);

@@ -70,6 +70,21 @@ TEST_F(LoginTest, PlayersAndBalancesSurviveARestart) {
     EXPECT_GT(login("device-C")["id"].get<std::int64_t>(), id.get<std::int64_t>());
 }
 
+// What a bot reads at the end of its session: its own player's balances, not everyone's.
+TEST_F(LoginTest, TheAdminViewShowsOnePlayerWhenAskedForItsId) {
+    const auto a = login("device-A")["id"].get<std::int64_t>();
+    const auto b = login("device-B")["id"].get<std::int64_t>();
+    EXPECT_EQ(admin("/admin/players").size(), 2u);
+    for (const auto id : {a, b}) {
+        const auto one = admin("/admin/players?id=" + std::to_string(id));
+        ASSERT_EQ(one.size(), 1u);
+        EXPECT_EQ(one[0]["id"], id);
+        EXPECT_EQ(one[0]["cents"], 0);
+        EXPECT_EQ(one[0]["gold"], 0);
+    }
+    EXPECT_TRUE(admin("/admin/players?id=1").empty()) << "no such player";
+}
+
 TEST_F(LoginTest, ABaseUrlEndingInASlashReachesTheSameExchange) {
     // The client adds "/" after the base URL even when it already ends in one.
     auto res = post("/api//login/v2", R"({"userID": 0})");

@@ -67,6 +67,12 @@ TEST_F(WithdrawalTest, RefusedWithAChineseTipAndNothingTaken) {
          "请输入正确的手机号"},
         {"more than the balance", 2.0, kName, kAccount, kPhone, "余额不足，暂时无法提现"},
         {"less than the limit", 0.5, kName, kAccount, kPhone, "提现金额需达到1元"},
+        {"a name of spaces", 1.0, " \u3000 ", kAccount, kPhone, "请输入真实姓名"},
+        {"a name of a byte-order mark", 1.0, "\xEF\xBB\xBF", kAccount, kPhone, "请输入真实姓名"},
+        {"a name with a line break", 1.0, "张\n三", kAccount, kPhone, "请输入真实姓名"},
+        {"an account of line breaks", 1.0, kName, "\n\r\n", kPhone, "请输入支付宝账号"},
+        {"an account of zero-width marks", 1.0, kName, "\u200B\u2060", kPhone, "请输入支付宝账号"},
+        {"a phone with a tab", 1.0, kName, kAccount, "138\t12345678", "请输入正确的手机号"},
     };
     for (const auto& c : cases) {
         const auto reply = withdraw(id, c.cashNum, c.name, c.account, c.phone);
@@ -118,6 +124,40 @@ TEST_F(WithdrawalTest, AcceptedDeductsTheBalanceAndReturnsTheRecord) {
     const auto other = login("device-B")["id"].get<std::int64_t>();
     auto theirs = post("/api/cash/record/v2", json{{"userID", other}}.dump(), "device-B");
     EXPECT_EQ(theirs->body, "");
+}
+
+// What the game is made to send is accepted: details with blanks at their edges (taken
+// without them), and the gold window's money buttons, which send the phone "00000000".
+TEST_F(WithdrawalTest, AcceptedAsTheGameSendsIt) {
+    struct Case {
+        const char* what;
+        const char* name;
+        const char* account;
+        const char* phone;
+        const char* nameMasked;
+        const char* phoneMasked;
+    };
+    const Case cases[] = {
+        {"the red-packet panel", kName, kAccount, kPhone, "张**", "138****5678"},
+        {"the gold window's money button", kName, kAccount, "00000000", "张**", "********"},
+        {"blank edges", "\xEF\xBB\xBF 张三丰\u00A0", " zhangsan@example.com\u3000", " 13812345678 ",
+         "张**", "138****5678"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir_ / "data");
+        start(oneYuanEconomy());
+        const auto id = richPlayer();
+        const auto reply = withdraw(id, 1.0, c.name, c.account, c.phone);
+        EXPECT_EQ(reply["isCash"], true) << reply.dump();
+        EXPECT_DOUBLE_EQ(reply["surplusCash"].get<double>(), 0.0);
+        const auto orders = admin("/admin/withdrawals");
+        ASSERT_EQ(orders.size(), 1u);
+        EXPECT_EQ(orders[0]["realName"], c.nameMasked);
+        EXPECT_EQ(orders[0]["account"], "z*******@example.com");
+        EXPECT_EQ(orders[0]["phoneNumber"], c.phoneMasked);
+        stop();
+    }
 }
 
 TEST_F(WithdrawalTest, AbroadVariantAsksForNoPhoneNumber) {

@@ -101,7 +101,7 @@ TEST_F(RewardServerScenarioTest, LoginKeepsThePlayerAcrossRunsAndSurvivesEveryFa
         {"delay", {"/api/login/v2", FaultKind::Delay, 1, 6500}, "网络连接失败!", "Timeout"},
         {"http500", {"/api/login/v2", FaultKind::Http500, 1}, "网络连接失败!", "HTTP 500"},
         {"empty", {"/api/login/v2", FaultKind::Empty, 1}, "", "Network Send====vexa.GCLogin"},
-        {"malformed", {"/api/login/v2", FaultKind::Malformed, 1}, "",
+        {"malformed", {"/api/login/v2", FaultKind::Malformed, 1}, "网络连接失败!",
          "捕获到消息错误,类型为:vexa.GCLogin"},
         {"tips", {"/api/login/v2", FaultKind::Tips, 1}, "服务器繁忙，请稍后再试", "收到服务器消息"},
     };

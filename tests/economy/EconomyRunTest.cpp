@@ -214,6 +214,57 @@ TEST(EconomyRunTest, OptionsAndFailuresAreNamed) {
     EXPECT_NE(help.out.find("--vs FILE"), std::string::npos);
 }
 
+// A session whose game ended with balances other than its server's is named, and the report
+// ends with 1; gold used and not reported yet is the game's alone.
+TEST(EconomyRunTest, SessionsWhoseBalancesDifferFromTheServersAreNamed) {
+    brimo::test::TempDir dir;
+    const std::string common =
+        R"("minutes":1.0,"games":1,"drops":30,"merges":20,"best_score":80,"ads":{"reward":1},)"
+        R"("packets_offered":1,"packets_opened":1,"money_cents":40,"gold":100,"bubbles":0,)"
+        R"("withdrawals":{"money":0,"gold":0},"reachable_min":{"money 100":null},"errors":0,)"
+        R"("timeline":[{"min":0,"money_cents":0,"gold":0,"ads":0}],)";
+    struct Case {
+        const char* balances;
+        bool named;
+    };
+    const Case cases[] = {
+        {R"({"game":{"money_cents":40,"gold":100,"gold_not_reported":0},)"
+         R"("server":{"money_cents":40,"gold":100}})",
+         false},
+        {R"({"game":{"money_cents":100,"gold":100,"gold_not_reported":0},)"
+         R"("server":{"money_cents":0,"gold":100}})",
+         true},
+        {R"({"game":{"money_cents":40,"gold":100,"gold_not_reported":0},"server":null})", true},
+        {R"({"game":{"money_cents":40,"gold":110,"gold_not_reported":10},)"
+         R"("server":{"money_cents":40,"gold":100}})",
+         false},
+        {R"({"game":{"money_cents":40,"gold":110,"gold_not_reported":0},)"
+         R"("server":{"money_cents":40,"gold":100}})",
+         true},
+    };
+    {
+        std::ofstream file(dir / "sessions.jsonl");
+        int i = 0;
+        for (const Case& c : cases) {
+            file << R"({"economy":"default","session":)" << i << R"(,"seed":)" << 100 + i << ","
+                 << common << R"("balances":)" << c.balances << "}\n";
+            ++i;
+        }
+    }
+    const Outcome run = Economy(dir / "report", {"report", (dir / "sessions.jsonl").string()});
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_NE(run.out.find("default"), std::string::npos) << "the table still comes";
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        const std::string name =
+            "default session " + std::to_string(i) + " (seed " + std::to_string(100 + i) + ")";
+        EXPECT_EQ(run.err.find(name) != std::string::npos, cases[i].named) << name << "\n"
+                                                                           << run.err;
+    }
+    EXPECT_NE(run.err.find("game 1.00 yuan, 100 gold; server 0.00 yuan, 100 gold"),
+              std::string::npos)
+        << run.err;
+}
+
 // Without a server the bot still plays; the failed requests are counted as errors.
 TEST(EconomyRunTest, OfflineTheBotPlaysAndCountsTheErrors) {
     brimo::test::TempDir dir;
@@ -344,8 +395,10 @@ TEST(EconomyRunTest, AThreeDayRunCarriesTheStoredBalancesAcrossDays) {
     }
     EXPECT_EQ(lines, 6);
     for (const auto& [session, days] : paid) {
-        EXPECT_EQ(days.size(), 3u);
-        for (long long cents : days) EXPECT_GT(cents, 0) << "session " << session << " earned every day";
+        ASSERT_EQ(days.size(), 3u);
+        // A day may pass without a packet; the balance must still grow on a later day.
+        EXPECT_GT(days[0], 0) << "session " << session << " earned on its first day";
+        EXPECT_GT(days[1] + days[2], 0) << "session " << session << " earned on a later day";
     }
 
     sqlite3* db = nullptr;

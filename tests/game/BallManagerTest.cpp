@@ -90,6 +90,7 @@ TEST_F(BallManagerTest, TheHigherOrTheFasterBallMovesOntoTheOther) {
     goldOn.abroad_GoldInterval = 0;
     rewards->redPacketConfig = goldOn;
     rewards->isInit = true;
+    rewards->playerId = 1;  // logged in: gold waits for the login
     vexa::GoldListManager& gold = vexa::GoldListManager::Instance();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -13,6 +13,13 @@ namespace {
 using rt::json::Json;
 using vexa::GCBase;
 
+/// A balance field of a reply kind.
+template <class K, class V>
+struct Member {
+    using Kind = K;
+    std::optional<V> K::*pointer;
+};
+
 std::unique_ptr<GCBase> ReadReply(const char* kind, std::string_view text) {
     auto reader = GCBase::FindKind(kind);
     if (!reader) throw std::logic_error(std::string("no reply kind ") + kind);
@@ -91,9 +98,48 @@ TEST(Replies, MissingKeysLeaveZeroValues) {
     auto refused = ReadReply("vexa.GCCashTrigger", R"({"surplusCash":1.25})");
     const auto& trigger = dynamic_cast<const vexa::GCCashTrigger&>(*refused);
     EXPECT_FALSE(trigger.isCash);
-    EXPECT_FLOAT_EQ(trigger.surplusCash, 1.25f);
+    ASSERT_TRUE(trigger.surplusCash.has_value());
+    EXPECT_FLOAT_EQ(*trigger.surplusCash, 1.25f);
     EXPECT_EQ(trigger.uuid, "");
     EXPECT_EQ(trigger.TIP, "");
+}
+
+// A balance of 0 is a balance; an absent one (a partial answer) states nothing.
+TEST(Replies, ABalanceIsStatedOnlyByItsKey) {
+    using Read = std::function<std::optional<double>(const GCBase&)>;
+    auto field = [](auto member) -> Read {
+        return [member](const GCBase& r) -> std::optional<double> {
+            using Kind = typename decltype(member)::Kind;
+            const auto& value = dynamic_cast<const Kind&>(r).*(member.pointer);
+            return value ? std::optional<double>(*value) : std::nullopt;
+        };
+    };
+    struct Case {
+        const char* kind;
+        const char* key;
+        Read read;
+    };
+    using namespace vexa;
+    const Case cases[] = {
+        {"vexa.GCLogin", "sumCash", field(Member<GCLogin, float>{&GCLogin::sumCash})},
+        {"vexa.GCLogin", "currentGold", field(Member<GCLogin, int>{&GCLogin::currentGold})},
+        {"vexa.GCCash", "sumCash", field(Member<GCCash, float>{&GCCash::sumCash})},
+        {"vexa.GCCashTrigger", "surplusCash",
+         field(Member<GCCashTrigger, float>{&GCCashTrigger::surplusCash})},
+        {"vexa.GCGoldList", "currentGold",
+         field(Member<GCGoldList, int>{&GCGoldList::currentGold})},
+        {"vexa.GCBubble", "currentGold", field(Member<GCBubble, int>{&GCBubble::currentGold})},
+        {"vexa.GCGoldCash", "currentGold",
+         field(Member<GCGoldCash, int>{&GCGoldCash::currentGold})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.key);
+        EXPECT_EQ(c.read(*ReadReply(c.kind, "{}")), std::nullopt);
+        EXPECT_EQ(c.read(*ReadReply(c.kind, "{\"" + std::string(c.key) + "\":null}")),
+                  std::nullopt);
+        EXPECT_EQ(c.read(*ReadReply(c.kind, "{\"" + std::string(c.key) + "\":0}")), 0.0);
+        EXPECT_EQ(c.read(*ReadReply(c.kind, "{\"" + std::string(c.key) + "\":2}")), 2.0);
+    }
 }
 
 TEST(Replies, BodiesThatAreNoRecordOfTheKindFail) {

@@ -104,17 +104,33 @@ TEST_F(TransportTest, EveryRequestCarriesExactlyTheTwoHeadersBesidesTheClientsOw
     }
 }
 
-TEST_F(TransportTest, FailedOrEmptyAnswersRunNoHandler) {
+// Every exchange ends, whatever comes back: a reply reaches its handler; anything else runs
+// the request's error action, so that the sender's busy flag clears and it may ask again. Only
+// a failed exchange (status 400 and up, an unreadable body) shows the network toast.
+TEST_F(TransportTest, EveryAnswerEndsItsExchange) {
     struct Case {
+        const char* what;
         PeerAnswer answer;
-        bool failed;
+        bool handled;
+        const char* toast;  // "" for none
+        const char* errorLine;  // "" for none
     };
-    const Case cases[] = {{{500, R"({"hasRedPacket": true})"}, true},
-                          {{404, ""}, true},
-                          {{200, ""}, false}};
+    const Case cases[] = {
+        {"a reply", {200, R"({"hasRedPacket": true})"}, true, "", ""},
+        {"status 399 with a reply", {399, R"({"hasRedPacket": true})"}, true, "", ""},
+        {"status 400", {400, R"({"hasRedPacket": true})"}, false, "网络连接失败!", "HTTP 400"},
+        {"status 404", {404, ""}, false, "网络连接失败!", "HTTP 404"},
+        {"status 500", {500, R"({"hasRedPacket": true})"}, false, "网络连接失败!", "HTTP 500"},
+        {"an empty body", {200, ""}, false, "", ""},
+        {"a tip", {200, "TIPS:服务器繁忙"}, false, "服务器繁忙", ""},
+        {"a tip without a message", {200, "TIPS"}, false, "", ""},
+        {"no JSON", {200, R"({"id":1,"sumCash":)"}, false, "网络连接失败!", "捕获到消息错误"},
+        {"a value of the wrong kind", {200, R"({"hasRedPacket": "yes"})"}, false,
+         "网络连接失败!", "捕获到消息错误"},
+    };
     ConnectedLayer();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.answer.status);
+        SCOPED_TRACE(c.what);
         Answer("look/ad/v2", c.answer);
         Frames(80);  // no toast on screen any more
         ClearLog();
@@ -123,14 +139,17 @@ TEST_F(TransportTest, FailedOrEmptyAnswersRunNoHandler) {
         request->AddErrorAction([&] { ++errorActions; });
         request->SendMessage(5000).AddMessageEvent([&](const GCBase&) { ++handled; });
         Frames(3);
-        EXPECT_EQ(handled, 0);
-        EXPECT_EQ(errorActions, c.failed ? 1 : 0);
-        EXPECT_EQ(LoggedLine(LogType::Error, "HTTP " + std::to_string(c.answer.status)),
-                  c.failed);
+        EXPECT_EQ(handled, c.handled ? 1 : 0);
+        EXPECT_EQ(errorActions, c.handled ? 0 : 1) << "the exchange ends once";
+        EXPECT_FALSE(NetworkManager::HasBufferedMessage());
         TipsManager* toast = TipsManager::Instance();
         ASSERT_NE(toast, nullptr);
-        EXPECT_EQ(toast->IsPlaying(), c.failed);
-        if (c.failed) EXPECT_EQ(toast->LastTips(), "网络连接失败!");
+        EXPECT_EQ(toast->IsPlaying(), *c.toast != 0);
+        if (*c.toast) EXPECT_EQ(toast->LastTips(), c.toast);
+        if (*c.errorLine)
+            EXPECT_TRUE(LoggedLine(LogType::Error, c.errorLine));
+        else
+            EXPECT_TRUE(Logged(LogType::Error).empty());
     }
 }
 

@@ -172,11 +172,13 @@ TEST_F(NotificationManagerTest, EveryCashChangeReplacesTheOneBalanceNotification
     EXPECT_EQ(client_->On(NotificationManager::kDailyChannelId).size(), 13u)
         << "the reminders stay";
 
-    // Money 0 posts nothing and leaves the earlier notification up.
+    // Money 0 (a withdrawal of everything) posts nothing and takes the earlier balance down.
     const int posts = client_->posts;
     SetMoney(0);
     EXPECT_EQ(client_->posts, posts);
-    ASSERT_EQ(client_->On(NotificationManager::kCashChannelId).size(), 1u);
+    EXPECT_TRUE(client_->On(NotificationManager::kCashChannelId).empty());
+    SetMoney(0.5f);
+    EXPECT_EQ(client_->On(NotificationManager::kCashChannelId).size(), 1u);
 }
 
 TEST_F(NotificationManagerTest, SwitchedOffEverythingIsCancelledAndNothingIsPosted) {

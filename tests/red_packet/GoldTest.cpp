@@ -5,6 +5,7 @@
 #include "platform/Format.h"
 #include "red_packet/GoldInfoWindow.h"
 #include "red_packet/GoldListManager.h"
+#include "net/Requests.h"
 #include "red_packet/ReceiveGoldWindow.h"
 #include "runtime/core/Scene.h"
 #include "runtime/storage/Prefs.h"
@@ -23,6 +24,7 @@ using vexa::GoldInfoWindow;
 using vexa::GoldListManager;
 using vexa::GoldPlane;
 using vexa::RedEnvelopeManager;
+using brimo::test::PeerAnswer;
 using vexa::uiframework::GameUIManager;
 
 class GoldTest : public brimo::test::GoldLayerFixture {
@@ -77,8 +79,9 @@ TEST_F(GoldTest, MergesAtZeroOneFourAndEightSecondsPayFiveThenTenThenAskWithTheC
     EXPECT_FALSE(Keeper().isSendMsg);
     EXPECT_EQ(Keeper().useCount, 1) << "the new list's first amount is on its way";
     EXPECT_TRUE(Keeper().isAddingGold);
+    EXPECT_EQ(Gold(), 999) << "the server's figure, which holds the two amounts reported";
     RunFor(2.42);
-    EXPECT_EQ(Gold(), 35) << "the answer's currentGold is not applied";
+    EXPECT_EQ(Gold(), 1019) << "and the new amount, once it landed";
 }
 
 TEST_F(GoldTest, AMergeDuringAFlightAZeroAmountAndAFailedListRequest) {
@@ -114,6 +117,88 @@ TEST_F(GoldTest, AMergeDuringAFlightAZeroAmountAndAFailedListRequest) {
     EXPECT_EQ(SeenAt("/api/gold/list").size(), 2u) << "and it asks again";
     RunFor(2.42);
     EXPECT_EQ(Gold(), 14);
+}
+
+// Gold used and not reported when the game ends is reported by the next run before its login:
+// the login hands out a new list, and the server would never learn of the old one's amounts.
+TEST_F(GoldTest, AfterARestartTheUnreportedCountIsReportedBeforeTheLogin) {
+    for (bool reportFails : {false, true}) {
+        SCOPED_TRACE(reportFails ? "the first report fails" : "the report is answered");
+        rt::Prefs::Instance().DeleteAll();
+        RedEnvelopeManager* manager =
+            Login(R"({"id": 7, "currentGold": 100, "goldList": "[5, 10]"})", GoldConfig(0));
+        manager->CheckGold({0, 0, 0});
+        RunFor(2.5);
+        ASSERT_EQ(Gold(), 105);
+        manager->CheckGold({0, 0, 0});  // 10 flies when the game ends
+        EXPECT_EQ(rt::Prefs::Instance().GetInt("7PlayerGoldUseCount"), 2) << "stored";
+
+        Restart();
+        const std::size_t seen = Seen().size();
+        Answer("gold/list", reportFails ? PeerAnswer{200, "TIPS:busy"}
+                                        : PeerAnswer{200, R"({"currentGold": 115, "goldList": [20]})"});
+        Answer("login/v2", {200, R"({"id": 7, "currentGold": 115, "goldList": "[1]"})"});
+        MakeCounter();
+        manager = StartLayer({}, GoldConfig(0));
+        Frames(2);  // the report's answer sends the login
+        if (reportFails) {
+            EXPECT_FALSE(manager->isConnectServer()) << "the login waits for the report";
+            Answer("gold/list", {200, R"({"currentGold": 115, "goldList": [20]})"});
+            std::make_shared<vexa::CGLookAd>(-1)->SendMessage(5000);  // asks for a login
+            Frames(4);
+        }
+        std::vector<std::string> paths;
+        for (std::size_t i = seen; i < Seen().size(); ++i) paths.push_back(Seen()[i].path);
+        std::erase(paths, "/api/cash/record/v2");
+        std::erase(paths, "/api/look/ad/v2");
+        const std::vector<std::string> reportThenLogin = {"/api/gold/list", "/api/login/v2"};
+        std::vector<std::string> expected = reportThenLogin;
+        if (reportFails) expected.insert(expected.begin(), "/api/gold/list");
+        EXPECT_EQ(paths, expected);
+        EXPECT_EQ(json::parse(SeenAt("/api/gold/list").back().body),
+                  json({{"userID", 7}, {"currentGold", 105}, {"useCount", 2}}));
+        EXPECT_TRUE(manager->isConnectServer());
+        EXPECT_EQ(Gold(), 115) << "the server's figure, the lost coin's 10 included";
+        EXPECT_EQ(Keeper().useCount, 0);
+        EXPECT_EQ(rt::Prefs::Instance().GetInt("7PlayerGoldUseCount"), 0);
+        EXPECT_EQ(Keeper().remainList, std::vector<int>{1}) << "the login's list, not the report's";
+        rt::Destroy(&manager->object());
+        Restart();
+    }
+}
+
+// A new figure never takes back what the counter shows: gold the server holds that has not
+// landed yet (a reported coin in flight, bubble gold whose window is open) is kept apart.
+TEST_F(GoldTest, AFigureFromTheServerNeverTakesBackWhatIsShown) {
+    RedEnvelopeManager* manager =
+        Login(R"({"id": 7, "currentGold": 100, "goldList": "[5]"})", GoldConfig(0));
+    manager->CheckGold({0, 0, 0});  // 5 flies
+    ASSERT_TRUE(Keeper().isAddingGold);
+    // The gold window reports it while it flies; the answer's first amount is added at once.
+    Answer("gold/list", {200, R"({"currentGold": 105, "goldList": [7]})"});
+    Keeper().SyncGoldData(false);
+    Frames(3);
+    EXPECT_EQ(Gold(), 107) << "105 less the 5 still flying, and the 7 at once";
+    RunFor(2.5);
+    EXPECT_EQ(Gold(), 112) << "the 5 landed";
+
+    // A bubble paid 300: the server's figure holds it, the open reward window owes it.
+    vexa::BubblePlane* bubble = MakeBubble();
+    ASSERT_NE(bubble, nullptr);
+    manager->GcLogin.surplusBubbleCount = 1;
+    Answer("bubble/receive", {200, R"({"currentGold": 405, "surplusBubbleCount": 0, "gold": 300})"});
+    bubble->SetPlaneActive(true);
+    bubble->clickBtn->Press();
+    Frames(3);
+    ASSERT_NE(GameUIManager::GetInstance()->GetUI<vexa::ReceiveGoldWindow>(), nullptr);
+    EXPECT_EQ(Gold(), 112) << "405 less the 300 the window owes, and the unreported 7";
+    Answer("gold/list", {200, R"({"currentGold": 412, "goldList": [0]})"});
+    Keeper().SyncGoldData(false);
+    Frames(3);
+    EXPECT_EQ(Gold(), 112);
+    GameUIManager::GetInstance()->CloseUI<vexa::ReceiveGoldWindow>();
+    RunFor(2.5);
+    EXPECT_EQ(Gold(), 412) << "the server's figure once everything landed";
 }
 
 TEST_F(GoldTest, WithTheGoldSwitchOffMergesLeaveTheListAndTheCounterStaysHidden) {

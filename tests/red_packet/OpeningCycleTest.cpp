@@ -18,6 +18,7 @@
 #include "runtime/storage/Prefs.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Text.h"
+#include "runtime/ui/UiRect.h"
 #include "tests/ads/AdTestSupport.h"
 #include "tests/red_packet/RewardLayerFixture.h"
 
@@ -305,11 +306,13 @@ TEST_F(OpeningCycleTest, TheBalanceIsPaidAtOnceOrAtTheEndOfTheMoneyFlight) {
         Frames(3);
         ASSERT_TRUE(Active(manager->haveOpen));
         EXPECT_EQ(manager->currRedNum->text(), "0.37元");
-        const char* shown = effect ? "2" : "2.37";
-        EXPECT_EQ(manager->allRedNum->text(),
-                  std::string("<color=#FDD7AE><size=80>") + shown + "</size></color>");
+        // The panel states the server's balance; with the flight the head-up label gets it
+        // when the money lands, and meanwhile it is on its way.
+        EXPECT_EQ(manager->allRedNum->text(), "<color=#A05614><size=80>2.37</size></color>");
         EXPECT_EQ(manager->allRedNum->transform().localPosition().y, 14);
         EXPECT_EQ(RedEnvelopeManager::GetPlayerMoney(), effect ? 2.0f : 2.37f);
+        EXPECT_EQ(manager->MoneyOnItsWay(), effect ? 37 : 0);
+        EXPECT_EQ(manager->haveOpenCashTips->text(), "再赚97.63元即可以提现");
         Seconds(0.6);
         EXPECT_FALSE(Active(manager->waitOpen)) << "popped out";
 
@@ -330,10 +333,28 @@ TEST_F(OpeningCycleTest, TheBalanceIsPaidAtOnceOrAtTheEndOfTheMoneyFlight) {
             EXPECT_FALSE(manager->getPacketEffectText->object().activeOwn());
         }
         EXPECT_EQ(RedEnvelopeManager::GetPlayerMoney(), 2.37f);
+        EXPECT_EQ(manager->MoneyOnItsWay(), 0);
         EXPECT_FALSE(manager->isHaveGetRedPacket);
         rt::Destroy(&manager->object());
         Frame();
     }
+}
+
+// A balance stated while a packet's money is still flying is newer: the flight's landing
+// shows it, never the packet's older total.
+TEST_F(OpeningCycleTest, ABalanceStatedDuringTheMoneyFlightIsNotTakenBack) {
+    Grant(true);
+    Start(2.0f, [&](RedPacketConfig& c) { c.showGetEffect = true; });
+    Check();
+    Pays(0.37f, 2.37f);
+    manager->OpenRedPacket();
+    Frames(3);
+    manager->CloseRedEnvelope();
+    Seconds(0.5);
+    manager->SetPlayerMoney(5.0f, false);  // a later answer's balance
+    EXPECT_EQ(manager->MoneyOnItsWay(), 0);
+    Seconds(3);
+    EXPECT_EQ(RedEnvelopeManager::GetPlayerCents(), 500);
 }
 
 TEST_F(OpeningCycleTest, TheGamesListenerOpensANewPlayersPacketWithoutAnAd) {
@@ -443,7 +464,20 @@ TEST_F(OpeningCycleTest, TheAbroadVariantShowsDollars) {
             "<color=#F2740E>" + vexa::LanguageLocalizationManager::GetInstance()->GetString("yue") +
                 "</color>",
             {"2.37"}));
-    EXPECT_EQ(manager->allRedNum->transform().localPosition().y, 312);
+    // Its own title, and the balance below the amount rather than on it.
+    EXPECT_EQ(manager->haveOpenTitle->text(),
+              vexa::LanguageLocalizationManager::GetInstance()->GetString("gongxi"));
+    Frame();
+    auto span = [](rt::Text& text) {
+        const rt::Rect own = text.object().GetComponent<rt::UiRect>()->rect();
+        const float y = text.transform().localPosition().y;
+        return std::pair{y + own.y, y + own.y + own.height};
+    };
+    const auto [amountLow, amountHigh] = span(*manager->currRedNum);
+    const auto [balanceLow, balanceHigh] = span(*manager->allRedNum);
+    EXPECT_TRUE(balanceHigh <= amountLow || balanceLow >= amountHigh)
+        << "balance " << balanceLow << ".." << balanceHigh << ", amount " << amountLow << ".."
+        << amountHigh;
 }
 
 }  // namespace

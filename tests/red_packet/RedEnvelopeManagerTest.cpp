@@ -61,8 +61,49 @@ TEST_F(RedEnvelopeManagerTest, FreshInstallLoginKeepsBalancesUnderTheNewPlayerId
 
         std::make_shared<vexa::CGCash>()->SendMessage(5000);
         Frame();
-        EXPECT_EQ(json::parse(Seen().back().body)["userID"], 42);
+        const auto cash = SeenAt("/api/cash/v2");
+        ASSERT_FALSE(cash.empty()) << "the request went out";
+        EXPECT_EQ(json::parse(cash.back().body)["userID"], 42);
 
+        rt::Destroy(&manager->object());
+        Frame();
+    }
+}
+
+// A device that played as player 7 is told it is player 42 now: the balances the login states
+// are 42's and are stored under 42's keys; 7's stay as they were.
+TEST_F(RedEnvelopeManagerTest, ALoginWithAnotherPlayerIdStoresTheBalancesUnderTheNewId) {
+    struct Case {
+        const char* what;
+        const char* balances;  // the login's balance keys
+        float money;           // what 42 has afterwards
+        std::int64_t gold;
+    };
+    for (const Case& c : {Case{"stated", R"("sumCash": 3.5, "currentGold": 80,)", 3.5f, 80},
+                          Case{"not stated", "", 0.25f, 9}}) {
+        SCOPED_TRACE(c.what);
+        rt::Prefs& prefs = rt::Prefs::Instance();
+        prefs.DeleteAll();
+        prefs.SetString("PlayerId", "7");
+        prefs.SetFloat("7PlayerMoney", 1.5f);
+        prefs.SetLong("7PlayerGold", 600);
+        prefs.SetFloat("42PlayerMoney", 0.25f);  // an earlier life of 42 on this device
+        prefs.SetLong("42PlayerGold", 9);
+        Answer("login/v2",
+               {200, std::string(R"({"id": 42, )") + c.balances + R"( "goldList": "[]"})"});
+        RedEnvelopeManager* manager = StartLayer();
+        ASSERT_TRUE(manager->isConnectServer());
+        const auto logins = SeenAt("/api/login/v2");
+        ASSERT_FALSE(logins.empty());
+        EXPECT_EQ(json::parse(logins.back().body)["userID"], 7) << "the stored id asks";
+        EXPECT_EQ(prefs.GetString("PlayerId"), "42");
+        EXPECT_EQ(RedEnvelopeManager::PLAYER_MONEY_KEY(), "42PlayerMoney");
+        EXPECT_EQ(prefs.GetFloat("42PlayerMoney"), c.money);
+        EXPECT_EQ(prefs.GetLong("42PlayerGold"), c.gold);
+        EXPECT_EQ(RedEnvelopeManager::GetPlayerGold(), c.gold);
+        EXPECT_EQ(manager->playerCents, vexa::money::FromYuan(c.money));
+        EXPECT_EQ(prefs.GetFloat("7PlayerMoney"), 1.5f) << "7's balance is 7's";
+        EXPECT_EQ(prefs.GetLong("7PlayerGold"), 600);
         rt::Destroy(&manager->object());
         Frame();
     }
@@ -89,7 +130,7 @@ TEST_F(RedEnvelopeManagerTest, ABadGoldListStopsTheLoginAtTheGoldStep) {
     }
 }
 
-TEST_F(RedEnvelopeManagerTest, MoneyIsNeverLoweredByZeroAndIsShownWithTwoDecimals) {
+TEST_F(RedEnvelopeManagerTest, AStatedBalanceIsTakenAsStatedZeroIncluded) {
     RedEnvelopeManager* manager = MakeLayer();
     int changes = 0;
     static const char kKey = 0;
@@ -98,16 +139,16 @@ TEST_F(RedEnvelopeManagerTest, MoneyIsNeverLoweredByZeroAndIsShownWithTwoDecimal
     rt::Prefs::Instance().SetFloat(RedEnvelopeManager::PLAYER_MONEY_KEY(), 3.5f);
 
     manager->SetPlayerMoney(0, false);
-    EXPECT_EQ(RedEnvelopeManager::GetPlayerMoney(), 3.5f);
-    EXPECT_EQ(manager->playerMoney, 3.5f);
+    EXPECT_EQ(RedEnvelopeManager::GetPlayerMoney(), 0) << "a withdrawal of everything";
+    EXPECT_EQ(manager->playerCents, 0);
     EXPECT_EQ(changes, 1);
-    EXPECT_EQ(Label(manager), VexaGames::Utils::Format(Loc("多少钱"), {"3.5"}));
-    manager->SetPlayerMoney(-1, false);
-    EXPECT_EQ(RedEnvelopeManager::GetPlayerMoney(), 3.5f);
-
+    EXPECT_EQ(Label(manager), VexaGames::Utils::Format(Loc("多少钱"), {"0"}));
     manager->SetPlayerMoney(12.3f, false);
     EXPECT_EQ(RedEnvelopeManager::GetPlayerMoney(), 12.3f);
+    EXPECT_EQ(RedEnvelopeManager::GetPlayerCents(), 1230);
     EXPECT_EQ(Label(manager), VexaGames::Utils::Format(Loc("多少钱"), {"12.30"}));
+    manager->SetPlayerMoney(-1, false);
+    EXPECT_EQ(RedEnvelopeManager::GetPlayerCents(), 1230) << "no balance at all";
     EXPECT_EQ(changes, 3);
     RedEnvelopeManager::cashChange.RemoveEventHandler(
         vexa::uiframework::Handler<>::Lambda(&kKey, [] {}));
@@ -115,6 +156,31 @@ TEST_F(RedEnvelopeManagerTest, MoneyIsNeverLoweredByZeroAndIsShownWithTwoDecimal
     EXPECT_EQ(manager->GetHaveOpenCashTips(), "再赚87.70元即可以提现");
     manager->SetPlayerMoney(100, false);
     EXPECT_EQ(manager->GetHaveOpenCashTips(), "当前可提现");
+}
+
+// Money is summed and compared in cents: amounts that are no exact float still add up.
+TEST_F(RedEnvelopeManagerTest, MoneyKeepsItsCentsAndItsTextForms) {
+    struct Case {
+        float yuan;
+        vexa::money::Cents cents;
+        const char* text;
+        const char* fixed2;
+    };
+    for (const Case& c :
+         {Case{0, 0, "0", "0.00"}, Case{0.07f, 7, "0.07", "0.07"}, Case{0.1f, 10, "0.1", "0.10"},
+          Case{3.5f, 350, "3.5", "3.50"}, Case{12.3f, 1230, "12.3", "12.30"},
+          Case{99.99f, 9999, "99.99", "99.99"}, Case{100, 10000, "100", "100.00"}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(vexa::money::FromYuan(c.yuan), c.cents);
+        EXPECT_EQ(vexa::money::Text(c.cents), c.text);
+        EXPECT_EQ(vexa::money::Text(c.cents), RedEnvelopeManager::FloatText(c.yuan))
+            << "the stored float's own text";
+        EXPECT_EQ(vexa::money::Fixed2(c.cents), c.fixed2);
+    }
+    RedEnvelopeManager* manager = MakeLayer();
+    manager->SetPlayerMoney(99.99f, false);
+    EXPECT_EQ(manager->GetHaveOpenCashTips(), "再赚0.01元即可以提现");
+    EXPECT_EQ(RedEnvelopeManager::GetPlayerCents(), 9999) << "read back from the store";
 }
 
 TEST_F(RedEnvelopeManagerTest, CountUpShowsOneValuePerPhysicsStepThenTheBalance) {
@@ -249,8 +315,11 @@ TEST_F(RedEnvelopeManagerTest, DebugLinesAndThePackageNameFollowTheConfiguration
         EXPECT_EQ(RedEnvelopeManager::GetFakerPackName(), debugOn ? "com.other.game" : kPackage);
         EXPECT_EQ(manager->fakerPackName, RedEnvelopeManager::GetFakerPackName());
         Frames(3);
-        EXPECT_EQ(Seen().back().headers.find("gamePackage")->second,
-                  RedEnvelopeManager::GetFakerPackName());
+        const auto seen = Seen();
+        ASSERT_FALSE(seen.empty()) << "the login went out";
+        const auto header = seen.back().headers.find("gamePackage");
+        ASSERT_NE(header, seen.back().headers.end());
+        EXPECT_EQ(header->second, RedEnvelopeManager::GetFakerPackName());
         rt::Destroy(&manager->object());
         Frame();
     }

@@ -16,6 +16,7 @@
 #include "runtime/time/Time.h"
 #include "runtime/tween/TweenEngine.h"
 #include "ui_framework/EWindowPriority.h"
+#include "ui_framework/GameUIManager.h"
 #include "ui_framework/UIFrameworkRegistration.h"
 
 namespace brimo::test {
@@ -42,9 +43,7 @@ void RewardLayerFixture::SetUp() {
     vexa::RedEnvelopeManager::isShow = false;
     vexa::NetworkManager::errorHandlerAction.Clear();
 
-    engine_ = std::make_unique<rt::Engine>(std::make_unique<rt::SimulatedClock>(1.0 / 50.0));
-    engine_->AddSystem(std::make_unique<rt::HttpSystem>());
-    engine_->AddSystem(std::make_unique<rt::TweenEngine>());
+    MakeEngine();
 
     logListener_ = rt::Log::AddListener(
         [this](const std::string& message, const std::string&, rt::LogType type) {
@@ -73,6 +72,21 @@ void RewardLayerFixture::SetUp() {
     ASSERT_GT(port_, 0);
     serverThread_ = std::thread([this] { server_.listen_after_bind(); });
     while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void RewardLayerFixture::MakeEngine() {
+    engine_ = std::make_unique<rt::Engine>(std::make_unique<rt::SimulatedClock>(1.0 / 50.0));
+    engine_->AddSystem(std::make_unique<rt::HttpSystem>());
+    engine_->AddSystem(std::make_unique<rt::TweenEngine>());
+}
+
+void RewardLayerFixture::Restart() {
+    // The open windows are static; none may outlive the run.
+    if (auto* windows = vexa::uiframework::GameUIManager::GetInstance()) windows->CloseAllUI();
+    Frame();
+    engine_.reset();
+    vexa::NetworkManager::errorHandlerAction.Clear();
+    MakeEngine();
 }
 
 void RewardLayerFixture::TearDown() {

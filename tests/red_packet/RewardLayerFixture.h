@@ -59,6 +59,10 @@ class RewardLayerFixture : public NetFixture {
     /// The body of the last request at `path` ("/api/cash/v2"), parsed; null when none came.
     nlohmann::json LastBody(const std::string& path);
 
+    /// Ends the run and starts a new one on the same device (settings, assets): what a player
+    /// who quits and comes back has.
+    void Restart();
+
     /// One frame; then waits until every exchange it started has ended, as a headless run does.
     void Frame();
     void Frames(int n) {
@@ -75,6 +79,8 @@ class RewardLayerFixture : public NetFixture {
     int frame_ = 0;
 
   private:
+    void MakeEngine();
+
     httplib::Server server_;
     std::thread serverThread_;
     int port_ = 0;

@@ -131,7 +131,15 @@ TEST_F(WithdrawalTest, TheFormIsCheckedInOrderAndOnlyAWholeFormIsSent) {
         {"张三", "zs@example.com", "", "请输入手机号"},
         {"张三", "zs@example.com", "1380013800", "请输入正确的手机号"},
         {"张三", "zs@example.com", "138001380000", "请输入正确的手机号"},
-        {" ", "a b", "1 3-8x00138", ""},  // blanks are content; no test of the characters
+        // Blank, invisible or control characters fill nothing in.
+        {" ", "zs@example.com", "13800138000", Loc("shuruxingming")},
+        {"\xEF\xBB\xBF", "zs@example.com", "13800138000", Loc("shuruxingming")},
+        {"张\n三", "zs@example.com", "13800138000", Loc("shuruxingming")},
+        {"张三", "\n\n", "13800138000", "请输入支付宝账号"},
+        {"张三", "\u3000\u200B", "13800138000", "请输入支付宝账号"},
+        {"张三", "zs@example.com", "138\t00138000", "请输入正确的手机号"},
+        // Inner blanks are content, the edges are trimmed; the phone is 11 characters of any kind.
+        {" 张 三\u00A0", " a b ", "1 3-8x00138", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + "|" + c.account + "|" + c.phone);
@@ -146,7 +154,7 @@ TEST_F(WithdrawalTest, TheFormIsCheckedInOrderAndOnlyAWholeFormIsSent) {
     EXPECT_EQ(body["cashNum"], 100.0);
     EXPECT_EQ(body["aliPayAccount"], "a b");
     EXPECT_EQ(body["phoneNumber"], "1 3-8x00138");
-    EXPECT_EQ(body["realName"], " ");
+    EXPECT_EQ(body["realName"], "张 三");
 }
 
 TEST_F(WithdrawalTest, ASubmitOnItsWayLocksTheFormUntilItsAnswerOrFailure) {
@@ -179,16 +187,20 @@ TEST_F(WithdrawalTest, AnAcceptedWithdrawalShowsTheOrderAndTheRecordInUtcPlus8) 
     Answer("cash/trigger/v2",
            {200, R"({"isCash": true, "surplusCash": 0, "uuid": "abcdefghij", "TIP": ""})"});
     Answer("cash/record/v2", {200, R"({"uuid": "abcdefghij", "cashNum": 100, "createTime": "0"})"});
+    manager->GetCashHandler();
+    manager->OpenCashTips();
     Fill("张三", "zs@example.com", "13800138000");
     Submit();
     Frames(3);  // the record it asks for
     EXPECT_TRUE(Active(manager->SubInfo));
     EXPECT_EQ(manager->acountText->text(), "zs@example.com（已绑定）");
     EXPECT_EQ(manager->idText->text(), "abcdefgh42");
-    EXPECT_EQ(RedEnvelopeManager::GetPlayerMoney(), 120) << "a surplus of 0 changes nothing";
-    EXPECT_EQ(manager->haveOpenTitle->text(), "恭喜获得");
-    EXPECT_EQ(manager->allRedNum->text(),
-              Format("<color=#F2740E>" + Loc("yue") + "</color>", {"120"}));
+    EXPECT_EQ(RedEnvelopeManager::GetPlayerMoney(), 0) << "the server's surplus of 0";
+    ASSERT_TRUE(Active(manager->haveOpen)) << "the balance panel behind the form";
+    EXPECT_EQ(manager->haveOpenTitle->text(), "红包余额");
+    EXPECT_FALSE(manager->haveOpenGetCashTitle->object().activeOwn())
+        << "nothing left that could be withdrawn";
+    EXPECT_EQ(manager->allRedNum->text(), "<color=#A05614><size=120>0</size></color>");
 
     ASSERT_TRUE(manager->lastCashRecord.has_value());
     EXPECT_EQ(manager->lastCashRecord->cashDate, "1970/01/01 08:00:00");
@@ -258,7 +270,7 @@ class CashWindowTest : public WithdrawalTest {
     }
 };
 
-TEST_F(CashWindowTest, AMoneyWithdrawalSendsItsAmountAndLeavesTheBalance) {
+TEST_F(CashWindowTest, AMoneyWithdrawalSendsItsAmountAndTakesTheBalanceLeft) {
     Start(250);
     vexa::GetCashWindow* window = Open(vexa::GoldInfoCashType::Three);
     ASSERT_NE(window, nullptr);
@@ -275,11 +287,19 @@ TEST_F(CashWindowTest, AMoneyWithdrawalSendsItsAmountAndLeavesTheBalance) {
     ToastGone();
     window->OnSubInfoHandle();
     EXPECT_EQ(Toast(), Loc("shuruzhanghao"));
+    FillWindow(window, "\xEF\xBB\xBF", "acc");
+    ToastGone();
+    window->OnSubInfoHandle();
+    EXPECT_EQ(Toast(), Loc("shuruxingming")) << "a byte-order mark is no name";
+    FillWindow(window, "Ann", "\r\n");
+    ToastGone();
+    window->OnSubInfoHandle();
+    EXPECT_EQ(Toast(), Loc("shuruzhanghao")) << "line breaks are no account";
     EXPECT_EQ(Triggers(), 0u);
 
     Answer("cash/trigger/v2",
            {200, R"({"isCash": true, "surplusCash": 50, "uuid": "1234567890"})"});
-    FillWindow(window, "Ann", "acc-1");
+    FillWindow(window, "Ann", " acc-1\u3000");
     window->OnSubInfoHandle();
     window->OnSubInfoHandle();
     Frames(3);
@@ -294,7 +314,7 @@ TEST_F(CashWindowTest, AMoneyWithdrawalSendsItsAmountAndLeavesTheBalance) {
     EXPECT_TRUE(window->Ctrl()->subInfoObj->activeOwn());
     EXPECT_EQ(window->Ctrl()->accountText->text(), "acc-1");
     EXPECT_EQ(window->Ctrl()->idText->text(), "1234567842");
-    EXPECT_EQ(RedEnvelopeManager::GetPlayerMoney(), 250) << "the window leaves the balance";
+    EXPECT_EQ(RedEnvelopeManager::GetPlayerMoney(), 50) << "what the server says is left";
 }
 
 TEST_F(CashWindowTest, AGoldWithdrawalTakesTheGoldBalanceWhateverTheAnswer) {
@@ -325,6 +345,102 @@ TEST_F(CashWindowTest, AGoldWithdrawalTakesTheGoldBalanceWhateverTheAnswer) {
     EXPECT_TRUE(window->Ctrl()->subInfoObj->activeOwn());
     EXPECT_EQ(window->Ctrl()->idText->text(), "goldorde42");
     EXPECT_EQ(RedEnvelopeManager::GetPlayerGold(), 0);
+}
+
+// The balance on screen is the server's: an answer that states one is taken, 0 included; one
+// that states none (a refusal without it, a partial answer) leaves the stored balance.
+TEST_F(CashWindowTest, EveryMoneyAnswerThatStatesABalanceSetsItAndNoneOtherDoes) {
+    struct Case {
+        const char* what;
+        const char* login;  // the login answer's balance key, or "" for none
+        const char* path;   // the exchange driven after the login, or ""
+        const char* answer;
+        vexa::money::Cents cents;
+    };
+    const Case cases[] = {
+        {"login of a balance of 0", R"("sumCash": 0,)", "", "", 0},
+        {"login stating no balance", "", "", "", 100},
+        {"withdrawal of everything", R"("sumCash": 1,)", "cash/trigger/v2",
+         R"({"isCash": true, "surplusCash": 0, "uuid": "abcdefghij"})", 0},
+        {"refusal without a balance", R"("sumCash": 1,)", "cash/trigger/v2",
+         R"({"isCash": false, "TIP": "余额不足"})", 100},
+        {"gold window withdrawal", R"("sumCash": 1,)", "window cash/trigger/v2",
+         R"({"isCash": true, "surplusCash": 0.5, "uuid": "1234567890"})", 50},
+        {"opened packet", R"("sumCash": 1,)", "cash/v2", R"({"redMoney": 0.3, "sumCash": 1.3})",
+         130},
+        {"opened packet without its total", R"("sumCash": 1,)", "cash/v2", R"({"redMoney": 0.3})",
+         100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rt::Prefs::Instance().DeleteAll();
+        rt::Prefs::Instance().SetString("PlayerId", "42");
+        rt::Prefs::Instance().SetFloat("42PlayerMoney", 1.0f);
+        Answer("login/v2", {200, std::string(R"({"id": 42, )") + c.login +
+                                     R"( "cashLimit": 1, "goldList": "[]"})"});
+        manager = StartLayer({}, Config());
+        ASSERT_TRUE(manager->isLoginSuccess);
+        const std::string path = c.path;
+        if (!path.empty()) Answer(path.substr(path.find(' ') + 1), {200, c.answer});
+        if (path == "cash/trigger/v2") {
+            Fill("张三", "zs@example.com", "13800138000");
+            Submit();
+        } else if (path == "window cash/trigger/v2") {
+            vexa::GetCashWindow* window = Open(vexa::GoldInfoCashType::Two);
+            ASSERT_NE(window, nullptr);
+            FillWindow(window, "Ann", "acc-1");
+            window->OnSubInfoHandle();
+            Frames(3);
+        } else if (path == "cash/v2") {
+            manager->OpenRedPacket();
+            Frames(3);
+        }
+        EXPECT_EQ(RedEnvelopeManager::GetPlayerCents(), c.cents);
+        EXPECT_EQ(manager->playerCents, c.cents);
+        vexa::uiframework::GameUIManager::GetInstance()->CloseUI<vexa::GetCashWindow>();
+        rt::Destroy(&manager->object());
+        Frame();
+    }
+}
+
+// A window closed before its answer came: the balance the answer states is the player's still.
+TEST_F(CashWindowTest, AnAnswerAfterTheWindowClosedStillSetsItsBalance) {
+    struct Case {
+        vexa::GoldInfoCashType type;
+        const char* path;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {vexa::GoldInfoCashType::One, "gold/cash",
+         R"({"result": true, "currentGold": 0, "uuid": "goldorder1"})"},
+        {vexa::GoldInfoCashType::Two, "cash/trigger/v2",
+         R"({"isCash": true, "surplusCash": 150, "uuid": "1234567890"})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        rt::Prefs::Instance().DeleteAll();
+        Answer("login/v2",
+               {200, R"({"id": 42, "sumCash": 250, "currentGold": 2000000, "goldList": "[]"})"});
+        manager = StartLayer({}, Config());
+        Answer(c.path, {200, c.answer});
+        vexa::GetCashWindow* window = Open(c.type);
+        ASSERT_NE(window, nullptr);
+        FillWindow(window, "Ann", "acc-1");
+        window->OnSubInfoHandle();
+        vexa::uiframework::GameUIManager::GetInstance()->CloseUI<vexa::GetCashWindow>();
+        Frames(3);
+        EXPECT_EQ(RedEnvelopeManager::GetPlayerGold(),
+                  c.type == vexa::GoldInfoCashType::One ? 0 : 2000000);
+        EXPECT_EQ(RedEnvelopeManager::GetPlayerCents(),
+                  c.type == vexa::GoldInfoCashType::One ? 25000 : 15000);
+        // A new window is free to send again.
+        window = Open(c.type);
+        ASSERT_NE(window, nullptr);
+        EXPECT_FALSE(window->isHaveSub);
+        vexa::uiframework::GameUIManager::GetInstance()->CloseUI<vexa::GetCashWindow>();
+        rt::Destroy(&manager->object());
+        Frame();
+    }
 }
 
 }  // namespace
