@@ -275,6 +275,12 @@ struct DevServer::Impl {
         });
         // Before any body is read: other methods would have theirs read whole.
         http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+            // Which one the gates would read is anybody's guess.
+            if (req.get_header_value_count("Host") > 1) {
+                HttpServer::closeConnectionAfterReply();
+                write(res, HttpReply::text(400, "Host sent twice\n"));
+                return httplib::Server::HandlerResponse::Handled;
+            }
             if (req.method == "GET" || req.method == "HEAD") {
                 if (hasBody(req)) HttpServer::closeConnectionAfterReply();
                 return httplib::Server::HandlerResponse::Unhandled;
@@ -295,8 +301,6 @@ struct DevServer::Impl {
     std::unique_ptr<Collector> collector;
     std::unique_ptr<AdminApi> adminApi;
     HttpServer http;
-    std::thread thread;
-    std::atomic<bool> finished{false};
     bool started = false;
     int port = 0;
 };
@@ -338,25 +342,11 @@ void DevServer::start() {
     m.routes();
 
     m.port = m.http.bindLoopback(m.options.port);
-
-    m.thread = std::thread([&m] {
-        m.http.listen_after_bind();
-        m.finished = true;
-    });
-    // stop() only takes effect once the accept loop runs; waiting here keeps start/stop paired.
-    while (!m.http.is_running() && !m.finished)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (!m.http.is_running()) {
-        m.thread.join();
-        throw std::runtime_error("the server stopped at once");
-    }
+    m.http.start();
 }
 
 void DevServer::stop() {
-    auto& m = *impl_;
-    if (!m.thread.joinable()) return;
-    m.http.shutdown();
-    m.thread.join();
+    impl_->http.shutdown();
 }
 
 int DevServer::port() const {
