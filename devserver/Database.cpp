@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -18,6 +19,14 @@ constexpr std::size_t kMaxBatch = 64;
 
 // Journal pages past which the background connection copies the journal back into the file.
 constexpr int kCheckpointPages = 1000;
+// Under sustained writes the background copy never quite catches up, and the journal can only
+// start again from its beginning once everything in it is copied. Past this many pages (about
+// 16 MB) the connection's own thread copies the rest and empties the journal between two
+// batches; nothing else reads or writes then, so it always succeeds.
+constexpr int kMostPages = 4096;
+// With no request for this long the journal is emptied, so that a server left running after
+// a burst of load does not keep its peak on disk.
+constexpr auto kQuiet = std::chrono::seconds(1);
 
 // Ids start well above 0 so that 0 keeps meaning "not logged in" on the client and a player
 // id never looks like a small counter.
@@ -136,7 +145,13 @@ void Database::serve() {
     for (;;) {
         {
             std::unique_lock lock(queueMutex_);
-            queued_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+            const auto due = [&] { return stopping_ || !jobs_.empty(); };
+            if (walPages_ > 0 && !queued_.wait_for(lock, kQuiet, due)) {
+                lock.unlock();
+                emptyJournal();
+                continue;
+            }
+            queued_.wait(lock, due);
             if (jobs_.empty()) return;
             while (!jobs_.empty() && batch.size() < kMaxBatch) {
                 batch.push_back(jobs_.front());
@@ -166,7 +181,16 @@ void Database::serve() {
         }
         finishedReady_.notify_one();
         batch.clear();
+        if (walPages_ >= kMostPages) emptyJournal();
     }
+}
+
+void Database::emptyJournal() {
+    std::lock_guard lock(mutex_);
+    // Busy only while the background connection is copying; the next batch tries again.
+    if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) ==
+        SQLITE_OK)
+        walPages_ = 0;
 }
 
 void Database::notify() {
@@ -190,6 +214,7 @@ void Database::notify() {
 
 int Database::walGrew(void* self, sqlite3*, const char*, int pages) {
     auto& db = *static_cast<Database*>(self);
+    db.walPages_ = pages;
     if (pages >= kCheckpointPages) {
         {
             std::lock_guard lock(db.queueMutex_);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <iostream>
 #include <mutex>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -43,7 +44,16 @@ std::string collapseSlashes(const std::string& path) {
 void write(httplib::Response& res, const HttpReply& reply) {
     RequestLog::notePlayer(reply.playerId);
     res.status = reply.status;
-    res.set_content(reply.body, reply.contentType.c_str());
+    if (!reply.stream) return res.set_content(reply.body, reply.contentType.c_str());
+    res.set_chunked_content_provider(
+        reply.contentType, [next = reply.stream](std::size_t, httplib::DataSink& sink) {
+            const auto piece = next();
+            if (piece.empty()) {
+                sink.done();
+                return true;
+            }
+            return sink.write(piece.data(), piece.size());
+        });
 }
 
 // The whole value: the library's own accessor stops at a zero byte.
@@ -257,7 +267,9 @@ struct DevServer::Impl {
             if (req.has_param("kind")) kind = req.get_param_value("kind");
             std::int64_t limit = 100;
             if (req.has_param("limit")) limit = std::atoll(req.get_param_value("limit").c_str());
-            return adminApi->events(kind, limit);
+            std::int64_t before = std::numeric_limits<std::int64_t>::max();
+            if (req.has_param("before")) before = std::atoll(req.get_param_value("before").c_str());
+            return adminApi->events(kind, limit, before);
         });
         get("/admin/faults", Gate::Admin,
             [this](const httplib::Request&) { return adminApi->faults(); });

@@ -337,6 +337,9 @@ constexpr char k503[] =
 // log, configuration documents being read, and the spare one for refusals.
 constexpr std::size_t kReservedDescriptors = 64;
 
+// How long a worker waits for the next request on the connection it has just answered.
+constexpr int kLingerMs = 2;
+
 enum : std::uint64_t { kListenId = 0, kWakeId = 1, kNudgeId = 2, kFirstConnectionId = 3 };
 enum State : int { kIdle, kArriving, kReady, kServing };
 
@@ -545,29 +548,36 @@ bool HttpServer::acceptAll() {
     return true;
 }
 
-void HttpServer::receive(Connection& c) {
-    bool broken = false, got = false;
+bool HttpServer::gather(Connection& c) {
     char buf[16 * 1024];
     while (c.in.size() < bufferCap_ && !c.ended) {
-        const ssize_t n = ::recv(c.fd, buf, std::min(sizeof buf, bufferCap_ - c.in.size()), MSG_DONTWAIT);
+        const ssize_t n =
+            ::recv(c.fd, buf, std::min(sizeof buf, bufferCap_ - c.in.size()), MSG_DONTWAIT);
         if (n > 0) {
             if (c.in.empty()) c.began = Clock::now();
             c.in.append(buf, static_cast<std::size_t>(n));
-            got = true;
         } else if (n == 0) {
             c.ended = true;
         } else if (errno != EINTR) {
-            broken = errno != EAGAIN && errno != EWOULDBLOCK;
-            break;
+            return errno == EAGAIN || errno == EWOULDBLOCK;
         }
     }
-    const bool whole = !c.in.empty() && (c.in.size() >= bufferCap_ ||
-                                         c.scan.ready(c.in, limits_.maxHead,
-                                                      bufferCap_ - limits_.maxHead, c.ended));
+    return true;
+}
+
+bool HttpServer::whole(Connection& c) const {
+    return !c.in.empty() &&
+           (c.in.size() >= bufferCap_ ||
+            c.scan.ready(c.in, limits_.maxHead, bufferCap_ - limits_.maxHead, c.ended));
+}
+
+void HttpServer::receive(Connection& c) {
+    const bool intact = gather(c);
+    const bool ready = intact && whole(c);
     std::lock_guard lock(mutex_);
-    if (broken || (c.ended && c.in.empty())) return close(c);
-    if (whole) return queue(c);
-    if (got && c.state == kIdle) moveTo(c, kArriving, arriving_, c.began);
+    if (!intact || (c.ended && c.in.empty())) return close(c);
+    if (ready) return queue(c);
+    if (!c.in.empty() && c.state == kIdle) moveTo(c, kArriving, arriving_, c.began);
     rearm(c);
 }
 
@@ -611,14 +621,25 @@ void HttpServer::serve(Connection& c) {
         ++c.served;
         const bool keep = ok && !closed && !closeRequested && !strm.failed() && !last;
         closeRequested = false;
-        std::lock_guard lock(mutex_);
-        if (!keep || stopping_) return close(c);
+        bool othersWait = true;
+        {
+            std::lock_guard lock(mutex_);
+            if (!keep || stopping_) return close(c);
+            othersWait = !ready_.empty();
+        }
         c.in = strm.takeUnread();
         c.scan = {};
         c.began = Clock::now();
-        if (!c.in.empty() &&
-            c.scan.ready(c.in, limits_.maxHead, bufferCap_ - limits_.maxHead, c.ended)) {
-            // The next request came with this one: serve it on.
+        // A client that sends its next request at once keeps its worker, unless others are
+        // waiting for one: handing the connection over and back costs more than the request.
+        bool intact = true;
+        if (c.in.empty() && !c.ended && !othersWait) {
+            pollfd p{c.fd, POLLIN, 0};
+            if (::poll(&p, 1, kLingerMs) > 0) intact = gather(c);
+        }
+        std::lock_guard lock(mutex_);
+        if (!intact || (c.ended && c.in.empty()) || stopping_) return close(c);
+        if (whole(c)) {
             strm.putBack(std::move(c.in));
             c.in.clear();
             continue;

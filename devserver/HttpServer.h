@@ -82,6 +82,8 @@ class HttpServer : public httplib::Server {
     void work();
     void serve(Connection& c);
     bool acceptAll();
+    bool gather(Connection& c);
+    bool whole(Connection& c) const;
     void receive(Connection& c);
     void moveTo(Connection& c, int state, Place& list, Clock::time_point since);
     void queue(Connection& c);
