@@ -3,8 +3,6 @@
 #include <httplib.h>
 
 #include <atomic>
-#include <iostream>
-#include <mutex>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -16,6 +14,7 @@
 #include "devserver/Database.h"
 #include "devserver/Economy.h"
 #include "devserver/HttpServer.h"
+#include "devserver/LogSink.h"
 #include "devserver/RequestGate.h"
 #include "devserver/RequestLog.h"
 #include "devserver/RewardApi.h"
@@ -154,10 +153,8 @@ struct DevServer::Impl {
             };
         if (!options.sleep) options.sleep = [](auto d) { std::this_thread::sleep_for(d); };
         if (!options.log)
-            options.log = [](const std::string& line) {
-                static std::mutex mutex;
-                std::lock_guard lock(mutex);
-                std::cerr << line << '\n';
+            options.log = [sink = std::make_shared<LogSink>()](const std::string& line) {
+                sink->write(line);
             };
         for (const auto& f : options.faults) faults.set(f);
     }
