@@ -655,10 +655,12 @@ void HttpServer::serve(Connection& c) {
 }
 
 void HttpServer::moveTo(Connection& c, int state, Place& list, Clock::time_point since) {
-    if (c.list) c.list->erase(c.place);
+    if (c.list)
+        list.splice(list.end(), *c.list, c.place);  // the same node: no allocation
+    else
+        c.place = list.insert(list.end(), &c);
     c.state = state;
     c.list = &list;
-    c.place = list.insert(list.end(), &c);
     c.since = since;
 }
 
