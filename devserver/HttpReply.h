@@ -17,10 +17,10 @@ struct HttpReply {
     std::function<std::string()> stream;
 
     static HttpReply json(std::string body, std::int64_t playerId = 0) {
-        return {200, std::move(body), "application/json; charset=utf-8", playerId};
+        return {200, std::move(body), "application/json; charset=utf-8", playerId, {}};
     }
     static HttpReply text(int status, std::string body, std::int64_t playerId = 0) {
-        return {status, std::move(body), "text/plain; charset=utf-8", playerId};
+        return {status, std::move(body), "text/plain; charset=utf-8", playerId, {}};
     }
 };
 
