@@ -8,7 +8,9 @@
 //           resident memory
 //
 //   brimo_devserver_limits [--case slow|wal|events|all] [--slow 1500] [--clients 200]
-//                          [--seconds 90]
+//                          [--seconds 90] [--server-files N]
+//
+// --server-files sets the server's descriptor limit (default: the same as this program's).
 //
 // Prints figures, asserts nothing.
 
@@ -50,7 +52,7 @@ double msSince(Clock::time_point t0) {
 /// A brimo-devserver in a forked child on a fresh database; stopped with SIGTERM.
 class ServerProcess {
   public:
-    explicit ServerProcess(const std::string& name) {
+    explicit ServerProcess(const std::string& name, long files = 0) {
         dir_ = fs::temp_directory_path() /
                ("brimo-devserver-limits-" + std::to_string(::getpid()) + "-" + name);
         fs::remove_all(dir_);
@@ -64,6 +66,11 @@ class ServerProcess {
             sigemptyset(&stop);
             sigaddset(&stop, SIGTERM);
             pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+            rlimit nofile{};
+            if (files > 0 && getrlimit(RLIMIT_NOFILE, &nofile) == 0) {
+                nofile.rlim_cur = static_cast<rlim_t>(files);
+                setrlimit(RLIMIT_NOFILE, &nofile);
+            }
             dev::DevServerOptions o;
             o.port = 0;
             o.dbPath = dir_ / "devserver.db";
@@ -138,8 +145,8 @@ int connectTo(int port) {
 
 const httplib::Headers kReward{{"gamePackage", "com.vexa.brimo"}, {"deviceudid", "bench-fresh"}};
 
-void slowCase(int count) {
-    ServerProcess server("slow");
+void slowCase(int count, long files) {
+    ServerProcess server("slow", files);
     std::vector<int> socks;
     for (int i = 0; i < count; ++i) {
         const int s = connectTo(server.port());
@@ -292,12 +299,14 @@ int main(int argc, char** argv) {
     std::string which = "all";
     int slow = 1500, clients = 200;
     double seconds = 90;
+    long files = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
         if (a == "--case") which = argv[i + 1];
         else if (a == "--slow") slow = std::clamp(std::atoi(argv[i + 1]), 1, 20000);
         else if (a == "--clients") clients = std::clamp(std::atoi(argv[i + 1]), 1, 2000);
         else if (a == "--seconds") seconds = std::clamp(std::atof(argv[i + 1]), 1.0, 600.0);
+        else if (a == "--server-files") files = std::clamp(std::atol(argv[i + 1]), 64L, 1L << 20);
     }
     // The slow connections are this process's descriptors too.
     rlimit nofile{};
@@ -306,7 +315,7 @@ int main(int argc, char** argv) {
         setrlimit(RLIMIT_NOFILE, &nofile);
     }
     std::signal(SIGPIPE, SIG_IGN);
-    if (which == "slow" || which == "all") slowCase(slow);
+    if (which == "slow" || which == "all") slowCase(slow, files);
     if (which == "wal" || which == "all") walCase(clients, seconds);
     if (which == "events" || which == "all") eventsCase();
     return 0;
