@@ -337,6 +337,9 @@ constexpr char k503[] =
 // log, configuration documents being read, and the spare one for refusals.
 constexpr std::size_t kReservedDescriptors = 64;
 
+// Bytes that all connections waiting for the rest of a request may hold together.
+constexpr std::size_t kMostHeld = 64 * 1024 * 1024;
+
 // How long a worker waits for the next request on the connection it has just answered.
 constexpr int kLingerMs = 2;
 
@@ -357,6 +360,7 @@ struct HttpServer::Connection {
     RequestScan scan;
     bool ended = false;
     std::size_t served = 0;
+    std::size_t held = 0;  ///< bytes of `in` counted in the server's total while it waits
 };
 
 HttpServer::HttpServer(HttpLimits limits) : limits_(limits), nextId_(kFirstConnectionId) {
@@ -576,9 +580,20 @@ void HttpServer::receive(Connection& c) {
     const bool ready = intact && whole(c);
     std::lock_guard lock(mutex_);
     if (!intact || (c.ended && c.in.empty())) return close(c);
-    if (ready) return queue(c);
-    if (!c.in.empty() && c.state == kIdle) moveTo(c, kArriving, arriving_, c.began);
+    if (c.state == kIdle && !c.in.empty()) moveTo(c, kArriving, arriving_, c.began);
+    account(c);
+    // The bytes of requests still arriving are bounded in all: past the bound the longest
+    // arriving ones go, and then this request goes to a worker as it is.
+    while (held_ > kMostHeld && !arriving_.empty() && arriving_.front() != &c)
+        close(*arriving_.front());
+    if (ready || held_ > kMostHeld) return queue(c);
     rearm(c);
+}
+
+void HttpServer::account(Connection& c) {
+    const std::size_t now = c.state == kIdle || c.state == kArriving ? c.in.size() : 0;
+    held_ = held_ - c.held + now;
+    c.held = now;
 }
 
 void HttpServer::queue(Connection& c) {
@@ -662,6 +677,7 @@ void HttpServer::moveTo(Connection& c, int state, Place& list, Clock::time_point
     c.state = state;
     c.list = &list;
     c.since = since;
+    account(c);
 }
 
 bool HttpServer::evictOne() {
@@ -677,6 +693,7 @@ bool HttpServer::evictOne() {
 }
 
 void HttpServer::close(Connection& c) {
+    held_ -= c.held;
     if (c.list) c.list->erase(c.place);
     if (c.fd >= 0) {
         ::shutdown(c.fd, SHUT_RDWR);

@@ -87,6 +87,7 @@ class HttpServer : public httplib::Server {
     void receive(Connection& c);
     void moveTo(Connection& c, int state, Place& list, Clock::time_point since);
     void queue(Connection& c);
+    void account(Connection& c);
     bool evictOne();
     void close(Connection& c);
     void refuse(int fd);
@@ -102,6 +103,7 @@ class HttpServer : public httplib::Server {
     int spareFd_ = -1;
     std::size_t capacity_ = 0;
     std::size_t bufferCap_ = 0;
+    std::size_t held_ = 0;  ///< bytes of requests that are still arriving
 
     std::mutex mutex_;
     std::condition_variable queued_;
