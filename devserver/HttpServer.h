@@ -74,6 +74,12 @@ class HttpServer : public httplib::Server {
                                                   "Origin",     "Content-Type", "X-Brimo-Clock"};
 
   private:
+    // The library's own serving loop, and what reports on it, would bypass all of the above.
+    using httplib::Server::is_running;
+    using httplib::Server::listen;
+    using httplib::Server::listen_after_bind;
+    using httplib::Server::stop;
+
     struct Connection;
     using Clock = std::chrono::steady_clock;
     using Place = std::list<Connection*>;
