@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -184,33 +185,34 @@ class ConnectionStream final : public httplib::Stream {
     mutable bool failed_ = false;
 };
 
+bool sameText(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
 // Header lines as the library splits them, but with the values left as sent.
-std::vector<std::pair<std::string, std::string>> rawHeaders(const std::string& head) {
-    std::vector<std::pair<std::string, std::string>> out;
+template <class Visit>
+void eachHeader(std::string_view head, const Visit& visit) {
     std::size_t at = head.find('\n');  // skip the request line
-    while (at != std::string::npos && at + 1 < head.size()) {
+    while (at != std::string_view::npos && at + 1 < head.size()) {
         const std::size_t begin = at + 1;
         at = head.find('\n', begin);
-        if (at == std::string::npos || at == begin || head[at - 1] != '\r') continue;
+        if (at == std::string_view::npos || at == begin || head[at - 1] != '\r') continue;
         std::size_t end = at - 1;
         while (end > begin && isSpaceOrTab(head[end - 1])) --end;
         const auto colon = head.find(':', begin);
-        if (colon == std::string::npos || colon >= end) continue;
+        if (colon == std::string_view::npos || colon >= end) continue;
         std::size_t value = colon + 1;
         while (value < end && isSpaceOrTab(head[value])) ++value;
-        if (value < end)
-            out.emplace_back(head.substr(begin, colon - begin), head.substr(value, end - value));
+        if (value < end) visit(head.substr(begin, colon - begin), head.substr(value, end - value));
     }
-    return out;
 }
 
 void restoreRawHeaders(httplib::Request& req, const std::string& head) {
-    const auto raw = rawHeaders(head);
-    for (const char* name : HttpServer::kRawHeaders) {
-        req.headers.erase(name);
-        for (const auto& [key, value] : raw)
-            if (strcasecmp(key.c_str(), name) == 0) req.headers.emplace(key, value);
-    }
+    for (const char* name : HttpServer::kRawHeaders) req.headers.erase(name);
+    eachHeader(head, [&](std::string_view key, std::string_view value) {
+        for (const char* name : HttpServer::kRawHeaders)
+            if (sameText(key, name)) req.headers.emplace(std::string(key), std::string(value));
+    });
 }
 
 int hexDigit(char c) {
@@ -220,17 +222,13 @@ int hexDigit(char c) {
     return -1;
 }
 
-bool sameText(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-
 /// How far the bytes received on a connection make a request that the library can read
 /// without waiting for the peer. Advanced as bytes arrive, so that a request sent a byte at a
 /// time is not read anew each time.
 }  // namespace
 
 struct RequestScan {
-    enum class Phase { Head, Length, ToEnd, ChunkSize, ChunkEnd, Trailer };
+    enum class Phase { Head, Length, ToEnd, ChunkSize, ChunkEnd, Trailer, Whole };
     Phase phase = Phase::Head;
     std::size_t at = 0;  ///< start of the first line not read yet
     std::size_t headEnd = 0;
@@ -240,33 +238,33 @@ struct RequestScan {
     /// framing this scan does not follow, a body past `maxBody` (refused unread) or the
     /// peer's end of sending.
     bool ready(const std::string& in, std::size_t maxHead, std::size_t maxBody, bool ended) {
-        if (ended) return true;
+        if (ended || phase == Phase::Whole) return done();
         for (;;) {
             const auto nl = in.find('\n', phase == Phase::ChunkEnd ? std::max(at, chunkEnd) : at);
             switch (phase) {
                 case Phase::Head: {
-                    if (nl == std::string::npos) return in.size() > maxHead;
+                    if (nl == std::string::npos) return in.size() > maxHead && done();
                     const auto line = at;
                     at = nl + 1;
                     if (line > 0 && nl - line == 1 && in[line] == '\r') {
                         headEnd = at;
-                        if (!bodyFollows(in, maxBody)) return true;
+                        if (!bodyFollows(in, maxBody)) return done();
                     } else if (at > maxHead) {
-                        return true;
+                        return done();
                     }
                     break;
                 }
                 case Phase::Length:
-                    return in.size() >= chunkEnd;
+                    return in.size() >= chunkEnd && done();
                 case Phase::ToEnd:
-                    return in.size() > headEnd + maxBody;
+                    return in.size() > headEnd + maxBody && done();
                 case Phase::ChunkSize: {
-                    if (in.size() - headEnd > maxBody + 16 * 1024) return true;
+                    if (in.size() - headEnd > maxBody + 16 * 1024) return done();
                     if (nl == std::string::npos) return false;
                     std::size_t size = 0, digits = 0;
                     for (int d; at + digits < nl && (d = hexDigit(in[at + digits])) >= 0; ++digits)
                         size = size * 16 + static_cast<std::size_t>(d);
-                    if (digits == 0 || digits > 8 || size > maxBody) return true;
+                    if (digits == 0 || digits > 8 || size > maxBody) return done();
                     at = nl + 1;
                     if (size == 0) {
                         phase = Phase::Trailer;
@@ -282,27 +280,39 @@ struct RequestScan {
                     phase = Phase::ChunkSize;
                     break;
                 case Phase::Trailer:
-                    return nl != std::string::npos;
+                    return nl != std::string::npos && done();
+                case Phase::Whole:
+                    return done();
             }
         }
     }
 
   private:
+    // Once whole, always whole: the scan is asked again as more bytes arrive.
+    bool done() {
+        phase = Phase::Whole;
+        return true;
+    }
+
     // Only POST bodies are read by the server; any other method is answered from its head.
     bool bodyFollows(const std::string& in, std::size_t maxBody) {
         if (in.compare(0, 5, "POST ") != 0) return false;
         int lengths = 0, encodings = 0;
-        std::string length, encoding;
-        for (const auto& [name, value] : rawHeaders(in.substr(0, headEnd))) {
-            if (sameText(name, "Expect")) return false;  // the body waits for the library's 100
-            if (sameText(name, "Content-Length")) {
+        bool expects = false;
+        std::string_view length, encoding;
+        eachHeader(std::string_view(in).substr(0, headEnd), [&](std::string_view name,
+                                                               std::string_view value) {
+            if (sameText(name, "Expect")) {
+                expects = true;
+            } else if (sameText(name, "Content-Length")) {
                 ++lengths;
                 length = value;
             } else if (sameText(name, "Transfer-Encoding")) {
                 ++encodings;
                 encoding = value;
             }
-        }
+        });
+        if (expects) return false;  // the body waits for the library's 100 Continue
         if (lengths + encodings > 1) return false;
         at = headEnd;
         if (encodings == 1) {
@@ -314,10 +324,10 @@ struct RequestScan {
             return true;
         }
         if (length.empty() || length.size() > 9 ||
-            length.find_first_not_of("0123456789") != std::string::npos)
+            length.find_first_not_of("0123456789") != std::string_view::npos)
             return false;
         phase = Phase::Length;
-        chunkEnd = headEnd + std::stoul(length);
+        chunkEnd = headEnd + std::stoul(std::string(length));
         return chunkEnd - headEnd <= maxBody;
     }
 };
@@ -341,7 +351,7 @@ constexpr std::size_t kReservedDescriptors = 64;
 constexpr std::size_t kMostHeld = 64 * 1024 * 1024;
 
 // How long a worker waits for the next request on the connection it has just answered.
-constexpr int kLingerMs = 2;
+constexpr auto kLinger = std::chrono::milliseconds(50);
 
 enum : std::uint64_t { kListenId = 0, kWakeId = 1, kNudgeId = 2, kFirstConnectionId = 3 };
 enum State : int { kIdle, kArriving, kReady, kServing };
@@ -605,6 +615,7 @@ void HttpServer::queue(Connection& c) {
         return;
     }
     moveTo(c, kReady, ready_, Clock::now());
+    ++waiting_;
     queued_.notify_one();
 }
 
@@ -613,10 +624,13 @@ void HttpServer::work() {
         Connection* c = nullptr;
         {
             std::unique_lock lock(mutex_);
+            ++idleWorkers_;
             queued_.wait(lock, [&] { return stopping_ || !ready_.empty(); });
+            --idleWorkers_;
             if (ready_.empty()) return;
             c = ready_.front();
             moveTo(*c, kServing, serving_, Clock::now());
+            --waiting_;
         }
         serve(*c);
     }
@@ -636,29 +650,30 @@ void HttpServer::serve(Connection& c) {
         ++c.served;
         const bool keep = ok && !closed && !closeRequested && !strm.failed() && !last;
         closeRequested = false;
-        bool othersWait = true;
-        {
-            std::lock_guard lock(mutex_);
-            if (!keep || stopping_) return close(c);
-            othersWait = !ready_.empty();
-        }
-        c.in = strm.takeUnread();
-        c.scan = {};
-        c.began = Clock::now();
-        // A client that sends its next request at once keeps its worker, unless others are
-        // waiting for one: handing the connection over and back costs more than the request.
-        bool intact = true;
-        if (c.in.empty() && !c.ended && !othersWait) {
-            pollfd p{c.fd, POLLIN, 0};
-            if (::poll(&p, 1, kLingerMs) > 0) intact = gather(c);
+        bool intact = keep && !stopping_;
+        if (intact) {
+            c.in = strm.takeUnread();
+            c.scan = {};
+            c.began = Clock::now();
+            // A client that sends its next request soon keeps its worker while the pool has
+            // workers to spare: handing the connection over and back costs more than the request.
+            const auto until = c.began + kLinger;
+            while (intact && !c.ended && !whole(c) && mayLinger()) {
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
+                if (left.count() <= 0) break;
+                pollfd p{c.fd, POLLIN, 0};
+                const int r = ::poll(&p, 1, static_cast<int>(std::min<std::int64_t>(left.count(), 5)));
+                if (r < 0) break;
+                if (r > 0) intact = gather(c);
+            }
+            if (intact && !stopping_ && whole(c)) {
+                strm.putBack(std::move(c.in));
+                c.in.clear();
+                continue;
+            }
         }
         std::lock_guard lock(mutex_);
         if (!intact || (c.ended && c.in.empty()) || stopping_) return close(c);
-        if (whole(c)) {
-            strm.putBack(std::move(c.in));
-            c.in.clear();
-            continue;
-        }
         if (c.in.empty())
             moveTo(c, kIdle, idle_, c.began);
         else
@@ -667,6 +682,11 @@ void HttpServer::serve(Connection& c) {
         rearm(c);
         return;
     }
+}
+
+bool HttpServer::mayLinger() const {
+    // An eighth of the pool stays free for the connections the watcher hands over.
+    return waiting_ == 0 && idleWorkers_ > std::max(1, limits_.workers / 8);
 }
 
 void HttpServer::moveTo(Connection& c, int state, Place& list, Clock::time_point since) {

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -93,6 +94,7 @@ class HttpServer : public httplib::Server {
     void receive(Connection& c);
     void moveTo(Connection& c, int state, Place& list, Clock::time_point since);
     void queue(Connection& c);
+    bool mayLinger() const;
     void account(Connection& c);
     bool evictOne();
     void close(Connection& c);
@@ -117,7 +119,9 @@ class HttpServer : public httplib::Server {
     std::uint64_t nextId_ = 0;  // set past the ids of the server's own descriptors
     Place idle_, arriving_, ready_, serving_;
     Clock::time_point wakeAt_ = Clock::time_point::max();
-    bool stopping_ = false;
+    std::atomic<bool> stopping_{false};
+    std::atomic<std::size_t> waiting_{0};  ///< whole requests queued for a worker
+    std::atomic<int> idleWorkers_{0};
     bool started_ = false;
     std::thread watcher_;
     std::vector<std::thread> workers_;
