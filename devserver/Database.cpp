@@ -186,8 +186,9 @@ void Database::serve() {
 }
 
 void Database::emptyJournal() {
+    // After the background copy in progress, if any: two at once would leave this one busy.
+    std::lock_guard copying(checkpointMutex_);
     std::lock_guard lock(mutex_);
-    // Busy only while the background connection is copying; the next batch tries again.
     if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) ==
         SQLITE_OK)
         walPages_ = 0;
@@ -239,6 +240,7 @@ void Database::checkpoints(std::filesystem::path file) {
             checkpointDue_ = false;
         }
         // Passive: copies what it can without holding up the writer.
+        std::lock_guard copying(checkpointMutex_);
         sqlite3_wal_checkpoint_v2(own, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     }
     sqlite3_close(own);

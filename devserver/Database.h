@@ -96,6 +96,7 @@ class Database {
     std::deque<Job*> jobs_;
     bool stopping_ = false;
     bool checkpointDue_ = false;
+    std::mutex checkpointMutex_;  ///< held while either connection copies the journal back
     /// Pages in the journal after the last commit.
     std::atomic<int> walPages_{0};
     std::condition_variable checkpointWanted_;
