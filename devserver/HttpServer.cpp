@@ -685,8 +685,9 @@ void HttpServer::serve(Connection& c) {
 }
 
 bool HttpServer::mayLinger() const {
-    // An eighth of the pool stays free for the connections the watcher hands over.
-    return waiting_ == 0 && idleWorkers_ > std::max(1, limits_.workers / 8);
+    // An eighth of the pool stays free for the connections the watcher hands over; a request
+    // queued meanwhile is theirs.
+    return idleWorkers_ > std::max(1, limits_.workers / 8);
 }
 
 void HttpServer::moveTo(Connection& c, int state, Place& list, Clock::time_point since) {
