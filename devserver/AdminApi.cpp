@@ -1,7 +1,6 @@
 #include "devserver/AdminApi.h"
 
 #include <algorithm>
-#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 

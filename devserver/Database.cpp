@@ -22,7 +22,8 @@ constexpr int kCheckpointPages = 1000;
 // Under sustained writes the background copy never quite catches up, and the journal can only
 // start again from its beginning once everything in it is copied. Past this many pages (about
 // 16 MB) the connection's own thread copies the rest and empties the journal between two
-// batches; nothing else reads or writes then, so it always succeeds.
+// batches, once a background copy in progress is done; nothing else reads or writes then,
+// so it succeeds.
 constexpr int kMostPages = 4096;
 // With no request for this long the journal is emptied, so that a server left running after
 // a burst of load does not keep its peak on disk.

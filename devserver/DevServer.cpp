@@ -2,7 +2,6 @@
 
 #include <httplib.h>
 
-#include <atomic>
 #include <limits>
 #include <optional>
 #include <stdexcept>
