@@ -1,8 +1,10 @@
 #include "devserver/AdminApi.h"
 
 #include <algorithm>
+#include <memory>
 #include <nlohmann/json.hpp>
 
+#include "devserver/PersonalData.h"
 #include "devserver/PlayerStore.h"
 #include "devserver/ReportStore.h"
 #include "devserver/RequestFields.h"
@@ -37,15 +39,121 @@ std::string rows(const json& list) {
     return std::move(out).finish();
 }
 
-// A stored body as a JSON value; a text that does not parse within the nesting bound (for
-// instance one stored before the bound existed) is shown as a string.
-json storedBody(const Report& r) {
+std::string base64(std::string_view in) {
+    static constexpr char kDigits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((in.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < in.size(); i += 3) {
+        std::uint32_t n = static_cast<unsigned char>(in[i]) << 16;
+        if (i + 1 < in.size()) n |= static_cast<unsigned char>(in[i + 1]) << 8;
+        if (i + 2 < in.size()) n |= static_cast<unsigned char>(in[i + 2]);
+        out += kDigits[(n >> 18) & 63];
+        out += kDigits[(n >> 12) & 63];
+        out += i + 1 < in.size() ? kDigits[(n >> 6) & 63] : '=';
+        out += i + 2 < in.size() ? kDigits[n & 63] : '=';
+    }
+    return out;
+}
+
+// A text that is not UTF-8 can only be shown faithfully in base64; any other is shown as
+// text unless base64 is shorter (JSON spends six bytes on a control byte).
+bool showsShorterInBase64(std::string_view text) {
+    if (!PersonalData::isUtf8(text)) return true;
+    std::size_t inJson = 0;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '\n' || c == '\t' || c == '\r' || c == '"' || c == '\\')
+            inJson += 2;
+        else
+            inJson += c < 0x20 ? 6 : 1;
+    }
+    return (text.size() + 2) / 3 * 4 < inJson;
+}
+
+json eventRow(const Report& r) {
+    json row = {{"id", r.id},           {"kind", r.kind},         {"name", r.name},
+                {"device", r.device},   {"playerId", r.playerId}, {"receivedMs", r.receivedMs}};
+    // A stored body as a JSON value; a text that does not parse within the nesting bound (for
+    // instance one stored before the bound existed) is shown as a string.
     if (r.kind != "error" && F::withinDepth(r.body, F::kMaxDepth)) {
         auto body = json::parse(r.body, nullptr, false);
-        if (!body.is_discarded()) return body;
+        if (!body.is_discarded()) {
+            row["body"] = std::move(body);
+            return row;
+        }
     }
-    return r.body;
+    if (showsShorterInBase64(r.body))
+        row["bodyBase64"] = base64(r.body);
+    else
+        row["body"] = r.body;
+    return row;
 }
+
+/// The rows of `GET /admin/events`, read and written a page at a time.
+class EventStream {
+  public:
+    EventStream(Database& db, std::optional<std::string> kind, std::int64_t limit,
+                std::int64_t beforeId)
+        : db_(db), kind_(std::move(kind)), left_(limit), before_(beforeId) {}
+
+    std::string next() {
+        if (done_) return {};
+        std::string out;
+        std::int64_t cutAt = 0, cutRows = 0;
+        bool more = false;
+        db_.run([&](Database::Transaction& tx) {
+            ReportStore store(tx);
+            const auto asked = std::min(left_, kPageRows);
+            std::int64_t got = 0;
+            store.each(kind_, asked, before_, [&](const Report& r) {
+                const auto text = eventRow(r).dump(-1, ' ', false, json::error_handler_t::replace);
+                if (shown_ > 0 && sent_ + out.size() + text.size() > AdminApi::kMaxAnswerBytes) {
+                    cutAt = r.id;
+                    return false;
+                }
+                out += shown_ == 0 ? "[\n" : ",\n";
+                out += text;
+                ++shown_;
+                ++got;
+                --left_;
+                before_ = r.id;
+                return out.size() < kPageBytes;
+            });
+            if (cutAt > 0)
+                cutRows = store.count(kind_, left_, cutAt + 1);
+            else
+                more = left_ > 0 && (got == asked || out.size() >= kPageBytes);
+        });
+        if (!more) {
+            if (cutAt > 0)
+                out += ",\n" + json{{"cut",
+                                    {{"rows", cutRows},
+                                     {"before", cutAt + 1},
+                                     {"note", "the answer stops at " +
+                                                  std::to_string(AdminApi::kMaxAnswerBytes) +
+                                                  " bytes; ask with before=" +
+                                                  std::to_string(cutAt + 1) + " for the rest"}}}}
+                                  .dump();
+            out += shown_ > 0 ? "\n]\n" : "[]\n";
+            done_ = true;
+        }
+        sent_ += out.size();
+        return out;
+    }
+
+  private:
+    static constexpr std::int64_t kPageRows = 16;
+    static constexpr std::size_t kPageBytes = 1024 * 1024;
+
+    Database& db_;
+    std::optional<std::string> kind_;
+    std::int64_t left_;
+    std::int64_t before_;
+    std::int64_t shown_ = 0;
+    std::size_t sent_ = 0;
+    bool done_ = false;
+};
 
 json faultList(const FaultSwitches& faults) {
     json out = json::array();
@@ -105,21 +213,13 @@ HttpReply AdminApi::withdrawals() {
     return HttpReply::json(rows(out));
 }
 
-HttpReply AdminApi::events(const std::optional<std::string>& kind, std::int64_t limit) {
-    RowList out;
-    db_.run([&](Database::Transaction& tx) {
-        ReportStore(tx).each(kind, std::clamp<std::int64_t>(limit, 1, kMaxRows),
-                             [&](const Report& r) {
-                                 out.add({{"id", r.id},
-                                          {"kind", r.kind},
-                                          {"name", r.name},
-                                          {"device", r.device},
-                                          {"playerId", r.playerId},
-                                          {"receivedMs", r.receivedMs},
-                                          {"body", storedBody(r)}});
-                             });
-    });
-    return HttpReply::json(std::move(out).finish());
+HttpReply AdminApi::events(const std::optional<std::string>& kind, std::int64_t limit,
+                           std::int64_t beforeId) {
+    auto rows = std::make_shared<EventStream>(db_, kind, std::clamp<std::int64_t>(limit, 1, kMaxRows),
+                                              beforeId);
+    HttpReply reply = HttpReply::json("");
+    reply.stream = [rows] { return rows->next(); };
+    return reply;
 }
 
 HttpReply AdminApi::faults() {

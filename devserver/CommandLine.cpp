@@ -109,8 +109,9 @@ std::string CommandLine::usage() {
            "/api/cash/record/v2, /api/gold/list, /api/bubble/receive, /api/gold/cash (headers\n"
            "gamePackage and deviceudid required); GET /config/<lang>/GameConfig.json;\n"
            "POST /report/event, /report/login, /MusicError; loopback-only GET /admin/players,\n"
-           "/admin/withdrawals, /admin/events[?kind=event|login|error&limit=N], /admin/faults\n"
-           "and POST /admin/fault. Stop with Ctrl-C (SIGINT) or SIGTERM.\n";
+           "/admin/withdrawals, /admin/events[?kind=event|login|error&limit=N&before=ID],\n"
+           "/admin/faults"
+           " and POST /admin/fault. Stop with Ctrl-C (SIGINT) or SIGTERM.\n";
 }
 
 }  // namespace brimo::devserver

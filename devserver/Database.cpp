@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -18,6 +19,15 @@ constexpr std::size_t kMaxBatch = 64;
 
 // Journal pages past which the background connection copies the journal back into the file.
 constexpr int kCheckpointPages = 1000;
+// Under sustained writes the background copy never quite catches up, and the journal can only
+// start again from its beginning once everything in it is copied. Past this many pages (about
+// 16 MB) the connection's own thread copies the rest and empties the journal between two
+// batches, once a background copy in progress is done; nothing else reads or writes then,
+// so it succeeds.
+constexpr int kMostPages = 4096;
+// With no request for this long the journal is emptied, so that a server left running after
+// a burst of load does not keep its peak on disk.
+constexpr auto kQuiet = std::chrono::seconds(1);
 
 // Ids start well above 0 so that 0 keeps meaning "not logged in" on the client and a player
 // id never looks like a small counter.
@@ -136,7 +146,13 @@ void Database::serve() {
     for (;;) {
         {
             std::unique_lock lock(queueMutex_);
-            queued_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+            const auto due = [&] { return stopping_ || !jobs_.empty(); };
+            if (walPages_ > 0 && !queued_.wait_for(lock, kQuiet, due)) {
+                lock.unlock();
+                emptyJournal();
+                continue;
+            }
+            queued_.wait(lock, due);
             if (jobs_.empty()) return;
             while (!jobs_.empty() && batch.size() < kMaxBatch) {
                 batch.push_back(jobs_.front());
@@ -166,7 +182,17 @@ void Database::serve() {
         }
         finishedReady_.notify_one();
         batch.clear();
+        if (walPages_ >= kMostPages) emptyJournal();
     }
+}
+
+void Database::emptyJournal() {
+    // After the background copy in progress, if any: two at once would leave this one busy.
+    std::lock_guard copying(checkpointMutex_);
+    std::lock_guard lock(mutex_);
+    if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) ==
+        SQLITE_OK)
+        walPages_ = 0;
 }
 
 void Database::notify() {
@@ -190,6 +216,7 @@ void Database::notify() {
 
 int Database::walGrew(void* self, sqlite3*, const char*, int pages) {
     auto& db = *static_cast<Database*>(self);
+    db.walPages_ = pages;
     if (pages >= kCheckpointPages) {
         {
             std::lock_guard lock(db.queueMutex_);
@@ -214,6 +241,7 @@ void Database::checkpoints(std::filesystem::path file) {
             checkpointDue_ = false;
         }
         // Passive: copies what it can without holding up the writer.
+        std::lock_guard copying(checkpointMutex_);
         sqlite3_wal_checkpoint_v2(own, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     }
     sqlite3_close(own);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -21,7 +22,9 @@ namespace brimo::devserver {
 /// The server's SQLite file: players, withdrawal orders and collected reports.
 /// Journal in WAL mode with synchronous=NORMAL, so a process killed at any moment leaves the
 /// last committed state behind. One connection, used by one transaction at a time; a second
-/// one copies the journal back into the file in the background, off the requests' path.
+/// one copies the journal back into the file in the background, off the requests' path. The
+/// journal stays within about 16 MB under any load and is emptied once requests stop for a
+/// second.
 class Database {
   public:
     /// Opens (creating when needed, parent folders included) and brings the schema up to date.
@@ -70,6 +73,7 @@ class Database {
     void serve();
     void checkpoints(std::filesystem::path file);
     static int walGrew(void* self, sqlite3*, const char*, int pages);
+    void emptyJournal();
 
     struct Job {
         const std::function<void(Transaction&)>* work;
@@ -92,6 +96,9 @@ class Database {
     std::deque<Job*> jobs_;
     bool stopping_ = false;
     bool checkpointDue_ = false;
+    std::mutex checkpointMutex_;  ///< held while either connection copies the journal back
+    /// Pages in the journal after the last commit.
+    std::atomic<int> walPages_{0};
     std::condition_variable checkpointWanted_;
     std::thread server_;
     std::thread checkpointer_;

@@ -2,9 +2,7 @@
 
 #include <httplib.h>
 
-#include <atomic>
-#include <iostream>
-#include <mutex>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -15,6 +13,7 @@
 #include "devserver/Database.h"
 #include "devserver/Economy.h"
 #include "devserver/HttpServer.h"
+#include "devserver/LogSink.h"
 #include "devserver/RequestGate.h"
 #include "devserver/RequestLog.h"
 #include "devserver/RewardApi.h"
@@ -43,7 +42,16 @@ std::string collapseSlashes(const std::string& path) {
 void write(httplib::Response& res, const HttpReply& reply) {
     RequestLog::notePlayer(reply.playerId);
     res.status = reply.status;
-    res.set_content(reply.body, reply.contentType.c_str());
+    if (!reply.stream) return res.set_content(reply.body, reply.contentType.c_str());
+    res.set_chunked_content_provider(
+        reply.contentType, [next = reply.stream](std::size_t, httplib::DataSink& sink) {
+            const auto piece = next();
+            if (piece.empty()) {
+                sink.done();
+                return true;
+            }
+            return sink.write(piece.data(), piece.size());
+        });
 }
 
 // The whole value: the library's own accessor stops at a zero byte.
@@ -144,10 +152,8 @@ struct DevServer::Impl {
             };
         if (!options.sleep) options.sleep = [](auto d) { std::this_thread::sleep_for(d); };
         if (!options.log)
-            options.log = [](const std::string& line) {
-                static std::mutex mutex;
-                std::lock_guard lock(mutex);
-                std::cerr << line << '\n';
+            options.log = [sink = std::make_shared<LogSink>()](const std::string& line) {
+                sink->write(line);
             };
         for (const auto& f : options.faults) faults.set(f);
     }
@@ -260,7 +266,9 @@ struct DevServer::Impl {
             if (req.has_param("kind")) kind = req.get_param_value("kind");
             std::int64_t limit = 100;
             if (req.has_param("limit")) limit = std::atoll(req.get_param_value("limit").c_str());
-            return adminApi->events(kind, limit);
+            std::int64_t before = std::numeric_limits<std::int64_t>::max();
+            if (req.has_param("before")) before = std::atoll(req.get_param_value("before").c_str());
+            return adminApi->events(kind, limit, before);
         });
         get("/admin/faults", Gate::Admin,
             [this](const httplib::Request&) { return adminApi->faults(); });
@@ -278,6 +286,12 @@ struct DevServer::Impl {
         });
         // Before any body is read: other methods would have theirs read whole.
         http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+            // Which one the gates would read is anybody's guess.
+            if (req.get_header_value_count("Host") > 1) {
+                HttpServer::closeConnectionAfterReply();
+                write(res, HttpReply::text(400, "Host sent twice\n"));
+                return httplib::Server::HandlerResponse::Handled;
+            }
             if (req.method == "GET" || req.method == "HEAD") {
                 if (hasBody(req)) HttpServer::closeConnectionAfterReply();
                 return httplib::Server::HandlerResponse::Unhandled;
@@ -298,8 +312,6 @@ struct DevServer::Impl {
     std::unique_ptr<Collector> collector;
     std::unique_ptr<AdminApi> adminApi;
     HttpServer http;
-    std::thread thread;
-    std::atomic<bool> finished{false};
     bool started = false;
     int port = 0;
 };
@@ -341,25 +353,11 @@ void DevServer::start() {
     m.routes();
 
     m.port = m.http.bindLoopback(m.options.port);
-
-    m.thread = std::thread([&m] {
-        m.http.listen_after_bind();
-        m.finished = true;
-    });
-    // stop() only takes effect once the accept loop runs; waiting here keeps start/stop paired.
-    while (!m.http.is_running() && !m.finished)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (!m.http.is_running()) {
-        m.thread.join();
-        throw std::runtime_error("the server stopped at once");
-    }
+    m.http.start();
 }
 
 void DevServer::stop() {
-    auto& m = *impl_;
-    if (!m.thread.joinable()) return;
-    m.http.shutdown();
-    m.thread.join();
+    impl_->http.shutdown();
 }
 
 int DevServer::port() const {

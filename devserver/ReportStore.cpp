@@ -16,15 +16,15 @@ void ReportStore::insert(const Report& r) {
 }
 
 void ReportStore::each(const std::optional<std::string>& kind, std::int64_t limit,
-                       const std::function<void(const Report&)>& visit) {
+                       std::int64_t beforeId, const std::function<bool(const Report&)>& visit) {
     auto st = tx_.prepare(
         "SELECT id, kind, name, device, player_id, received_ms, body FROM reports "
-        "WHERE ?1 IS NULL OR kind = ?1 ORDER BY id DESC LIMIT ?2");
+        "WHERE (?1 IS NULL OR kind = ?1) AND id < ?3 ORDER BY id DESC LIMIT ?2");
     if (kind)
         st.bind(1, *kind);
     else
         st.bindNull(1);
-    st.bind(2, limit);
+    st.bind(2, limit).bind(3, beforeId);
     Report r;
     while (st.step()) {
         r.id = st.columnInt(0);
@@ -34,8 +34,21 @@ void ReportStore::each(const std::optional<std::string>& kind, std::int64_t limi
         r.playerId = st.columnText(4);
         r.receivedMs = st.columnInt(5);
         r.body = st.columnText(6);
-        visit(r);
+        if (!visit(r)) break;
     }
+}
+
+std::int64_t ReportStore::count(const std::optional<std::string>& kind, std::int64_t limit,
+                                std::int64_t beforeId) {
+    auto st = tx_.prepare(
+        "SELECT COUNT(*) FROM (SELECT 1 FROM reports WHERE (?1 IS NULL OR kind = ?1) AND id < ?3 "
+        "LIMIT ?2)");
+    if (kind)
+        st.bind(1, *kind);
+    else
+        st.bindNull(1);
+    st.bind(2, limit).bind(3, beforeId);
+    return st.step() ? st.columnInt(0) : 0;
 }
 
 }  // namespace brimo::devserver

@@ -27,10 +27,14 @@ class ReportStore {
     explicit ReportStore(Database::Transaction& tx) : tx_(tx) {}
 
     void insert(const Report& r);
-    /// Newest first; all kinds when `kind` is empty. Rows are handed over one at a time, so
-    /// that a long list of large reports is never held at once.
-    void each(const std::optional<std::string>& kind, std::int64_t limit,
-              const std::function<void(const Report&)>& visit);
+    /// Newest first, from the ones older than `beforeId` on; all kinds when `kind` is empty.
+    /// Rows are handed over one at a time, so that a long list of large reports is never held
+    /// at once; `visit` answers false to stop.
+    void each(const std::optional<std::string>& kind, std::int64_t limit, std::int64_t beforeId,
+              const std::function<bool(const Report&)>& visit);
+    /// How many `each` would visit.
+    std::int64_t count(const std::optional<std::string>& kind, std::int64_t limit,
+                       std::int64_t beforeId);
 
   private:
     Database::Transaction& tx_;

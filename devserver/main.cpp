@@ -1,5 +1,8 @@
 // brimo-devserver: the local development server of Brimo Merge.
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <csignal>
 #include <iostream>
 #include <random>
@@ -34,6 +37,15 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    // Each connection is a descriptor: let the server hold as many as its limit says, where
+    // the system allows (the usual soft limit of 1 024 would cap it first).
+    rlimit files{};
+    const auto wanted = static_cast<rlim_t>(cl.options.http.maxConnections) + 256;
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < wanted) {
+        files.rlim_cur = std::min(wanted, files.rlim_max);
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
 
     const auto db = cl.options.dbPath;
     const auto configDir = cl.options.configDir;

@@ -5,8 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "devserver/Database.h"
 #include "devserver/PlayerStore.h"
@@ -97,6 +99,41 @@ TEST(DatabaseTest, SurvivesAKillAtAnyMoment) {
         last = t.packets;
     }
     EXPECT_GT(last, 0);
+}
+
+TEST(DatabaseTest, TheJournalStaysBoundedUnderSustainedWritesAndIsEmptiedAfter) {
+    brimo::test::TempDir dir;
+    const auto file = dir / "devserver.db";
+    const auto journal = dir / "devserver.db-wal";
+    Database db(file);
+    db.run([](Database::Transaction& tx) {
+        ReportStore(tx).insert({0, "event", "big", "", "", 1, ""});
+        tx.commit();
+    });
+    // Writers back to back, as under load: each rewrites 48 KB, some 60 MB in all.
+    std::atomic<std::uintmax_t> peak{0};
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 8; ++w)
+        writers.emplace_back([&, w] {
+            const std::string body(48 * 1024, static_cast<char>('a' + w));
+            for (int i = 0; i < 160; ++i) {
+                db.run([&](Database::Transaction& tx) {
+                    tx.prepare("UPDATE reports SET body = ?1 WHERE id = 1").bind(1, body).run();
+                    tx.commit();
+                });
+                std::error_code ec;
+                const auto size = std::filesystem::file_size(journal, ec);
+                if (!ec && size > peak) peak = size;
+            }
+        });
+    for (auto& w : writers) w.join();
+    EXPECT_LT(peak.load(), 32u * 1024 * 1024);
+    std::error_code ec;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::filesystem::file_size(journal, ec) > 0 && !ec &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(std::filesystem::file_size(journal, ec), 0u);
 }
 
 TEST(DatabaseTest, UncommittedWorkIsRolledBack) {

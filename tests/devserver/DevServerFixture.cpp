@@ -41,10 +41,11 @@ void DevServerFixture::start(EconomyConfig economy, std::uint64_t seed) {
         std::lock_guard lock(mutex_);
         sleeps_.push_back(d.count());
     };
-    o.log = [this](const std::string& line) {
-        std::lock_guard lock(mutex_);
-        log_.push_back(line);
-    };
+    if (!serverLog_)
+        o.log = [this](const std::string& line) {
+            std::lock_guard lock(mutex_);
+            log_.push_back(line);
+        };
     server_ = std::make_unique<DevServer>(std::move(o));
     server_->start();
 }

@@ -58,6 +58,8 @@ class DevServerFixture : public ::testing::Test {
     brimo::test::TempDir dir_;
     std::vector<Fault> faultsAtStart_;
     HttpLimits httpLimits_;
+    /// The server's own log (standard error) instead of the captured one.
+    bool serverLog_ = false;
     bool clientClock_ = false;
     std::unique_ptr<DevServer> server_;
 

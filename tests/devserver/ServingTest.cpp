@@ -96,13 +96,20 @@ class ServingTest : public DevServerFixture {
 };
 
 TEST_F(ServingTest, SlowClientsLeaveNormalRequestsAnswered) {
+    // Many more slow connections than workers, and more than the server keeps open: the
+    // oldest are closed to make room, and none of them holds a worker.
+    httpLimits_.workers = 4;
+    httpLimits_.maxConnections = 64;
+    httpLimits_.requestTimeout = std::chrono::seconds(60);
     start();
-    // More slow connections than the library's default pool had workers.
-    SlowClients slow(server_->port(), 40, std::chrono::milliseconds(500));
-    ASSERT_EQ(slow.count(), 40u);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    SlowClients slow(server_->port(), 200, std::chrono::milliseconds(100));
+    ASSERT_EQ(slow.count(), 200u);
     for (int i = 0; i < 20; ++i)
-        EXPECT_TRUE(answeredWithin(std::chrono::seconds(1), "device-" + std::to_string(i)));
+        EXPECT_TRUE(answeredWithin(std::chrono::seconds(5), "device-" + std::to_string(i)));
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    while (slow.closedByServer() < 200 - 64 && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GE(slow.closedByServer(), 200 - 64);
 }
 
 TEST_F(ServingTest, ARequestThatTricklesInIsCutOffAtItsTimeOut) {
