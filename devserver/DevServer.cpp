@@ -12,12 +12,14 @@
 #include "devserver/AdminApi.h"
 #include "devserver/Collector.h"
 #include "devserver/ConfigDocuments.h"
+#include "devserver/ConsoleApi.h"
 #include "devserver/Database.h"
 #include "devserver/Economy.h"
 #include "devserver/HttpServer.h"
 #include "devserver/RequestGate.h"
 #include "devserver/RequestLog.h"
 #include "devserver/RewardApi.h"
+#include "devserver/Traffic.h"
 
 namespace brimo::devserver {
 
@@ -42,6 +44,8 @@ std::string collapseSlashes(const std::string& path) {
 
 void write(httplib::Response& res, const HttpReply& reply) {
     RequestLog::notePlayer(reply.playerId);
+    Traffic::notePlayer(reply.playerId);
+    for (const auto& [name, value] : reply.headers) res.set_header(name, value);
     res.status = reply.status;
     res.set_content(reply.body, reply.contentType.c_str());
 }
@@ -149,6 +153,7 @@ struct DevServer::Impl {
                 std::lock_guard lock(mutex);
                 std::cerr << line << '\n';
             };
+        faults.setClock(options.clock);
         for (const auto& f : options.faults) faults.set(f);
     }
 
@@ -156,6 +161,7 @@ struct DevServer::Impl {
     bool applyFault(const httplib::Request& req, httplib::Response& res) {
         const auto fault = faults.take(collapseSlashes(req.path));
         if (!fault) return false;
+        Traffic::noteFault(FaultSwitches::name(fault->kind));
         switch (fault->kind) {
             case FaultKind::Delay:
                 options.sleep(std::chrono::milliseconds(fault->delayMs));
@@ -194,8 +200,10 @@ struct DevServer::Impl {
 
     /// Faults apply to every path but the admin ones. No GET reads the time.
     void get(const std::string& pattern, Gate gate, Serve serve) {
-        http.Get(pattern, [this, gate, serve = std::move(serve)](const httplib::Request& req,
-                                                                httplib::Response& res) {
+        http.Get(pattern, [this, gate, route = Traffic::routeName(pattern),
+                           serve = std::move(serve)](const httplib::Request& req,
+                                                     httplib::Response& res) {
+            Traffic::Tap tap(traffic, route, res);
             if (auto no = refusal(gate, req, false)) return write(res, *no);
             Now now;
             if (auto no = readClock(req, now)) return write(res, *no);
@@ -205,14 +213,18 @@ struct DevServer::Impl {
     }
 
     void post(const std::string& pattern, Gate gate, ServeBody serve) {
-        http.Post(pattern, [this, gate, serve = std::move(serve)](
-                               const httplib::Request& req, httplib::Response& res,
-                               const httplib::ContentReader& reader) {
+        http.Post(pattern, [this, gate, route = Traffic::routeName(pattern),
+                            serve = std::move(serve)](const httplib::Request& req,
+                                                      httplib::Response& res,
+                                                      const httplib::ContentReader& reader) {
+            Traffic::Tap tap(traffic, route, res);
             const auto body = readBody(req, res, reader);
             if (body.status != 200) return write(res, bodyRefusal(body.status));
             if (auto no = refusal(gate, req, true)) return write(res, *no);
             Now now;
             if (auto no = readClock(req, now)) return write(res, *no);
+            if (route.rfind("/api/", 0) == 0)
+                tap.exchange(header(req, "deviceudid"), body.text, now ? *now : options.clock());
             if (gate != Gate::Admin && applyFault(req, res)) return;
             write(res, serve(req, body.text, now));
         });
@@ -266,6 +278,30 @@ struct DevServer::Impl {
                  return adminApi->setFault(body);
              });
 
+        // The studio console: its page and the views it polls.
+        get("/admin/", Gate::Admin, [](const httplib::Request&) { return ConsoleApi::page(); });
+        get("/admin", Gate::Admin, [](const httplib::Request&) {
+            auto moved = HttpReply::text(308, "the console is at /admin/\n");
+            moved.headers = {{"Location", "/admin/"}};
+            return moved;
+        });
+        get("/admin/console.css", Gate::Admin,
+            [](const httplib::Request&) { return ConsoleApi::style(); });
+        get("/admin/console.js", Gate::Admin,
+            [](const httplib::Request&) { return ConsoleApi::script(); });
+        get("/admin/console/players", Gate::Admin,
+            [this](const httplib::Request&) { return console->players(); });
+        get(R"(/admin/console/players/(\d{1,18}))", Gate::Admin,
+            [this](const httplib::Request& req) {
+                return console->player(std::stoll(req.matches[1].str()));
+            });
+        get("/admin/console/withdrawals", Gate::Admin,
+            [this](const httplib::Request&) { return console->withdrawals(); });
+        get("/admin/console/faults", Gate::Admin,
+            [this](const httplib::Request&) { return console->faults(); });
+        get("/admin/console/economy", Gate::Admin,
+            [this](const httplib::Request&) { return console->economy(); });
+
         // Any other POST is read within the same limit before its 404, never whole.
         http.Post(".*", [](const httplib::Request& req, httplib::Response& res,
                            const httplib::ContentReader& reader) {
@@ -294,6 +330,8 @@ struct DevServer::Impl {
     std::unique_ptr<ConfigDocuments> config;
     std::unique_ptr<Collector> collector;
     std::unique_ptr<AdminApi> adminApi;
+    Traffic traffic;
+    std::unique_ptr<ConsoleApi> console;
     HttpServer http;
     std::thread thread;
     std::atomic<bool> finished{false};
@@ -318,6 +356,10 @@ void DevServer::start() {
     m.config = std::make_unique<ConfigDocuments>(m.options.configDir);
     m.collector = std::make_unique<Collector>(*m.db, m.options.clock);
     m.adminApi = std::make_unique<AdminApi>(*m.db, m.faults);
+    m.console = std::make_unique<ConsoleApi>(
+        *m.db, m.traffic, m.faults,
+        ConsoleApi::Settings{m.options.economy, m.options.seed, m.options.clientClock,
+                             m.options.clock});
 
     m.http.set_payload_max_length(kMaxBody);
     m.http.set_logger([&m](const httplib::Request& req, const httplib::Response& res) {

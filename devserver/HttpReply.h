@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace brimo::devserver {
 
@@ -11,12 +13,13 @@ struct HttpReply {
     std::string body;
     std::string contentType = "application/json; charset=utf-8";
     std::int64_t playerId = 0;  ///< the player the request acted for, for the request log
+    std::vector<std::pair<std::string, std::string>> headers;  ///< sent besides the type
 
     static HttpReply json(std::string body, std::int64_t playerId = 0) {
-        return {200, std::move(body), "application/json; charset=utf-8", playerId};
+        return {200, std::move(body), "application/json; charset=utf-8", playerId, {}};
     }
     static HttpReply text(int status, std::string body, std::int64_t playerId = 0) {
-        return {status, std::move(body), "text/plain; charset=utf-8", playerId};
+        return {status, std::move(body), "text/plain; charset=utf-8", playerId, {}};
     }
 };
 

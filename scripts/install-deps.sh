@@ -13,9 +13,10 @@ packages=(
   libglib2.0-bin
 )
 # With --test also what the tests use beyond the build: a session bus and a notification
-# daemon for the desktop-notification test.
+# daemon for the desktop-notification test; a headless browser and its driver for the
+# studio console's test.
 if [ "${1:-}" = "--test" ]; then
-  packages+=(dbus-daemon dunst)
+  packages+=(dbus-daemon dunst chromium chromium-driver python3-selenium)
 fi
 [ "${1:-}" = "--fuzz" ] && packages+=(clang libclang-rt-dev)
 
