@@ -86,7 +86,7 @@ json exchangeRow(const ServedExchange& x) {
                 {"status", x.status},
                 {"latencyMs", static_cast<double>(x.latencyUs) / 1000.0},
                 {"asked", x.asked},
-                {"answered", x.answered}};
+                {"answered", x.answered()}};
     if (!x.fault.empty()) row["fault"] = x.fault;
     return row;
 }
@@ -242,10 +242,11 @@ HttpReply ConsoleApi::withdrawals() {
                     {"status", x->status}};
         if (money && x->asked.contains("cashNum")) row["money"] = x->asked["cashNum"];
         if (!money) row["gold"] = settings_.economy.goldCashLimit;
-        if (x->answered.is_object() && x->answered.contains("TIP"))
-            row["reason"] = x->answered["TIP"];
+        const auto answered = x->answered();
+        if (answered.is_object() && answered.contains("TIP"))
+            row["reason"] = answered["TIP"];
         else
-            row["reason"] = x->answered.is_string() ? x->answered : json("");
+            row["reason"] = answered.is_string() ? answered : json("");
         if (!x->fault.empty()) row["fault"] = x->fault;
         rows.push_back(std::move(row));
     }

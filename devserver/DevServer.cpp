@@ -200,10 +200,10 @@ struct DevServer::Impl {
 
     /// Faults apply to every path but the admin ones. No GET reads the time.
     void get(const std::string& pattern, Gate gate, Serve serve) {
-        http.Get(pattern, [this, gate, route = Traffic::routeName(pattern),
+        http.Get(pattern, [this, gate, route = &traffic.route(Traffic::routeName(pattern)),
                            serve = std::move(serve)](const httplib::Request& req,
                                                      httplib::Response& res) {
-            Traffic::Tap tap(traffic, route, res);
+            Traffic::Tap tap(traffic, *route, res);
             if (auto no = refusal(gate, req, false)) return write(res, *no);
             Now now;
             if (auto no = readClock(req, now)) return write(res, *no);
@@ -213,17 +213,17 @@ struct DevServer::Impl {
     }
 
     void post(const std::string& pattern, Gate gate, ServeBody serve) {
-        http.Post(pattern, [this, gate, route = Traffic::routeName(pattern),
+        http.Post(pattern, [this, gate, route = &traffic.route(Traffic::routeName(pattern)),
                             serve = std::move(serve)](const httplib::Request& req,
                                                       httplib::Response& res,
                                                       const httplib::ContentReader& reader) {
-            Traffic::Tap tap(traffic, route, res);
+            Traffic::Tap tap(traffic, *route, res);
             const auto body = readBody(req, res, reader);
             if (body.status != 200) return write(res, bodyRefusal(body.status));
             if (auto no = refusal(gate, req, true)) return write(res, *no);
             Now now;
             if (auto no = readClock(req, now)) return write(res, *no);
-            if (route.rfind("/api/", 0) == 0)
+            if (route->name().rfind("/api/", 0) == 0)
                 tap.exchange(header(req, "deviceudid"), body.text, now ? *now : options.clock());
             if (gate != Gate::Admin && applyFault(req, res)) return;
             write(res, serve(req, body.text, now));

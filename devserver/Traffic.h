@@ -3,10 +3,10 @@
 #include <httplib.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -31,9 +31,15 @@ struct ServedExchange {
     std::int64_t playerId = 0;
     std::string device;  ///< the "deviceudid" header, at most 256 bytes of it
     nlohmann::json asked = nlohmann::json::object();
-    /// The reply object; a string when the reply was no JSON object (empty, "TIPS:...", text).
-    nlohmann::json answered;
+    /// The reply as sent (the server's own text, which holds no payout details), at most
+    /// `Traffic::kMaxReply` bytes of it; read back through `answered()`.
+    std::string reply;
+    bool replyIsJson = false;
     std::string fault;  ///< the kind of fault that answered or delayed it; empty for none
+
+    /// The reply object; a string when the reply was no JSON object (empty, "TIPS:...", text).
+    /// Parsed when asked for, so that serving a request never pays for it.
+    nlohmann::json answered() const;
 };
 
 /// Latency of the requests on one route since the server started.
@@ -54,6 +60,7 @@ struct RouteFigures {
 class Traffic {
   public:
     static constexpr std::size_t kDefaultKeep = 5000;
+    static constexpr std::size_t kMaxReply = 4096;
     /// Request fields the timeline shows: amounts and ids, never names, accounts or phones.
     static constexpr const char* kAskedFields[] = {"userID",   "currentPassedID", "cashNum",
                                                    "useCount", "currentGold",     "cashId"};
@@ -62,13 +69,16 @@ class Traffic {
 
     /// Kept exchanges are shared, so that a reader never copies one while holding the lock.
     using Kept = std::shared_ptr<const ServedExchange>;
+    class Route;
 
     /// The route name of a registered pattern: "/api/+cash/v2" is "/api/cash/v2",
     /// "/config/([^/]+)/GameConfig\.json" is "/config/<lang>/GameConfig.json", a number's
     /// group "<id>".
     static std::string routeName(std::string_view pattern);
 
-    void count(const std::string& route, int status, std::int64_t latencyUs, bool fault);
+    /// The counters of a route, made at its registration: counting a request takes no lock.
+    Route& route(const std::string& name);
+    void count(Route& route, int status, std::int64_t latencyUs, bool fault);
     /// Keeps `x` (its `seq` is assigned here), dropping the oldest beyond the ring's size.
     void keep(ServedExchange x);
 
@@ -79,14 +89,15 @@ class Traffic {
     /// was `device`.
     std::vector<Kept> exchangesOf(std::int64_t playerId, std::string_view device,
                                   std::size_t limit) const;
-    /// Withdrawal requests the server refused (or that a fault answered), newest first.
+    /// Withdrawal requests the server refused (or that a fault answered), newest first, among
+    /// the latest `4 * limit` withdrawal requests kept.
     std::vector<Kept> refusedWithdrawals(std::size_t limit) const;
 
     /// Times the request being handled on this thread from construction to destruction, then
     /// counts it; with `exchange()` called it is also kept for the timelines.
     class Tap {
       public:
-        Tap(Traffic& traffic, const std::string& route, const httplib::Response& res);
+        Tap(Traffic& traffic, Route& route, const httplib::Response& res);
         ~Tap();
         Tap(const Tap&) = delete;
         Tap& operator=(const Tap&) = delete;
@@ -97,7 +108,7 @@ class Traffic {
       private:
         friend class Traffic;
         Traffic& traffic_;
-        const std::string& route_;
+        Route& route_;
         const httplib::Response& res_;
         std::chrono::steady_clock::time_point start_;
         std::optional<ServedExchange> exchange_;
@@ -111,24 +122,35 @@ class Traffic {
     static void noteFault(const char* kind);
 
   private:
+    static std::size_t bucketOf(std::int64_t us);
+    static double bucketMiddleMs(std::size_t bucket);
+    static double percentileMs(const Route& r, double p);
+    /// The latest kept exchanges that `match`, newest first, at most `limit`.
+    template <typename Match>
+    std::vector<Kept> latest(std::size_t limit, Match match) const;
+
+    mutable std::mutex routesMutex_;
+    std::map<std::string, std::unique_ptr<Route>, std::less<>> routes_;
+    mutable std::mutex ringMutex_;
+    std::vector<Kept> ring_;  ///< exchange number n in slot n % size
+    std::uint64_t nextSeq_ = 1;
+};
+
+class Traffic::Route {
+  public:
+    explicit Route(std::string name) : name_(std::move(name)) {}
+    const std::string& name() const { return name_; }
+
+  private:
+    friend class Traffic;
     // Log-linear buckets: 16 per power of two of microseconds, so a percentile is read to
     // within about 3 % whatever its size.
     static constexpr int kSubBuckets = 16;
     static constexpr std::size_t kBuckets = 16 + 40 * kSubBuckets;
-    struct Route {
-        std::int64_t requests = 0, ok = 0, clientErrors = 0, serverErrors = 0, faults = 0;
-        std::int64_t maxUs = 0;
-        std::array<std::uint32_t, kBuckets> buckets{};
-    };
-    static std::size_t bucketOf(std::int64_t us);
-    static double bucketMiddleMs(std::size_t bucket);
-    static double percentileMs(const Route& r, double p);
-
-    mutable std::mutex mutex_;
-    std::map<std::string, Route, std::less<>> routes_;
-    std::deque<Kept> ring_;
-    std::size_t keep_;
-    std::uint64_t nextSeq_ = 1;
+    std::string name_;
+    std::atomic<std::int64_t> requests_{0}, ok_{0}, clientErrors_{0}, serverErrors_{0},
+        faults_{0}, maxUs_{0};
+    std::array<std::atomic<std::uint32_t>, kBuckets> buckets_{};
 };
 
 }  // namespace brimo::devserver

@@ -253,7 +253,8 @@ TEST(TrafficTest, PercentilesAreReadWithinTheBucketWidth) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Traffic traffic;
-        for (const auto us : c.us) traffic.count("/api/cash/v2", 200, us, false);
+        auto& route = traffic.route("/api/cash/v2");
+        for (const auto us : c.us) traffic.count(route, 200, us, false);
         auto sorted = c.us;
         std::sort(sorted.begin(), sorted.end());
         const auto exact = [&](double p) {
