@@ -36,7 +36,9 @@ class ConsoleApi {
     /// The most recently seen players (at most 1000) with their balances and counters.
     HttpReply players();
     /// One player and its timeline: reward exchanges, tracker events and logins, and error
-    /// reports, in time order (the latest 500). 404 for an unknown id.
+    /// reports (the latest 500), merged by their times (a request's own clock under
+    /// --client-clock); the exchanges keep the order they arrived in, and so do the reports.
+    /// 404 for an unknown id.
     HttpReply player(std::int64_t id);
     /// Accepted orders and refused withdrawal requests, newest first.
     HttpReply withdrawals();

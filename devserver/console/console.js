@@ -320,13 +320,18 @@
       }, k.title, el('span', { class: 'n', text: tally[k.key] || 0 }))));
       const shown = data.timeline.filter((e) => state.filter === 'all' || e.kind === state.filter);
       const atEnd = window.innerHeight + window.scrollY >= document.body.scrollHeight - 40;
+      // A separator for each new day, and where a client's own clock went back (a new
+      // simulated session starts at the same epoch as the one before).
       const items = [];
       let lastDay = '';
+      let lastMs = -Infinity;
       for (const e of shown) {
-        if (day(e.atMs) !== lastDay) {
+        if (day(e.atMs) !== lastDay || e.atMs < lastMs) {
+          const back = e.atMs < lastMs;
           lastDay = day(e.atMs);
-          items.push(el('li', { class: 'day', text: lastDay }));
+          items.push(el('li', { class: 'day', text: back ? `${lastDay} · the client's clock went back` : lastDay }));
         }
+        lastMs = e.atMs;
         items.push(entryRow(e));
       }
       this.list.replaceChildren(...(items.length ? items
