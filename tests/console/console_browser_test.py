@@ -17,6 +17,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -392,6 +393,8 @@ def main():
     parser.add_argument('--work', required=True, type=lambda p: __import__('pathlib').Path(p))
     parser.add_argument('--shots', required=True, type=lambda p: __import__('pathlib').Path(p))
     args = parser.parse_args()
+    # A stopped run still quits the browser and the server it started (the finally blocks).
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
 
     chromium = shutil.which('chromium') or shutil.which('chromium-browser')
     if not chromium:
