@@ -5,6 +5,7 @@
 
 (() => {
   const POLL_MS = 1000;
+  const FETCH_TIMEOUT_MS = 10000;
   const main = document.getElementById('main');
   const live = document.getElementById('live');
   const liveText = document.getElementById('live-text');
@@ -95,7 +96,11 @@
   }
 
   async function getJson(path, signal) {
-    const res = await fetch(path, { cache: 'no-store', signal, headers: { Accept: 'application/json' } });
+    // A request that never comes back must not stop the polling: it is given up on.
+    const res = await fetch(path, {
+      cache: 'no-store', headers: { Accept: 'application/json' },
+      signal: AbortSignal.any([signal, AbortSignal.timeout(FETCH_TIMEOUT_MS)]),
+    });
     if (!res.ok) {
       const err = new Error((await res.text()).trim() || `HTTP ${res.status}`);
       err.status = res.status;
@@ -122,7 +127,7 @@
       view.paint(data);
       setLive('live', `live · ${time(Date.now()).slice(11)}`);
     } catch (err) {
-      if (err.name === 'AbortError' || generation !== state.generation) return;
+      if (generation !== state.generation) return;  // left for another view
       if (err.status === 404 && view.missing) view.missing();
       else setLive('down', `server unreachable (${err.message})`);
     }

@@ -226,7 +226,6 @@ def run(args, chromium, driver_path):
     work.mkdir(parents=True)
     args.shots.mkdir(parents=True, exist_ok=True)
     server = Server(args.devserver, work)
-    driver = None
     try:
         print(f'brimo-devserver on {server.base}')
         session = play(args.game, server, work / 'game', 2)
@@ -252,137 +251,142 @@ def run(args, chromium, driver_path):
         if refused.get('isCash') is not False:
             raise Failed(f'the withdrawal without money was not refused: {refused}')
 
-        with tempfile.TemporaryDirectory(prefix='brimo-console-chromium-') as profile:
+        # The browser quits before its profile is removed; a file it leaves behind is no failure.
+        with tempfile.TemporaryDirectory(prefix='brimo-console-chromium-',
+                                         ignore_cleanup_errors=True) as profile:
             driver = browser(chromium, driver_path, profile)
-            page = Console(driver, server, args.shots)
+            try:
+                page = Console(driver, server, args.shots)
 
-            # Players: the bot's row shows the server's balances and counters.
-            page.open('players')
-            pid = bot['id']
-            want = {
-                'cents': f'{bot["cents"] / 100:.2f}',
-                'gold': f'{bot["gold"]:,}',
-                'packets': f'{bot["packetsOpened"] + (1 if bot["hasRedPacket"] else 0)} / '
-                           f'{bot["packetsOpened"]}',
-                'device': masked_identifier(bot['device']),
-            }
-            row = lambda: {k: page.cell(pid, k) for k in want}
-            wait_for('the bot\'s row shows the server\'s balances', lambda: row() == want,
-                     lambda: (row(), want))
-            print(f'players: row {pid} shows {want}')
-            page.shot('players')
+                # Players: the bot's row shows the server's balances and counters.
+                page.open('players')
+                pid = bot['id']
+                want = {
+                    'cents': f'{bot["cents"] / 100:.2f}',
+                    'gold': f'{bot["gold"]:,}',
+                    'packets': f'{bot["packetsOpened"] + (1 if bot["hasRedPacket"] else 0)} / '
+                               f'{bot["packetsOpened"]}',
+                    'device': masked_identifier(bot['device']),
+                }
+                row = lambda: {k: page.cell(pid, k) for k in want}
+                wait_for('the bot\'s row shows the server\'s balances', lambda: row() == want,
+                         lambda: (row(), want))
+                print(f'players: row {pid} shows {want}')
+                page.shot('players')
 
-            # Its timeline: the session's reward requests in the order the server served them,
-            # and the tracker's reports.
-            page.one(f'#players tr[data-player="{pid}"]').click()
-            served = lambda: [(p, s) for p, s, who in server.served() if who == str(pid)]
-            wait_for('the timeline lists the session\'s requests in order',
-                     lambda: served() and page.timeline_rewards() == served(),
-                     lambda: (page.timeline_rewards(), served()))
-            reports = expected_reports(server, pid)
-            shown = lambda: [(e.get_attribute('data-kind'), e.find_element(page.by.CSS_SELECTOR, '.what').text)
-                             for e in page.all('#timeline li.entry') if e.get_attribute('data-kind') != 'reward']
-            wait_for('the timeline lists the tracker\'s reports', lambda: shown() == reports,
-                     lambda: (shown(), reports))
-            print(f'timeline: {len(served())} reward requests, {len(reports)} reports, in order')
-            page.shot('player-timeline')
-            page.one('.chip[data-filter="event"]').click()
-            wait_for('the kind filter shows events only', lambda: (
-                {e.get_attribute('data-kind') for e in page.all('#timeline li.entry')} ==
-                ({'event'} if any(k == 'event' for k, _ in reports) else set())))
-            page.one('.chip[data-filter="all"]').click()
+                # Its timeline: the session's reward requests in the order the server served them,
+                # and the tracker's reports.
+                page.one(f'#players tr[data-player="{pid}"]').click()
+                served = lambda: [(p, s) for p, s, who in server.served() if who == str(pid)]
+                wait_for('the timeline lists the session\'s requests in order',
+                         lambda: served() and page.timeline_rewards() == served(),
+                         lambda: (page.timeline_rewards(), served()))
+                # A report the game sent as it quit may still be on its way; both sides are read again.
+                shown = lambda: [(e.get_attribute('data-kind'), e.find_element(page.by.CSS_SELECTOR, '.what').text)
+                                 for e in page.all('#timeline li.entry') if e.get_attribute('data-kind') != 'reward']
+                wait_for('the timeline lists the tracker\'s reports',
+                         lambda: shown() == expected_reports(server, pid),
+                         lambda: (shown(), expected_reports(server, pid)))
+                reports = expected_reports(server, pid)
+                print(f'timeline: {len(served())} reward requests, {len(reports)} reports, in order')
+                page.shot('player-timeline')
+                page.one('.chip[data-filter="event"]').click()
+                wait_for('the kind filter shows events only', lambda: (
+                    {e.get_attribute('data-kind') for e in page.all('#timeline li.entry')} ==
+                    ({'event'} if any(k == 'event' for k, _ in reports) else set())))
+                page.one('.chip[data-filter="all"]').click()
 
-            # Faults: arm one from the page; the game's next request of that path fails.
-            page.nav('faults')
-            from selenium.webdriver.support.ui import Select
-            wait_for('the fault form lists the paths', lambda: len(page.all('#fault-path option')) > 1)
-            Select(page.one('#fault-path')).select_by_value('/api/look/ad/v2')
-            Select(page.one('#fault-kind')).select_by_value('http500')
-            page.one('#fault-count').clear()
-            page.one('#fault-count').send_keys('1')
-            page.one('#fault-arm').click()
-            wait_for('the fault is listed as armed', lambda: page.all(
-                '#faults tr[data-path="/api/look/ad/v2"][data-state="armed"]'))
-            armed = server.admin('/admin/faults')
-            if armed != [{'path': '/api/look/ad/v2', 'kind': 'http500', 'count': 1, 'delay_ms': 1000}]:
-                raise Failed(f'the server did not arm the fault set from the page: {armed}')
-            page.shot('faults-armed')
+                # Faults: arm one from the page; the game's next request of that path fails.
+                page.nav('faults')
+                from selenium.webdriver.support.ui import Select
+                wait_for('the fault form lists the paths', lambda: len(page.all('#fault-path option')) > 1)
+                Select(page.one('#fault-path')).select_by_value('/api/look/ad/v2')
+                Select(page.one('#fault-kind')).select_by_value('http500')
+                page.one('#fault-count').clear()
+                page.one('#fault-count').send_keys('1')
+                page.one('#fault-arm').click()
+                wait_for('the fault is listed as armed', lambda: page.all(
+                    '#faults tr[data-path="/api/look/ad/v2"][data-state="armed"]'))
+                armed = server.admin('/admin/faults')
+                if armed != [{'path': '/api/look/ad/v2', 'kind': 'http500', 'count': 1, 'delay_ms': 1000}]:
+                    raise Failed(f'the server did not arm the fault set from the page: {armed}')
+                page.shot('faults-armed')
 
-            before = len(server.served())
-            play(args.game, server, work / 'game', 1)
-            after = wait_for('the second session reached the server', lambda: server.served()[before:])
-            first_ask = next((s for p, s, _ in after if p == '/api/look/ad/v2'), None)
-            if first_ask != 500:
-                raise Failed(f'the next /api/look/ad/v2 after the fault was answered {first_ask}')
-            wait_for('the fault shows it fired once and is used up', lambda: page.all(
-                '#faults tr[data-path="/api/look/ad/v2"][data-state="used up"] td[data-col="fired"]')
-                and page.one('#faults tr[data-path="/api/look/ad/v2"][data-state="used up"] '
-                             'td[data-col="fired"]').text == '1')
-            print('faults: armed from the page, the next /api/look/ad/v2 got HTTP 500')
-            page.shot('faults')
-            page.open(f'player/{pid}')
-            wait_for('the timeline shows the failed request with its fault', lambda: [
-                e for e in page.all('#timeline li.entry[data-path="/api/look/ad/v2"][data-status="500"]')
-                if 'fault http500' in e.text])
+                before = len(server.served())
+                play(args.game, server, work / 'game', 1)
+                asks = lambda: [s for p, s, _ in server.served()[before:] if p == '/api/look/ad/v2']
+                wait_for('the second session asked for a packet', asks, lambda: server.served()[before:])
+                if asks()[0] != 500:
+                    raise Failed(f'the next /api/look/ad/v2 after the fault was answered {asks()[0]}')
+                wait_for('the fault shows it fired once and is used up', lambda: page.all(
+                    '#faults tr[data-path="/api/look/ad/v2"][data-state="used up"] td[data-col="fired"]')
+                    and page.one('#faults tr[data-path="/api/look/ad/v2"][data-state="used up"] '
+                                 'td[data-col="fired"]').text == '1')
+                print('faults: armed from the page, the next /api/look/ad/v2 got HTTP 500')
+                page.shot('faults')
+                page.open(f'player/{pid}')
+                wait_for('the timeline shows the failed request with its fault', lambda: [
+                    e for e in page.all('#timeline li.entry[data-path="/api/look/ad/v2"][data-status="500"]')
+                    if 'fault http500' in e.text])
 
-            # Client texts show as text.
-            page.open('players')
-            wait_for('the script player\'s row', lambda: page.all(f'#players tr[data-player="{script_id}"]'))
-            texts = {'device': masked_identifier(SCRIPT_DEVICE), 'gamePackage': SCRIPT_PACKAGE,
-                     'appVersion': SCRIPT_VERSION}
-            got = {k: page.cell(script_id, k) for k in texts}
-            if got != texts:
-                raise Failed(f'client texts in the players row: {got}, expected {texts}')
-            page.one(f'#players tr[data-player="{script_id}"]').click()
-            wait_for('the script player\'s event and error', lambda: len(page.all(
-                '#timeline li.entry[data-kind="event"], #timeline li.entry[data-kind="error"]')) == 2)
-            event = page.one('#timeline li.entry[data-kind="event"]')
-            error = page.one('#timeline li.entry[data-kind="error"]')
-            error.find_element(page.by.CSS_SELECTOR, 'summary').click()
-            if event.find_element(page.by.CSS_SELECTOR, '.what').text != SCRIPT_EVENT:
-                raise Failed(f'the event name shows as {event.text!r}')
-            if '<b>key</b>=' + SCRIPT_EVENT not in event.text:
-                raise Failed(f'the event parameters show as {event.text!r}')
-            if error.find_element(page.by.CSS_SELECTOR, '.what').text != SCRIPT_ERROR or \
-                    SCRIPT_ERROR not in error.find_element(page.by.CSS_SELECTOR, 'pre').text:
-                raise Failed(f'the error report shows as {error.text!r}')
-            if page.injected():
-                raise Failed('a client text was taken for markup')
-            print('client texts: shown as text, nothing injected')
-            page.shot('player-script-texts')
+                # Client texts show as text.
+                page.open('players')
+                wait_for('the script player\'s row', lambda: page.all(f'#players tr[data-player="{script_id}"]'))
+                texts = {'device': masked_identifier(SCRIPT_DEVICE), 'gamePackage': SCRIPT_PACKAGE,
+                         'appVersion': SCRIPT_VERSION}
+                got = {k: page.cell(script_id, k) for k in texts}
+                if got != texts:
+                    raise Failed(f'client texts in the players row: {got}, expected {texts}')
+                page.one(f'#players tr[data-player="{script_id}"]').click()
+                wait_for('the script player\'s event and error', lambda: len(page.all(
+                    '#timeline li.entry[data-kind="event"], #timeline li.entry[data-kind="error"]')) == 2)
+                event = page.one('#timeline li.entry[data-kind="event"]')
+                error = page.one('#timeline li.entry[data-kind="error"]')
+                error.find_element(page.by.CSS_SELECTOR, 'summary').click()
+                if event.find_element(page.by.CSS_SELECTOR, '.what').text != SCRIPT_EVENT:
+                    raise Failed(f'the event name shows as {event.text!r}')
+                if '<b>key</b>=' + SCRIPT_EVENT not in event.text:
+                    raise Failed(f'the event parameters show as {event.text!r}')
+                if error.find_element(page.by.CSS_SELECTOR, '.what').text != SCRIPT_ERROR or \
+                        SCRIPT_ERROR not in error.find_element(page.by.CSS_SELECTOR, 'pre').text:
+                    raise Failed(f'the error report shows as {error.text!r}')
+                if page.injected():
+                    raise Failed('a client text was taken for markup')
+                print('client texts: shown as text, nothing injected')
+                page.shot('player-script-texts')
 
-            # Withdrawals: the bot's order and the refused request, payout details masked.
-            page.nav('withdrawals')
-            orders = server.admin('/admin/withdrawals')
-            wait_for('every order and the refused request are listed', lambda: (
-                len(page.all('#withdrawals tr[data-state="accepted"]')) == len(orders) and
-                len(page.all('#withdrawals tr[data-state="refused"]')) >= 1))
-            table = page.one('#withdrawals').text
-            for order in orders:
-                if order['realName'] not in table or order['phoneNumber'] not in table:
-                    raise Failed(f'order {order["uuid"]} is not shown masked: {table}')
-            if '余额不足' not in table:
-                raise Failed(f'the refusal\'s reason is not shown: {table}')
-            leaked = [v for v in PAYOUT.values() if v in driver.page_source]
-            if leaked:
-                raise Failed(f'payout details shown in the clear: {leaked}')
-            print(f'withdrawals: {len(orders)} orders and the refused request, masked')
-            page.shot('withdrawals')
+                # Withdrawals: the bot's order and the refused request, payout details masked.
+                page.nav('withdrawals')
+                orders = server.admin('/admin/withdrawals')
+                wait_for('every order and the refused request are listed', lambda: (
+                    len(page.all('#withdrawals tr[data-state="accepted"]')) == len(orders) and
+                    len(page.all('#withdrawals tr[data-state="refused"]')) >= 1))
+                table = page.one('#withdrawals').text
+                for order in orders:
+                    if order['realName'] not in table or order['phoneNumber'] not in table:
+                        raise Failed(f'order {order["uuid"]} is not shown masked: {table}')
+                if '余额不足' not in table:
+                    raise Failed(f'the refusal\'s reason is not shown: {table}')
+                leaked = [v for v in PAYOUT.values() if v in driver.page_source]
+                if leaked:
+                    raise Failed(f'payout details shown in the clear: {leaked}')
+                print(f'withdrawals: {len(orders)} orders and the refused request, masked')
+                page.shot('withdrawals')
 
-            # Economy: the file's settings in force; the counters agree with the server's log.
-            page.nav('economy')
-            logins = sum(1 for p, _, _ in server.served() if p == '/api/login/v2')
-            wait_for('the economy and the counters', lambda: (
-                page.one('#economy dd[data-key="cashLimit"]').text == '1' and
-                page.one('#routes tr[data-route="/api/login/v2"] td[data-col="requests"]').text ==
-                str(logins)))
-            print(f'economy: cashLimit 1 in force, {logins} logins counted')
-            page.shot('economy')
-            if page.injected():
-                raise Failed('a client text was taken for markup')
+                # Economy: the file's settings in force; the counters agree with the server's log.
+                page.nav('economy')
+                logins = sum(1 for p, _, _ in server.served() if p == '/api/login/v2')
+                wait_for('the economy and the counters', lambda: (
+                    page.one('#economy dd[data-key="cashLimit"]').text == '1' and
+                    page.one('#routes tr[data-route="/api/login/v2"] td[data-col="requests"]').text ==
+                    str(logins)))
+                print(f'economy: cashLimit 1 in force, {logins} logins counted')
+                page.shot('economy')
+                if page.injected():
+                    raise Failed('a client text was taken for markup')
+            finally:
+                driver.quit()
     finally:
-        if driver:
-            driver.quit()
         server.stop()
 
 
