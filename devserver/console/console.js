@@ -189,6 +189,7 @@
       this.summary = el('span', { class: 'note' });
       this.body = el('tbody');
       this.head = head;
+      this.painted = '';
       main.replaceChildren(
         el('div', { class: 'head' }, el('h1', { text: 'Players' }), this.summary,
           el('div', { class: 'tools' }, search)),
@@ -197,6 +198,10 @@
     paint(data) {
       if (!data) return;
       this.last = data;
+      // Unchanged rows are left alone, so that a focused row keeps its focus.
+      const painted = JSON.stringify([data, state.sort, state.search]);
+      if (painted === this.painted) return;
+      this.painted = painted;
       for (const th of this.head.children)
         th.dataset.dir = th.dataset.key === state.sort.key ? String(state.sort.dir) : '';
       const needle = state.search.trim().toLowerCase();
