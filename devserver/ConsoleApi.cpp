@@ -156,7 +156,7 @@ HttpReply ConsoleApi::players() {
             "packets_opened, bubbles_left, created_ms, seen_ms, "
             "(SELECT COUNT(*) FROM withdrawals w WHERE w.player_id = p.id AND w.kind = 'cash'), "
             "(SELECT COUNT(*) FROM withdrawals w WHERE w.player_id = p.id AND w.kind = 'gold') "
-            "FROM players p ORDER BY seen_ms DESC, id DESC LIMIT ?1");
+            "FROM players p ORDER BY id DESC LIMIT ?1");
         st.bind(1, kMaxPlayers);
         while (st.step()) {
             Player p;

@@ -33,7 +33,8 @@ class ConsoleApi {
     static HttpReply style();
     static HttpReply script();
 
-    /// The most recently seen players (at most 1000) with their balances and counters.
+    /// The newest players (at most 1000; the order of their ids needs no sort of the table) with
+    /// their balances and counters.
     HttpReply players();
     /// One player and its timeline: reward exchanges, tracker events and logins, and error
     /// reports (the latest 500), merged by their times (a request's own clock under

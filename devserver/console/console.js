@@ -213,7 +213,7 @@
         return (x < y ? -1 : x > y ? 1 : 0) * dir || b.id - a.id;
       });
       this.summary.textContent = data.total > data.players.length
-        ? `${count(data.total)} players, the ${count(data.players.length)} seen last shown`
+        ? `${count(data.total)} players, the ${count(data.players.length)} newest shown`
         : `${count(data.total)} player${data.total === 1 ? '' : 's'}`;
       this.body.replaceChildren(...(rows.length ? rows.map((p) => el('tr', {
         class: 'link', tabindex: 0, data: { player: p.id },
