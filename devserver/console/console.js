@@ -244,6 +244,11 @@
     return [el('span', { class: 'raw', text: answered })];
   }
 
+  function lines(text) {
+    const n = text.replace(/\n$/, '').split('\n').length;
+    return n === 1 ? '1 line' : `${n} lines`;
+  }
+
   function day(ms) {
     return time(ms).slice(0, 10);
   }
@@ -259,7 +264,7 @@
       row.dataset.path = e.path;
       row.dataset.status = e.status;
     } else if (e.text !== undefined) {
-      detail = el('details', { class: 'text' }, el('summary', { text: `${e.text.split('\n').length} lines` }),
+      detail = el('details', { class: 'text' }, el('summary', { text: lines(e.text) }),
         el('pre', { text: e.text }));
     } else {
       detail = el('div', { class: 'kv' }, fields(e.params));
