@@ -219,12 +219,14 @@ struct DevServer::Impl {
                                                       const httplib::ContentReader& reader) {
             Traffic::Tap tap(traffic, *route, res);
             const auto body = readBody(req, res, reader);
-            if (body.status != 200) return write(res, bodyRefusal(body.status));
-            if (auto no = refusal(gate, req, true)) return write(res, *no);
             Now now;
-            if (auto no = readClock(req, now)) return write(res, *no);
+            const auto badClock = readClock(req, now);
+            // Refused ones too, so that a player's timeline shows every request of its device.
             if (route->name().rfind("/api/", 0) == 0)
                 tap.exchange(header(req, "deviceudid"), body.text, now ? *now : options.clock());
+            if (body.status != 200) return write(res, bodyRefusal(body.status));
+            if (auto no = refusal(gate, req, true)) return write(res, *no);
+            if (badClock) return write(res, *badClock);
             if (gate != Gate::Admin && applyFault(req, res)) return;
             write(res, serve(req, body.text, now));
         });

@@ -88,6 +88,9 @@ TEST_F(ConsoleTest, TimelineHoldsThePlayersExchangesAndReportsInTimeOrder) {
     advance(10);
     call("/api/look/ad/v2", {{"userID", id}, {"currentPassedID", -1}});
     call("/api/look/ad/v2", {{"userID", 0}}, "device-B");
+    // Refused requests are the device's too, whatever stopped them.
+    EXPECT_EQ(post("/api/look/ad/v2", "not json")->status, 400);
+    EXPECT_EQ(post("/api/look/ad/v2", std::string(70 * 1024, ' '))->status, 413);
     advance(10);
     // Answered before any player is known: it is the player's by its device.
     server_->faults().set({"/api/cash/v2", FaultKind::Http500, 1});
@@ -119,15 +122,17 @@ TEST_F(ConsoleTest, TimelineHoldsThePlayersExchangesAndReportsInTimeOrder) {
     EXPECT_EQ(shape(timeline), (std::vector<Row>{{"reward", "/api/login/v2", 200},
                                                  {"event", "level_start", 0},
                                                  {"reward", "/api/look/ad/v2", 200},
+                                                 {"reward", "/api/look/ad/v2", 400},
+                                                 {"reward", "/api/look/ad/v2", 413},
                                                  {"reward", "/api/cash/v2", 500},
                                                  {"error", "boom", 0},
                                                  {"reward", "/api/cash/trigger/v2", 200}}));
-    ASSERT_EQ(timeline.size(), 6u);
+    ASSERT_EQ(timeline.size(), 8u);
     EXPECT_EQ(timeline[1]["params"], (json{{"level", "3"}}));
     EXPECT_EQ(timeline[2]["answered"], (json{{"hasRedPacket", true}}));
-    EXPECT_EQ(timeline[3]["fault"], "http500");
-    EXPECT_EQ(timeline[3]["answered"], "fault: http500\n");
-    EXPECT_EQ(timeline[5]["asked"], (json{{"userID", id}, {"cashNum", 100}}));
+    EXPECT_EQ(timeline[5]["fault"], "http500");
+    EXPECT_EQ(timeline[5]["answered"], "fault: http500\n");
+    EXPECT_EQ(timeline[7]["asked"], (json{{"userID", id}, {"cashNum", 100}}));
     for (std::size_t i = 1; i < timeline.size(); ++i)
         EXPECT_LE(timeline[i - 1]["atMs"].get<std::int64_t>(),
                   timeline[i]["atMs"].get<std::int64_t>());
