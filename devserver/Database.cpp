@@ -76,6 +76,8 @@ CREATE TABLE IF NOT EXISTS reports (
     received_ms INTEGER NOT NULL,
     body        TEXT    NOT NULL
 );
+-- A player's timeline finds its reports by player, and those of its tracker's device.
+CREATE INDEX IF NOT EXISTS reports_by_player ON reports (player_id, device);
 )sql";
 
 }  // namespace

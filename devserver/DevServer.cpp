@@ -10,6 +10,7 @@
 #include "devserver/AdminApi.h"
 #include "devserver/Collector.h"
 #include "devserver/ConfigDocuments.h"
+#include "devserver/ConsoleApi.h"
 #include "devserver/Database.h"
 #include "devserver/Economy.h"
 #include "devserver/HttpServer.h"
@@ -17,6 +18,7 @@
 #include "devserver/RequestGate.h"
 #include "devserver/RequestLog.h"
 #include "devserver/RewardApi.h"
+#include "devserver/Traffic.h"
 
 namespace brimo::devserver {
 
@@ -41,6 +43,8 @@ std::string collapseSlashes(const std::string& path) {
 
 void write(httplib::Response& res, const HttpReply& reply) {
     RequestLog::notePlayer(reply.playerId);
+    Traffic::notePlayer(reply.playerId);
+    for (const auto& [name, value] : reply.headers) res.set_header(name, value);
     res.status = reply.status;
     if (!reply.stream) return res.set_content(reply.body, reply.contentType.c_str());
     res.set_chunked_content_provider(
@@ -155,6 +159,7 @@ struct DevServer::Impl {
             options.log = [sink = std::make_shared<LogSink>()](const std::string& line) {
                 sink->write(line);
             };
+        faults.setClock(options.clock);
         for (const auto& f : options.faults) faults.set(f);
     }
 
@@ -162,6 +167,7 @@ struct DevServer::Impl {
     bool applyFault(const httplib::Request& req, httplib::Response& res) {
         const auto fault = faults.take(collapseSlashes(req.path));
         if (!fault) return false;
+        Traffic::noteFault(FaultSwitches::name(fault->kind));
         switch (fault->kind) {
             case FaultKind::Delay:
                 options.sleep(std::chrono::milliseconds(fault->delayMs));
@@ -200,8 +206,10 @@ struct DevServer::Impl {
 
     /// Faults apply to every path but the admin ones. No GET reads the time.
     void get(const std::string& pattern, Gate gate, Serve serve) {
-        http.Get(pattern, [this, gate, serve = std::move(serve)](const httplib::Request& req,
-                                                                httplib::Response& res) {
+        http.Get(pattern, [this, gate, route = &traffic.route(Traffic::routeName(pattern)),
+                           serve = std::move(serve)](const httplib::Request& req,
+                                                     httplib::Response& res) {
+            Traffic::Tap tap(traffic, *route, res);
             if (auto no = refusal(gate, req, false)) return write(res, *no);
             Now now;
             if (auto no = readClock(req, now)) return write(res, *no);
@@ -211,14 +219,20 @@ struct DevServer::Impl {
     }
 
     void post(const std::string& pattern, Gate gate, ServeBody serve) {
-        http.Post(pattern, [this, gate, serve = std::move(serve)](
-                               const httplib::Request& req, httplib::Response& res,
-                               const httplib::ContentReader& reader) {
+        http.Post(pattern, [this, gate, route = &traffic.route(Traffic::routeName(pattern)),
+                            serve = std::move(serve)](const httplib::Request& req,
+                                                      httplib::Response& res,
+                                                      const httplib::ContentReader& reader) {
+            Traffic::Tap tap(traffic, *route, res);
             const auto body = readBody(req, res, reader);
+            Now now;
+            const auto badClock = readClock(req, now);
+            // Refused ones too, so that a player's timeline shows every request of its device.
+            if (route->name().rfind("/api/", 0) == 0)
+                tap.exchange(header(req, "deviceudid"), body.text, now ? *now : options.clock());
             if (body.status != 200) return write(res, bodyRefusal(body.status));
             if (auto no = refusal(gate, req, true)) return write(res, *no);
-            Now now;
-            if (auto no = readClock(req, now)) return write(res, *no);
+            if (badClock) return write(res, *badClock);
             if (gate != Gate::Admin && applyFault(req, res)) return;
             write(res, serve(req, body.text, now));
         });
@@ -277,6 +291,30 @@ struct DevServer::Impl {
                  return adminApi->setFault(body);
              });
 
+        // The studio console: its page and the views it polls.
+        get("/admin/", Gate::Admin, [](const httplib::Request&) { return ConsoleApi::page(); });
+        get("/admin", Gate::Admin, [](const httplib::Request&) {
+            auto moved = HttpReply::text(308, "the console is at /admin/\n");
+            moved.headers = {{"Location", "/admin/"}};
+            return moved;
+        });
+        get("/admin/console.css", Gate::Admin,
+            [](const httplib::Request&) { return ConsoleApi::style(); });
+        get("/admin/console.js", Gate::Admin,
+            [](const httplib::Request&) { return ConsoleApi::script(); });
+        get("/admin/console/players", Gate::Admin,
+            [this](const httplib::Request&) { return console->players(); });
+        get(R"(/admin/console/players/(\d{1,18}))", Gate::Admin,
+            [this](const httplib::Request& req) {
+                return console->player(std::stoll(req.matches[1].str()));
+            });
+        get("/admin/console/withdrawals", Gate::Admin,
+            [this](const httplib::Request&) { return console->withdrawals(); });
+        get("/admin/console/faults", Gate::Admin,
+            [this](const httplib::Request&) { return console->faults(); });
+        get("/admin/console/economy", Gate::Admin,
+            [this](const httplib::Request&) { return console->economy(); });
+
         // Any other POST is read within the same limit before its 404, never whole.
         http.Post(".*", [](const httplib::Request& req, httplib::Response& res,
                            const httplib::ContentReader& reader) {
@@ -311,6 +349,8 @@ struct DevServer::Impl {
     std::unique_ptr<ConfigDocuments> config;
     std::unique_ptr<Collector> collector;
     std::unique_ptr<AdminApi> adminApi;
+    Traffic traffic;
+    std::unique_ptr<ConsoleApi> console;
     HttpServer http;
     bool started = false;
     int port = 0;
@@ -333,6 +373,10 @@ void DevServer::start() {
     m.config = std::make_unique<ConfigDocuments>(m.options.configDir);
     m.collector = std::make_unique<Collector>(*m.db, m.options.clock);
     m.adminApi = std::make_unique<AdminApi>(*m.db, m.faults);
+    m.console = std::make_unique<ConsoleApi>(
+        *m.db, m.traffic, m.faults,
+        ConsoleApi::Settings{m.options.economy, m.options.seed, m.options.clientClock,
+                             m.options.clock});
 
     m.http.set_payload_max_length(kMaxBody);
     m.http.set_logger([&m](const httplib::Request& req, const httplib::Response& res) {

@@ -41,7 +41,8 @@ struct DevServerOptions {
 /// collector on one loopback port. Serves on its own threads between `start()` and `stop()`.
 ///
 /// Paths: POST /api/<reward path> (the eight reward exchanges), GET /config/<lang>/GameConfig.json,
-/// POST /report/event, /report/login, /MusicError, and the loopback-only /admin/ views.
+/// POST /report/event, /report/login, /MusicError, and the loopback-only /admin/ views with
+/// the studio console at /admin/.
 class DevServer {
   public:
     explicit DevServer(DevServerOptions options);

@@ -21,12 +21,29 @@ int parseNumber(std::string_view text, int max, const char* what) {
 
 }  // namespace
 
+void FaultSwitches::setClock(std::function<std::int64_t()> clock) {
+    std::lock_guard lock(mutex_);
+    clock_ = std::move(clock);
+}
+
+FaultRecord* FaultSwitches::armedRecord(std::string_view path) {
+    for (auto it = history_.rbegin(); it != history_.rend(); ++it)
+        if (it->state == FaultRecord::State::Armed && it->fault.path == path) return &*it;
+    return nullptr;
+}
+
 void FaultSwitches::set(const Fault& fault) {
     std::lock_guard lock(mutex_);
-    if (fault.count <= 0)
+    if (auto* old = armedRecord(fault.path))
+        old->state = fault.count <= 0 ? FaultRecord::State::SwitchedOff
+                                      : FaultRecord::State::Replaced;
+    if (fault.count <= 0) {
         faults_.erase(fault.path);
-    else
-        faults_[fault.path] = fault;
+        return;
+    }
+    faults_[fault.path] = fault;
+    history_.push_back({fault, FaultRecord::State::Armed, 0, clock_ ? clock_() : 0, 0});
+    if (history_.size() > kHistory) history_.pop_front();
 }
 
 std::optional<Fault> FaultSwitches::take(std::string_view path) {
@@ -34,7 +51,14 @@ std::optional<Fault> FaultSwitches::take(std::string_view path) {
     const auto it = faults_.find(path);
     if (it == faults_.end()) return std::nullopt;
     Fault fault = it->second;
-    if (--it->second.count <= 0) faults_.erase(it);
+    const bool usedUp = --it->second.count <= 0;
+    if (usedUp) faults_.erase(it);
+    // The record may have been forgotten behind a long history; the fault still applies.
+    if (auto* record = armedRecord(path)) {
+        ++record->fired;
+        record->lastFiredMs = clock_ ? clock_() : 0;
+        if (usedUp) record->state = FaultRecord::State::UsedUp;
+    }
     return fault;
 }
 
@@ -43,6 +67,11 @@ std::vector<Fault> FaultSwitches::active() const {
     std::vector<Fault> out;
     for (const auto& [path, fault] : faults_) out.push_back(fault);
     return out;
+}
+
+std::vector<FaultRecord> FaultSwitches::history() const {
+    std::lock_guard lock(mutex_);
+    return {history_.rbegin(), history_.rend()};
 }
 
 std::optional<FaultKind> FaultSwitches::kindFromName(std::string_view name) {
@@ -66,6 +95,20 @@ const char* FaultSwitches::name(FaultKind kind) {
             return "malformed";
         case FaultKind::Tips:
             return "tips";
+    }
+    return "?";
+}
+
+const char* FaultSwitches::name(FaultRecord::State state) {
+    switch (state) {
+        case FaultRecord::State::Armed:
+            return "armed";
+        case FaultRecord::State::UsedUp:
+            return "used up";
+        case FaultRecord::State::Replaced:
+            return "replaced";
+        case FaultRecord::State::SwitchedOff:
+            return "switched off";
     }
     return "?";
 }

@@ -13,9 +13,10 @@ packages=(
   libglib2.0-bin
 )
 # With --test also what the tests use beyond the build: a session bus and a notification
-# daemon for the desktop-notification test, GNU parallel for the economy runner's shards.
+# daemon for the desktop-notification test, GNU parallel for the economy runner's shards, a
+# headless browser and its driver for the studio console's test.
 if [ "${1:-}" = "--test" ]; then
-  packages+=(dbus-daemon dunst parallel)
+  packages+=(dbus-daemon dunst parallel chromium chromium-driver python3-selenium)
 fi
 [ "${1:-}" = "--fuzz" ] && packages+=(clang libclang-rt-dev)
 

@@ -1,7 +1,8 @@
 // Load run of brimo-devserver: many loopback clients send a mix of reward requests for a
 // bounded time, then requests/s, latency percentiles and failures are printed.
 //
-//   brimo_devserver_load [--clients 20,200] [--seconds 5] [--no-keep-alive]
+//   brimo_devserver_load [--clients 20,200] [--seconds 5] [--no-keep-alive] [--console]
+//                        [--port N]
 
 #include <httplib.h>
 
@@ -109,7 +110,24 @@ void runClient(int port, int index, bool keepAlive, Clock::time_point start,
     }
 }
 
-RunFigures run(int clients, double seconds, bool keepAlive) {
+// Every view of the studio console at once, each polled once a second as the page polls the
+// one on screen: an upper bound of what open consoles ask of the server.
+void pollConsole(int port, Clock::time_point end, std::atomic<int>& failures) {
+    httplib::Client cli("127.0.0.1", port);
+    cli.set_keep_alive(true);
+    const char* views[] = {"/admin/console/players", "/admin/console/players/100001",
+                           "/admin/console/withdrawals", "/admin/console/faults",
+                           "/admin/console/economy"};
+    for (auto next = Clock::now(); next < end; next += std::chrono::seconds(1)) {
+        std::this_thread::sleep_until(next);
+        for (const char* view : views) {
+            auto res = cli.Get(view);
+            if (!res || (res->status != 200 && res->status != 404)) ++failures;
+        }
+    }
+}
+
+RunFigures run(int clients, double seconds, bool keepAlive, bool console, int port) {
     const auto dir = std::filesystem::temp_directory_path() /
                      ("brimo-devserver-load-" + std::to_string(::getpid()) + "-" +
                       std::to_string(clients));
@@ -117,7 +135,7 @@ RunFigures run(int clients, double seconds, bool keepAlive) {
     std::filesystem::create_directories(dir);
 
     dev::DevServerOptions o;
-    o.port = 0;
+    o.port = port;
     o.dbPath = dir / "devserver.db";
     o.configDir = dir;
     o.seed = 1;
@@ -133,7 +151,12 @@ RunFigures run(int clients, double seconds, bool keepAlive) {
     for (int i = 0; i < clients; ++i)
         threads.emplace_back(runClient, server.port(), i, keepAlive, start, end,
                              std::ref(results[static_cast<std::size_t>(i)]));
+    std::atomic<int> consoleFailures{0};
+    if (console)
+        threads.emplace_back(pollConsole, server.port(), end, std::ref(consoleFailures));
     for (auto& t : threads) t.join();
+    if (consoleFailures > 0)
+        std::cerr << "brimo_devserver_load: " << consoleFailures << " console polls failed\n";
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     server.stop();
     std::filesystem::remove_all(dir);
@@ -159,6 +182,8 @@ int main(int argc, char** argv) {
     std::vector<int> clientCounts{20, 200};
     double seconds = 5;
     bool keepAlive = true;
+    bool console = false;
+    int port = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--clients" && i + 1 < argc) {
@@ -170,16 +195,20 @@ int main(int argc, char** argv) {
             seconds = std::clamp(std::atof(argv[++i]), 0.5, 60.0);
         } else if (a == "--no-keep-alive") {
             keepAlive = false;
+        } else if (a == "--console") {
+            console = true;
+        } else if (a == "--port" && i + 1 < argc) {
+            port = std::clamp(std::atoi(argv[++i]), 0, 65535);
         } else {
             std::cerr << "usage: brimo_devserver_load [--clients 20,200] [--seconds 5] "
-                         "[--no-keep-alive]\n";
+                         "[--no-keep-alive] [--console] [--port N]\n";
             return 2;
         }
     }
     std::printf("%8s %10s %10s %9s %9s %9s %9s\n", "clients", "requests", "req/s", "p50 ms",
                 "p99 ms", "max ms", "failures");
     for (const int clients : clientCounts) {
-        const auto f = run(clients, seconds, keepAlive);
+        const auto f = run(clients, seconds, keepAlive, console, port);
         std::printf("%8d %10zu %10.0f %9.2f %9.2f %9.1f %9d\n", f.clients, f.requests,
                     static_cast<double>(f.requests) / f.seconds, f.p50, f.p99, f.max,
                     f.failures);
