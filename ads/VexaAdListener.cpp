@@ -58,7 +58,7 @@ VexaAdListener::VexaAdListener() : JavaProxy(kInterface) {
         {"onNativeAdClicked", &VexaAd::onNativeAdClicked},
     };
     for (const auto& [name, slot] : slots) {
-        On(name, Handler([method = std::string(name), slot](const JavaArgs&) {
+        On(name, Handler([method = std::string(name), slot = slot](const JavaArgs&) {
                if (Logged(method)) rt::Log::Info("VexaAdListener   " + method);
                OnMain([slot] {
                    if (*slot) (*slot)();
@@ -74,7 +74,7 @@ VexaAdListener::VexaAdListener() : JavaProxy(kInterface) {
         {"onNativeAdError", &VexaAd::onNativeAdError},
     };
     for (const auto& [name, slot] : errorSlots) {
-        On(name, Handler([method = std::string(name), slot](const JavaArgs& args) {
+        On(name, Handler([method = std::string(name), slot = slot](const JavaArgs& args) {
                if (Logged(method)) rt::Log::Info("VexaAdListener   " + method);
                OnMain([slot, code = TextArg(args, 0), description = TextArg(args, 1)] {
                    if (*slot) (*slot)(code, description);
