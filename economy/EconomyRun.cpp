@@ -26,6 +26,7 @@ namespace brimo::economy {
 namespace fs = std::filesystem;
 
 std::atomic<int> stopRequested{0};
+std::atomic<bool> stopExitsAtOnce{false};
 
 const char* RunUsage() {
     return R"(Usage: brimo-economy --economy A.json [--vs B.json] --sessions N [options]
@@ -349,6 +350,10 @@ int StopCode() {
 }
 
 int Report(const RunOptions& o, std::ostream& out, std::ostream& err) {
+    // It starts no process and keeps nothing that a stop would have to finish, so a stop
+    // signal ends it wherever it is, also in a read that waits or a long drawing.
+    stopExitsAtOnce = true;
+    if (stopRequested.load()) return StopCode();
     if (!fs::exists(o.economy)) {
         err << "brimo-economy: no session file " << o.economy.string() << '\n';
         return 1;
