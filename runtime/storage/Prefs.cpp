@@ -116,7 +116,19 @@ struct Prefs::Impl {
         // Replaces SQLite's checkpoint inside the commit with a wake-up of the checkpointer.
         sqlite3_wal_hook(db, &Impl::OnCommit, this);
         open = true;
-        checkpointer = std::thread([this] { Checkpoints(); });
+        // Its connection is opened here, so the thread never meets a file that went meanwhile.
+        sqlite3* own = nullptr;
+        // A connection learns that the file keeps a log when it first reads it.
+        if (sqlite3_open_v2(file.c_str(), &own, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) == SQLITE_OK &&
+            sqlite3_exec(own, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(own, 2000);
+            checkpointer = std::thread([this, own] { Checkpoints(own); });
+        } else {
+            Log::Warning("settings store: no checkpoint connection for " + file.string() +
+                         "; the log grows until the next start");
+            sqlite3_close(own);
+        }
         return true;
     }
 
@@ -140,16 +152,7 @@ struct Prefs::Impl {
 
     // A passive checkpoint never holds up a commit; the next commit after it starts the log
     // from its beginning again.
-    void Checkpoints() {
-        sqlite3* own = nullptr;
-        if (sqlite3_open_v2(file.c_str(), &own, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                            nullptr) != SQLITE_OK) {
-            Log::Warning("settings store: no checkpoint connection for " + file.string() +
-                         "; the log grows until the next start");
-            sqlite3_close(own);
-            return;
-        }
-        sqlite3_busy_timeout(own, 2000);
+    void Checkpoints(sqlite3* own) {
         for (;;) {
             {
                 std::unique_lock lock(checkpointMutex);
