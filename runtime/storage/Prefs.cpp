@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <limits>
@@ -21,9 +22,12 @@ namespace rt {
 
 namespace {
 
-// Log pages after which the checkpointer folds the log into the file: about 1 MB. SQLite's
-// own checkpoint would run inside a commit, and it syncs the disk.
-constexpr int kCheckpointPages = 256;
+// SQLite's own checkpoint runs inside a commit and syncs the disk. Ours folds the log into the
+// file on a thread of its own once the log holds kCheckpointPages (about 4 MB), at a quiet
+// moment: kQuiet without a commit, as a commit during a checkpoint can wait on its locks. A log
+// that never meets a quiet moment is folded at four times that size all the same.
+constexpr int kCheckpointPages = 1000;
+constexpr auto kQuiet = std::chrono::seconds(1);
 
 const char* KindName(std::size_t index) {
     static const char* const names[] = {"an integer", "a float", "a string"};
@@ -58,7 +62,9 @@ struct Prefs::Impl {
     // The checkpointer: its own connection, woken by the commit that grew the log enough.
     std::mutex checkpointMutex;
     std::condition_variable checkpointWake;
-    bool checkpointDue = false;
+    // Under checkpointMutex: pages in the log at the last commit, commits so far, the end.
+    int logPages = 0;
+    std::uint64_t commits = 0;
     bool stopping = false;
     std::thread checkpointer;
 
@@ -140,28 +146,36 @@ struct Prefs::Impl {
 
     static int OnCommit(void* self, sqlite3*, const char*, int pages) {
         auto* impl = static_cast<Impl*>(self);
-        if (pages >= kCheckpointPages) {
-            {
-                std::lock_guard lock(impl->checkpointMutex);
-                impl->checkpointDue = true;
-            }
-            impl->checkpointWake.notify_one();
+        bool due;
+        {
+            std::lock_guard lock(impl->checkpointMutex);
+            due = impl->logPages < kCheckpointPages && pages >= kCheckpointPages;
+            impl->logPages = pages;
+            ++impl->commits;
         }
+        if (due) impl->checkpointWake.notify_one();
         return SQLITE_OK;
     }
 
-    // A passive checkpoint never holds up a commit; the next commit after it starts the log
-    // from its beginning again.
+    // A passive checkpoint never takes the writer's lock; the first commit after a complete one
+    // starts the log from its beginning again.
     void Checkpoints(sqlite3* own) {
+        std::unique_lock lock(checkpointMutex);
+        std::uint64_t folded = 0;  // commits when the last checkpoint ran
         for (;;) {
-            {
-                std::unique_lock lock(checkpointMutex);
-                checkpointWake.wait(lock, [this] { return stopping || checkpointDue; });
-                if (stopping) break;
-                checkpointDue = false;
-            }
+            checkpointWake.wait(lock, [&] {
+                return stopping || (logPages >= kCheckpointPages && commits != folded);
+            });
+            if (stopping) break;
+            const std::uint64_t seen = commits;
+            if (checkpointWake.wait_for(lock, kQuiet, [this] { return stopping; })) break;
+            if (commits != seen && logPages < 4 * kCheckpointPages) continue;  // not quiet yet
+            folded = commits;
+            lock.unlock();
             sqlite3_wal_checkpoint_v2(own, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            lock.lock();
         }
+        lock.unlock();
         sqlite3_close(own);
     }
 
