@@ -178,10 +178,10 @@ void DesktopNotifications::Load() {
             s.id = Stored(j, "id", 0, where, 1);
             s.channel = Stored(j, "channel", std::string(), where);
             s.text = Stored(j, "text", std::string(), where);
-            s.fireTimeMillis = Stored(j, "fireTime", std::int64_t{0}, where, std::int64_t{0},
-                                      kLatestMillis);
-            s.repeatIntervalMillis = Stored(j, "repeatInterval", std::int64_t{0}, where,
-                                            std::int64_t{0}, kLatestMillis);
+            s.fireTimeMillis =
+                Stored(j, "fireTime", std::int64_t{0}, where, std::int64_t{0}, kLatestMillis);
+            s.repeatIntervalMillis =
+                Stored(j, "repeatInterval", std::int64_t{0}, where, std::int64_t{0}, kLatestMillis);
             s.userCanDismiss = Stored(j, "userCanDismiss", true, where);
             s.autoCancelOnTap = Stored(j, "autoCancelOnTap", true, where);
             s.shown = Stored(j, "shown", false, where);
@@ -209,7 +209,8 @@ int DesktopNotifications::NewId() {
     // Ids count up; at the largest the smallest one not in use is taken.
     if (nextId_ < std::numeric_limits<int>::max()) return nextId_++;
     int id = 1;
-    while (std::any_of(items_.begin(), items_.end(), [id](const Scheduled& s) { return s.id == id; }))
+    while (
+        std::any_of(items_.begin(), items_.end(), [id](const Scheduled& s) { return s.id == id; }))
         ++id;
     return id;
 }

@@ -60,15 +60,17 @@ struct Reader {
 
     void Count(const char* key, double& into) {
         Number(key, into);
-        if (ok) InRange(std::string("\"") + key + "\"", object.at(key), 0, kMaxCount, false, true,
-                        "the whole numbers from 0 to 2^53");
+        if (ok)
+            InRange(std::string("\"") + key + "\"", object.at(key), 0, kMaxCount, false, true,
+                    "the whole numbers from 0 to 2^53");
     }
 
     // Within the session: from 0 to its length.
     void Minute(const char* key, double& into, double minutes) {
         Number(key, into);
-        if (ok) InRange(std::string("\"") + key + "\"", object.at(key), 0, minutes, false, false,
-                        "0 to the session's " + Json(minutes).dump() + " minutes");
+        if (ok)
+            InRange(std::string("\"") + key + "\"", object.at(key), 0, minutes, false, false,
+                    "0 to the session's " + Json(minutes).dump() + " minutes");
     }
     const Json* Member(const char* key, bool (Json::*is)() const noexcept, const char* what) {
         const Json* v = Find(key);

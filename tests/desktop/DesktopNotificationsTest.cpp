@@ -189,8 +189,12 @@ TEST_F(DesktopNotificationsTest, DamagedStoredValuesAreLoggedAndReplacedByTheirD
         {"a text id", R"({"items":[{"id":"7","channel":"cash"}]})", {}, 1, {}},
         {"an id beyond int", R"({"items":[{"id":1e300}]})", {}, 1, {}},
         {"no list", R"({"nextId":4,"items":{"id":1},"channels":[1]})", {}, 4, {}},
-        {"the largest id", R"({"nextId":2147483647,"items":[{"id":2147483647},{"id":1}]})",
-         {2147483647, 1}, 2, {}, false},
+        {"the largest id",
+         R"({"nextId":2147483647,"items":[{"id":2147483647},{"id":1}]})",
+         {2147483647, 1},
+         2,
+         {},
+         false},
         {"an id counter behind its ids", R"({"nextId":1,"items":[{"id":9}]})", {9}, 10, {}, false},
         {"damaged fields",
          R"({"items":[{"id":3,"channel":5,"text":["t"],"fireTime":-5,"repeatInterval":1e300,)"
@@ -223,8 +227,8 @@ TEST_F(DesktopNotificationsTest, DamagedStoredValuesAreLoggedAndReplacedByTheirD
         SCOPED_TRACE(c.name);
         rt::Prefs::Instance().SetString(DesktopNotifications::kScheduleKey, c.stored);
         int warnings = 0;
-        const int listener = rt::Log::AddListener(
-            [&](const std::string&, const std::string&, rt::LogType t) {
+        const int listener =
+            rt::Log::AddListener([&](const std::string&, const std::string&, rt::LogType t) {
                 warnings += t == rt::LogType::Warning;
             });
         DesktopNotifications n(Journaled());

@@ -26,7 +26,8 @@ struct Endpoint {
 
 std::vector<Endpoint> Endpoints() {
     std::vector<Endpoint> all;
-    for (const std::string& p : brimo::devserver::RewardApi::paths()) all.push_back({true, "/api/" + p});
+    for (const std::string& p : brimo::devserver::RewardApi::paths())
+        all.push_back({true, "/api/" + p});
     for (const char* p : {"/report/event", "/report/login", "/MusicError", "/admin/fault", "/{}"})
         all.push_back({true, p});
     for (const char* p : {"/config/{}/GameConfig.json", "/admin/players", "/admin/withdrawals",
@@ -63,7 +64,8 @@ struct Server {
     std::vector<Endpoint> endpoints = Endpoints();
 
     Server() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "brimo-fuzz-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "brimo-fuzz-XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
         dir = pattern;
         DevServerOptions o;
@@ -102,11 +104,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!fields[0].empty()) headers.emplace("deviceudid", HeaderValue(fields[0]));
     if (!fields[2].empty()) headers.emplace("X-Brimo-Clock", HeaderValue(fields[2]));
     std::string path = endpoint.path;
-    if (const auto at = path.find("{}"); at != std::string::npos) path.replace(at, 2, Escaped(fields[3]));
+    if (const auto at = path.find("{}"); at != std::string::npos)
+        path.replace(at, 2, Escaped(fields[3]));
     const httplib::Result res = endpoint.post
                                     ? s->client->Post(path, headers, rest, "application/json")
                                     : s->client->Get(path, headers);
-    if (!res) std::abort();  // no answer at all
+    if (!res) std::abort();                                                   // no answer at all
     if (res->status == 500 && res->body == "internal error\n") std::abort();  // a handler threw
     // Faults armed through /admin/fault apply to one input only.
     for (auto fault : s->server->faults().active()) {

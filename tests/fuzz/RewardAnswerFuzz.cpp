@@ -69,7 +69,8 @@ struct Layer {
         Handle<GCCashRecord>([self](const GCBase& g) {
             if (self) self->ReceiveCashRecord(g);
         });
-        Handle<GCGoldList>([](const GCBase& g) { GoldListManager::Instance().ReceiveGoldListMsg(g); });
+        Handle<GCGoldList>(
+            [](const GCBase& g) { GoldListManager::Instance().ReceiveGoldListMsg(g); });
         Handle<GCBubble>([](const GCBase& g) {
             if (BubblePlane* plane = BubblePlane::Instance()) plane->ReceiveBubbleRed(g);
         });

@@ -229,11 +229,11 @@ TEST(PrefsTest, DamagedValuesReadAsTheDefaultWithOneWarningEach) {
 
     std::vector<std::string> warnings;
     std::mutex mutex;
-    const int listener = rt::Log::AddListener([&](const std::string& m, const std::string&,
-                                                  rt::LogType t) {
-        std::lock_guard lock(mutex);
-        if (t == rt::LogType::Warning) warnings.push_back(m);
-    });
+    const int listener =
+        rt::Log::AddListener([&](const std::string& m, const std::string&, rt::LogType t) {
+            std::lock_guard lock(mutex);
+            if (t == rt::LogType::Warning) warnings.push_back(m);
+        });
     Prefs p = Prefs::Open(file);
     for (int round = 0; round < 2; ++round) {
         EXPECT_EQ(p.GetInt("huge", -1), -1);
