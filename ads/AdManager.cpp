@@ -11,6 +11,7 @@
 #include "config/AppConfig.h"
 #include "config/DefaultGameConfig.h"
 #include "config/GameConfigHelper.h"
+#include "platform/GameUtils.h"
 #include "runtime/json/Record.h"
 #include "runtime/log/Log.h"
 #include "runtime/storage/Prefs.h"
@@ -40,7 +41,7 @@ void Guarded(const char* what, F&& f) {
 
 void Increment(const char* key) {
     rt::Prefs& prefs = rt::Prefs::Instance();
-    prefs.SetInt(key, prefs.GetInt(key, 0) + 1);
+    prefs.SetInt(key, Utils::GameUtils::CountUp(prefs.GetInt(key, 0)));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "config/AppConfig.h"
 #include "config/GameConfigHelper.h"
 #include "platform/GamePlugin.h"
+#include "platform/GameUtils.h"
 #include "runtime/log/Log.h"
 #include "runtime/storage/Prefs.h"
 
@@ -68,7 +69,7 @@ const Config::IGameConfig* RewardAdCloseHandler::GameConfig() {
 void RewardAdCloseHandler::CloseHandler() {
     if (!GameConfig()) return;
     rt::Prefs& prefs = rt::Prefs::Instance();
-    const int n = prefs.GetInt(kOpenRewardAdTimesKey, 0) + 1;
+    const int n = Utils::GameUtils::CountUp(prefs.GetInt(kOpenRewardAdTimesKey, 0));
     OpenRewardAdTimes = n;
     prefs.SetInt(kOpenRewardAdTimesKey, n);
     TrackingIOCheck();

@@ -90,6 +90,7 @@ FullBoardPlay PlayFullBoard(bool draw, const FrameHook& afterFrame) {
             play.mostBalls = std::max(play.mostBalls, static_cast<int>(balls->allLiveBall.size()));
         auto* windows = vexa::uiframework::GameUIManager::GetInstance();
         if (auto* lose = windows ? windows->GetUI<GameLoseWindow>() : nullptr) {
+            play.gameOverMs.push_back(play.frameMs.back());
             lose->OnNextBtnClick();
             ++play.games;
         }

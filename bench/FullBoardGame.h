@@ -14,6 +14,7 @@ namespace bench {
 
 struct FullBoardPlay {
     std::vector<double> frameMs;  ///< wall time of every frame
+    std::vector<double> gameOverMs;  ///< wall time of each frame that opened the game-over window
     int drops = 0, merges = 0, games = 1, mostBalls = 0;
 };
 

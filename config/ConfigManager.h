@@ -97,7 +97,9 @@ class ConfigManager {
 
     rt::Routine StartLoad();
     rt::Routine loadConfig(bool readLocal);
-    rt::Routine ParseConfig(std::string text);
+    /// Takes a parsed document: the config-loader hook may replace it, then the device's
+    /// group is chosen from it.
+    rt::Routine UseDocument(std::string text, GameConfigGroup<T> group);
     /// The document address for this attempt.
     std::string RemoteAddress() const;
     void UseConfig(const T& chosen);
@@ -113,8 +115,6 @@ class ConfigManager {
     ConfigEvent<T> onRemoteConfigLoadedEvent;
     bool configLoaded = false;
     bool remoteLoaded = false;
-    // A document failed to parse: the loading has stopped for good.
-    bool stopped_ = false;
     std::shared_ptr<ThirdPartyConfigLoader> _configLoader;
     rt::Ref<rt::Component> host;
 };

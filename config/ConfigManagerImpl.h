@@ -109,7 +109,6 @@ rt::Routine ConfigManager<T>::StartLoad() {
     if (!configLoaded) {
         for (;;) {
             co_await loadConfig(true);
-            if (stopped_) co_return;
             if (configLoaded) break;
             co_await rt::Delay{kFirstPhaseRetrySeconds};
         }
@@ -150,7 +149,6 @@ rt::Routine ConfigManager<T>::StartLoad() {
     rt::Log::Info("Start Load Remote Config!");
     for (;;) {
         co_await loadConfig(false);
-        if (stopped_) co_return;
         if (remoteLoaded) break;
         co_await rt::Delay{kRemoteRetrySeconds};
     }
@@ -175,7 +173,6 @@ template <class T>
 rt::Routine ConfigManager<T>::loadConfig(bool readLocal) {
     const std::string flag = detail::TrueFalse(readLocal);
     rt::Log::Info("Load Config. ReadLocal=" + flag);
-    std::string text;
 
     const std::string url = RemoteAddress();
     rt::Log::Info("config url:" + url);
@@ -183,45 +180,51 @@ rt::Routine ConfigManager<T>::loadConfig(bool readLocal) {
     request.timeout = detail::kConfigDownloadTimeout;
     const rt::HttpResponse response = co_await rt::HttpExchange{std::move(request)};
 
-    const std::string error = response.ErrorText();
+    // An answer that is not a document (cut short, a tip, the wrong shape) is a failed
+    // download like any other: the copy in force stays, and the retry follows.
+    std::string error = response.ErrorText();
     if (error.empty() && !response.body.empty()) {
-        configLoaded = true;
-        remoteLoaded = true;
-        text = response.body;
-    } else {
-        rt::Log::Info("error:" + error);
-        rt::Log::Info("text:" + response.body);
-        rt::Log::Error(error + ", readLocal:" + flag);
-        if (!readLocal) co_return;
-        std::optional<std::string> local =
-            rt::Assets::LoadText(GameConfigHelper::kBuiltInConfigPath);
-        if (!local || local->empty()) {
-            rt::Log::Error("load config fail!" + error);
-            configLoaded = false;
-            RaiseConfigFailed();
+        auto parsed = detail::ParseConfigGroup<T>(response.body);
+        if (parsed) {
+            configLoaded = true;
+            remoteLoaded = true;
+            rt::Log::Info(response.body);
+            co_await UseDocument(response.body, std::move(*parsed));
             co_return;
         }
-        text = std::move(*local);
-        configLoaded = true;
-        rt::Log::Info("use local gameconfig!");
+        error = "the configuration answer is no document: " + parsed.error;
     }
+    rt::Log::Info("error:" + error);
+    rt::Log::Info("text:" + response.body);
+    rt::Log::Error(error + ", readLocal:" + flag);
+    if (!readLocal) co_return;
 
-    rt::Log::Info(text);
-    co_await ParseConfig(std::move(text));
+    // The built-in copy is ours, but a damaged one is treated as missing: the first phase
+    // goes on trying the server.
+    std::optional<std::string> local = rt::Assets::LoadText(GameConfigHelper::kBuiltInConfigPath);
+    std::optional<GameConfigGroup<T>> builtIn;
+    if (local && !local->empty()) {
+        auto parsed = detail::ParseConfigGroup<T>(*local);
+        if (parsed)
+            builtIn = std::move(*parsed);
+        else
+            error += "; the built-in copy is no document: " + parsed.error;
+    }
+    if (!builtIn) {
+        rt::Log::Error("load config fail!" + error);
+        configLoaded = false;
+        RaiseConfigFailed();
+        co_return;
+    }
+    configLoaded = true;
+    rt::Log::Info("use local gameconfig!");
+    rt::Log::Info(*local);
+    co_await UseDocument(std::move(*local), std::move(*builtIn));
 }
 
 template <class T>
-rt::Routine ConfigManager<T>::ParseConfig(std::string text) {
-    if (text.empty()) co_return;
-
-    auto parsed = detail::ParseConfigGroup<T>(text);
-    if (!parsed) {
-        rt::Log::Exception(parsed.error, "in ConfigManager.ParseConfig");
-        RaiseConfigFailed();
-        stopped_ = true;
-        co_return;
-    }
-    _configGroup = std::move(*parsed);
+rt::Routine ConfigManager<T>::UseDocument(std::string text, GameConfigGroup<T> group) {
+    _configGroup = std::move(group);
 
     if (_configLoader && _configGroup.enableConfigLoader) {
         rt::Log::Info("Start load config from thirdparty config loader!");

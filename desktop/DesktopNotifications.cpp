@@ -5,13 +5,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <type_traits>
 
 #include "platform/GameUtils.h"
+#include "runtime/json/Record.h"
 #include "runtime/log/Log.h"
 #include "runtime/storage/Prefs.h"
 
@@ -122,6 +125,34 @@ DesktopNotifications::~DesktopNotifications() {
     if (worker_.joinable()) worker_.join();
 }
 
+namespace {
+
+// Fire times and repeats from the first of 1970 to the end of 9999: the schedule's arithmetic
+// on them cannot overflow.
+constexpr std::int64_t kLatestMillis = 253402300799999;
+
+/// `key` of a stored object as a T within [lo, hi]; absent gives `def`, and a value of another
+/// kind or out of range is logged (naming `where`) and gives `def` as well.
+template <class T>
+T Stored(const Json& object, const char* key, T def, const std::string& where,
+         T lo = std::numeric_limits<T>::lowest(), T hi = std::numeric_limits<T>::max()) {
+    const auto it = object.find(key);
+    if (it == object.end()) return def;
+    try {
+        const T value = rt::json::FromJson<T>(*it);
+        if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
+            if (value < lo || value > hi) throw rt::JsonError({}, "out of range");
+        return value;
+    } catch (const rt::JsonError& e) {
+        rt::Log::Warning("the stored notification schedule: " + where + " \"" + key + "\" is " +
+                         it->dump(-1, ' ', false, Json::error_handler_t::replace) + " (" +
+                         e.Problem() + "); " + rt::json::ToString(def) + " is used");
+        return def;
+    }
+}
+
+}  // namespace
+
 void DesktopNotifications::Load() {
     const std::string text = rt::Prefs::Instance().GetString(kScheduleKey, "");
     if (text.empty()) return;
@@ -130,32 +161,58 @@ void DesktopNotifications::Load() {
         rt::Log::Warning("the stored notification schedule is damaged; starting without one");
         return;
     }
-    nextId_ = stored.value("nextId", 1);
-    if (const auto it = stored.find("items"); it != stored.end() && it->is_array())
-        for (const Json& j : *it) {
+    nextId_ = Stored(stored, "nextId", 1, "the schedule's", 1);
+    auto list = [&stored](const char* key, bool (Json::*is)() const noexcept) -> const Json* {
+        const auto it = stored.find(key);
+        if (it == stored.end()) return nullptr;
+        if (((*it).*is)()) return &*it;
+        rt::Log::Warning(std::string("the stored notification schedule: \"") + key +
+                         "\" is damaged; none are used");
+        return nullptr;
+    };
+    if (const Json* items = list("items", &Json::is_array))
+        for (const Json& j : *items) {
             if (!j.is_object()) continue;
             Scheduled s;
-            s.id = j.value("id", 0);
-            s.channel = j.value("channel", "");
-            s.text = j.value("text", "");
-            s.fireTimeMillis = j.value("fireTime", std::int64_t{0});
-            s.repeatIntervalMillis = j.value("repeatInterval", std::int64_t{0});
-            s.userCanDismiss = j.value("userCanDismiss", true);
-            s.autoCancelOnTap = j.value("autoCancelOnTap", true);
-            s.shown = j.value("shown", false);
-            s.serviceId = j.value("serviceId", std::uint32_t{0});
-            if (s.id > 0) items_.push_back(std::move(s));
+            const std::string where = "a notification's";
+            s.id = Stored(j, "id", 0, where, 1);
+            s.channel = Stored(j, "channel", std::string(), where);
+            s.text = Stored(j, "text", std::string(), where);
+            s.fireTimeMillis =
+                Stored(j, "fireTime", std::int64_t{0}, where, std::int64_t{0}, kLatestMillis);
+            s.repeatIntervalMillis =
+                Stored(j, "repeatInterval", std::int64_t{0}, where, std::int64_t{0}, kLatestMillis);
+            s.userCanDismiss = Stored(j, "userCanDismiss", true, where);
+            s.autoCancelOnTap = Stored(j, "autoCancelOnTap", true, where);
+            s.shown = Stored(j, "shown", false, where);
+            s.serviceId = Stored(j, "serviceId", std::uint32_t{0}, where);
+            if (s.id <= 0) continue;  // no id, nothing to cancel it by
+            // A later id must never repeat a stored one.
+            if (s.id >= nextId_) nextId_ = s.id < std::numeric_limits<int>::max() ? s.id + 1 : s.id;
+            items_.push_back(std::move(s));
         }
-    if (const auto it = stored.find("channels"); it != stored.end() && it->is_object())
-        for (const auto& [id, c] : it->items()) {
+    if (const Json* channels = list("channels", &Json::is_object))
+        for (const auto& [id, c] : channels->items()) {
+            if (!c.is_object()) continue;
+            const std::string where = "channel \"" + id + "\"'s";
             sdk::NotificationChannel channel;
             channel.id = id;
-            channel.title = c.value("title", "");
-            channel.description = c.value("description", "");
-            channel.importance = static_cast<sdk::NotificationImportance>(
-                std::clamp(c.value("importance", 1), 0, 2));
+            channel.title = Stored(c, "title", std::string(), where);
+            channel.description = Stored(c, "description", std::string(), where);
+            channel.importance =
+                static_cast<sdk::NotificationImportance>(Stored(c, "importance", 1, where, 0, 2));
             channels_[id] = channel;
         }
+}
+
+int DesktopNotifications::NewId() {
+    // Ids count up; at the largest the smallest one not in use is taken.
+    if (nextId_ < std::numeric_limits<int>::max()) return nextId_++;
+    int id = 1;
+    while (
+        std::any_of(items_.begin(), items_.end(), [id](const Scheduled& s) { return s.id == id; }))
+        ++id;
+    return id;
 }
 
 void DesktopNotifications::Save() const {
@@ -179,7 +236,9 @@ void DesktopNotifications::Save() const {
                          {"shown", s.shown},
                          {"serviceId", s.serviceId}});
     stored["items"] = std::move(items);
-    rt::Prefs::Instance().SetString(kScheduleKey, stored.dump());
+    // A text that is no valid UTF-8 must not end the game: its bad bytes are replaced.
+    rt::Prefs::Instance().SetString(kScheduleKey,
+                                    stored.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 void DesktopNotifications::RegisterChannel(const sdk::NotificationChannel& channel) {
@@ -190,7 +249,7 @@ void DesktopNotifications::RegisterChannel(const sdk::NotificationChannel& chann
 int DesktopNotifications::SendNotification(const sdk::LocalNotification& notification,
                                            const std::string& channelId) {
     Scheduled s;
-    s.id = nextId_++;
+    s.id = NewId();
     s.channel = channelId;
     // The desktop shows no title line apart from the text when there is none.
     s.text = notification.title.empty() ? notification.text

@@ -74,6 +74,7 @@ class DesktopNotifications : public sdk::LocalNotifications {
     void Flush();
 
     std::vector<Scheduled> Schedule() const { return items_; }
+    std::map<std::string, sdk::NotificationChannel> Channels() const { return channels_; }
     const Settings& settings() const { return settings_; }
 
   private:
@@ -89,8 +90,11 @@ class DesktopNotifications : public sdk::LocalNotifications {
         std::int64_t time = 0;
     };
 
+    /// Reads the stored schedule; every value is type- and range-checked, a damaged one logged
+    /// and replaced by its default.
     void Load();
     void Save() const;
+    int NewId();
     void Post(Job job);
     void Work();
     /// Service id, or nothing when the service could not be reached.

@@ -81,9 +81,16 @@ EconomyConfig EconomyConfig::fromJson(std::string_view text) {
         const auto& list = j.at("goldAmounts");
         if (!list.is_array() || list.empty()) bad("goldAmounts", "must be a non-empty array");
         c.goldAmounts.clear();
+        // Bounded like every other amount, so balances built from them cannot overflow.
+        auto fits = [](const json& v) {
+            if (v.is_number_unsigned())
+                return v.get<std::uint64_t>() <= static_cast<std::uint64_t>(kBig);
+            return v.is_number_integer() && v.get<std::int64_t>() >= 0 &&
+                   v.get<std::int64_t>() <= kBig;
+        };
         for (const auto& v : list) {
-            if (!v.is_number_integer() || v.get<std::int64_t>() < 0)
-                bad("goldAmounts", "must hold integers of 0 or more");
+            if (!fits(v))
+                bad("goldAmounts", "must hold integers between 0 and " + std::to_string(kBig));
             c.goldAmounts.push_back(v.get<std::int64_t>());
         }
     }

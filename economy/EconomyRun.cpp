@@ -29,6 +29,7 @@ namespace brimo::economy {
 namespace fs = std::filesystem;
 
 std::atomic<int> stopRequested{0};
+std::atomic<bool> stopExitsAtOnce{false};
 
 const char* RunUsage() {
     return R"(Usage: brimo-economy --economy A.json [--vs B.json | --sweep KEY=V1,V2,...]
@@ -519,7 +520,13 @@ bool Variants(const RunOptions& o, std::vector<Variant>& variants, int& code, st
 }  // namespace
 
 int RunEconomy(const RunOptions& o, std::ostream& out, std::ostream& err) {
-    if (o.report) return ReportSaved({o.reportA, o.reportB, o.chart, o.perSession}, out, err);
+    if (o.report) {
+        // A report starts no process and keeps nothing that a stop would have to finish, so
+        // a stop signal ends it wherever it is, also in a read that waits or a long drawing.
+        stopExitsAtOnce = true;
+        if (stopRequested.load()) return StopCode();
+        return ReportSaved({o.reportA, o.reportB, o.chart, o.perSession}, out, err);
+    }
     const fs::path game = Beside(o.game, "desktop", "brimo");
     const fs::path devserver = Beside(o.devserver, "devserver", "brimo-devserver");
     for (const fs::path& program : {game, devserver})

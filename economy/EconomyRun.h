@@ -50,6 +50,9 @@ std::string DayStart(std::uint64_t seed, int index, int day);
 
 /// Set by the stop signals; the run stops its children and the server and ends.
 extern std::atomic<int> stopRequested;
+/// Set while nothing needs winding down (the report): the signal handler then exits at once
+/// with 128 + the signal.
+extern std::atomic<bool> stopExitsAtOnce;
 
 /// Runs what `options` asks; messages go to `err`, the summary to `out`. Returns the exit
 /// code: 0, 1 on a failure (a session that failed included), 2 on bad usage found late, 130

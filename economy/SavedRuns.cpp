@@ -178,7 +178,7 @@ int ReportSaved(const ReportFiles& files, std::ostream& out, std::ostream& err) 
     std::vector<Saved> a, b;
     for (auto [from, into] : {std::pair{&files.a, &a}, std::pair{&files.b, &b}})
         for (const fs::path& file : *from) {
-            if (!fs::is_regular_file(file)) {
+            if (!fs::exists(file) || fs::is_directory(file)) {
                 err << "brimo-economy: no session file " << file.string() << '\n';
                 return 1;
             }

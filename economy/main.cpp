@@ -1,4 +1,6 @@
 // brimo-economy: seeded bot sessions against a development server, and what the economy paid.
+#include <unistd.h>
+
 #include <csignal>
 #include <iostream>
 #include <string>
@@ -9,6 +11,7 @@
 namespace {
 
 void OnStop(int signal) {
+    if (brimo::economy::stopExitsAtOnce.load()) _exit(128 + signal);
     brimo::economy::stopRequested.store(signal);
 }
 

@@ -7,13 +7,17 @@
 #include "game/GameLoseWindowCtrl.h"
 #include "platform/Format.h"
 #include "platform/LocalLanguageLocalizationManager.h"
+#include "runtime/log/Log.h"
 #include "runtime/storage/Prefs.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Text.h"
 #include "ui_framework/GameUIManager.h"
 
 int GameLoseWindow::PlayerMaxScore() {
-    return rt::Prefs::Instance().GetInt(kPlayerMaxScoreKey, 0);
+    const int best = rt::Prefs::Instance().GetInt(kPlayerMaxScoreKey, 0);
+    if (best >= 0) return best;
+    rt::Log::Warning("the stored best score " + std::to_string(best) + " is below 0; 0 is used");
+    return 0;
 }
 
 void GameLoseWindow::SetPlayerMaxScore(int score) {

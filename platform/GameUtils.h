@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,9 @@ class GameUtils {
 
     // Time (UTC days throughout, never the device's zone).
     static std::int64_t CurrentTimeMillis();
+    /// n + 1, held at the largest int: a stored counter saturates, it never wraps to a
+    /// negative number.
+    static constexpr int CountUp(int n) { return n < std::numeric_limits<int>::max() ? n + 1 : n; }
     static DateTime ConvertTimeMillis(std::int64_t ms);
     static bool isSameDay(std::int64_t ms);
     /// Unix ms of 00:00 UTC of the day of `ms` (of today when `ms` is 0).

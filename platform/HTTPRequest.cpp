@@ -83,7 +83,9 @@ void HTTPRequest::Start() {
         if (*m == rt::HttpMethod::Post || *m == rt::HttpMethod::Put)
             request.body = postBytes ? *postBytes : postBuilder;
 
-        rt::HttpResponse r = rt::Http::Instance().SendBlocking(request);
+        // The process-wide client, never a run's: a report may still be on its way when the
+        // run that posted it has ended.
+        rt::HttpResponse r = rt::Http::Shared().SendBlocking(request);
         answer.statusCode = static_cast<int>(r.status);
         if (r.error.empty()) {
             if (*m != rt::HttpMethod::Head) answer.responseBytes = std::move(r.body);

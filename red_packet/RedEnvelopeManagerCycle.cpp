@@ -6,6 +6,7 @@
 
 #include "ads/AdManager.h"
 #include "net/Requests.h"
+#include "platform/GameUtils.h"
 #include "red_packet/RedEnvelopeManager.h"
 #include "red_packet/RedPacketTexts.h"
 #include "runtime/core/SceneObject.h"
@@ -176,11 +177,13 @@ void RedEnvelopeManager::RequestCGCash() {
 
 void RedEnvelopeManager::ReceiveGCCash(const GCBase& gcBase) {
     const auto& answer = dynamic_cast<const GCCash&>(gcBase);
-    SetRedPacketOpenAllCount(RedPacketOpenAllCount() + 1);
+    using VexaGames::Utils::GameUtils;
+    SetRedPacketOpenAllCount(GameUtils::CountUp(RedPacketOpenAllCount()));
     if (const int opened = RedPacketOpenCount(); opened != -1) {
-        SetRedPacketOpenCount(opened + 1);
-        if (opened + 1 == redPacketConfig->redPacketOpenEventNum) {
-            DebugLog("红包领取累计达" + std::to_string(opened + 1) + "次 触发事件");
+        const int count = GameUtils::CountUp(opened);
+        SetRedPacketOpenCount(count);
+        if (count == redPacketConfig->redPacketOpenEventNum) {
+            DebugLog("红包领取累计达" + std::to_string(count) + "次 触发事件");
             SetRedPacketOpenCount(-1);
             if (redPacketListener) redPacketListener->onRedPacketOpenCount();
         }
@@ -254,7 +257,7 @@ void RedEnvelopeManager::CloseRedEnvelope() {
             SetActive(self->waitOpen, false);
             self->ChangeMaskState(false);
         });
-        const int count = RedPacketCloseCount() + 1;
+        const int count = VexaGames::Utils::GameUtils::CountUp(RedPacketCloseCount());
         SetRedPacketCloseCount(count);
         if (redPacketListener) redPacketListener->onCloseWaitOpen();
         if (redPacketConfig) {

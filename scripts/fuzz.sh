@@ -1,16 +1,28 @@
 #!/usr/bin/env bash
 # Runs the libFuzzer targets of tests/fuzz for a bounded time each (not part of CI).
 #   scripts/fuzz.sh [SECONDS] [TARGET...]     default: 60 s for every target
-# Targets: PlayScript Config StringTable Reply RichText Template Expression DevServerRequest.
+#   scripts/fuzz.sh --smoke [TARGET...]       builds every target, runs each for 5 s
+# A target is a tests/fuzz/<TARGET>Fuzz.cpp; with none named, every one runs.
 # Corpora grow in build/fuzz/corpus/TARGET, seeded from the assets and tests/fuzz/seeds;
 # inputs that crash, hang or leak land in build/fuzz/artifacts/TARGET. Extra libFuzzer flags
 # come from FUZZ_FLAGS (e.g. FUZZ_FLAGS="-jobs=4 -workers=4"). Exits 1 when a target failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds="${1:-60}"
-[ $# -gt 0 ] && shift
+seconds=60
+if [ "${1:-}" = "--smoke" ]; then
+  seconds=5
+  shift
+elif [[ "${1:-}" =~ ^[0-9]+$ ]]; then
+  seconds="$1"
+  shift
+fi
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(PlayScript Config StringTable Reply RichText Template Expression DevServerRequest)
+if [ ${#targets[@]} -eq 0 ]; then
+  for f in tests/fuzz/*Fuzz.cpp; do
+    name="$(basename "$f" Fuzz.cpp)"
+    targets+=("$name")
+  done
+fi
 
 bash scripts/install-deps.sh --fuzz
 cmake --preset fuzz >/dev/null
@@ -22,7 +34,8 @@ seeds() {
     Config) echo assets/Configs ;;
     StringTable) echo assets/Localization.csv assets/LocalLocalization.csv assets/Lang ;;
     Template) echo assets/Ball assets/Effect assets/UI assets/Desktop assets/Demo assets/UIRoot.json assets/UIAutoMask.json ;;
-    *) echo "tests/fuzz/seeds/$1" ;;
+    RewardAnswer) echo tests/fuzz/seeds/Reply ;;
+    *) [ -d "tests/fuzz/seeds/$1" ] && echo "tests/fuzz/seeds/$1" || true ;;
   esac
 }
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the game and the tests need, only when missing.
 # Safe to run again: it asks apt only for what dpkg does not already have.
-# --fuzz adds clang and its libFuzzer runtime for scripts/fuzz.sh (CI does not fuzz).
+# --test adds what the tests use beyond the build (see below) and clang with its sanitizer
+# runtimes, which build the asan preset; --fuzz adds clang and its libFuzzer runtime for
+# scripts/fuzz.sh (CI does not fuzz).
 set -euo pipefail
 
 packages=(
@@ -12,11 +14,12 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth curl
   libglib2.0-bin
 )
-# With --test also what the tests use beyond the build: a session bus and a notification
-# daemon for the desktop-notification test, GNU parallel for the economy runner's shards, a
-# headless browser and its driver for the studio console's test.
+# With --test also what the tests use beyond the build: clang and its sanitizer runtime for
+# the sanitizer preset, a session bus and a notification daemon for the desktop-notification
+# test, GNU parallel for the economy runner's shards, a headless browser and its driver for the
+# studio console's test.
 if [ "${1:-}" = "--test" ]; then
-  packages+=(dbus-daemon dunst parallel chromium chromium-driver python3-selenium)
+  packages+=(clang libclang-rt-dev dbus-daemon dunst parallel chromium chromium-driver python3-selenium)
 fi
 [ "${1:-}" = "--fuzz" ] && packages+=(clang libclang-rt-dev)
 

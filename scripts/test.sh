@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs, builds and runs every test (unit, scenario, end-to-end) on the check preset (the
-# code optimised lightly, without debug info or benchmarks, so CI builds fast), then runs every test program once more with each test twice in a shuffled order, so that nothing a
+# Installs, builds and runs every test (unit, scenario, end-to-end) on the check preset (GCC,
+# the code optimised lightly, without debug info or benchmarks, so CI builds fast), then runs
+# every test program once more with each test twice in a shuffled order, so that nothing a
 # test leaves behind changes another's outcome, and then the whole suite again under the
-# address, undefined-behaviour and float-to-integer sanitizers (asan preset). CI runs all of
-# it; --quick stops after the check preset.
+# address, undefined-behaviour and float-to-integer sanitizers (asan preset, built with clang).
+# So every change is compiled by both compilers. CI runs all of it; --quick stops after the
+# check preset.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --test

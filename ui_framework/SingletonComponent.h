@@ -86,10 +86,7 @@ class SingletonComponent : public rt::Component {
     inline static std::atomic<std::uint64_t> quittingRun{0};
 
   private:
-    static std::uint64_t RunSerial() {
-        rt::Engine* e = rt::Engine::Current();
-        return e ? e->serial() : 0;
-    }
+    static std::uint64_t RunSerial() { return rt::Engine::CurrentSerial(); }
 };
 
 }  // namespace vexa

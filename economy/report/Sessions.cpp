@@ -13,6 +13,12 @@ namespace {
 
 using rt::json::Json;
 
+// What a bot session can produce: --minutes is above 0 and at most a week, and every count is
+// a whole number of at least 0 that a double still holds exactly. A number outside its range
+// is refused, so the table and the chart only meet what a session can have played.
+constexpr double kMaxMinutes = 10080;
+constexpr double kMaxCount = 9007199254740992.0;  // 2^53
+
 // Failures carry their reason up as a string; the parse stops at the first one.
 struct Reader {
     const Json& object;
@@ -55,6 +61,28 @@ struct Reader {
         if (ok) into = v;
     }
 
+    // A finite number within [lo, hi], or above lo when `aboveLo`; `range` says so in the error.
+    bool InRange(const std::string& name, const Json& v, double lo, double hi, bool aboveLo,
+                 bool whole, const std::string& range) {
+        const double d = v.get<double>();
+        if ((aboveLo ? d > lo : d >= lo) && d <= hi && (!whole || std::trunc(d) == d)) return true;
+        return Fail(name + " is " + v.dump() + ", outside " + range);
+    }
+
+    void Count(const char* key, double& into) {
+        Number(key, into);
+        if (ok)
+            InRange(std::string("\"") + key + "\"", object.at(key), 0, kMaxCount, false, true,
+                    "the whole numbers from 0 to 2^53");
+    }
+
+    // Within the session: from 0 to its length.
+    void Minute(const char* key, double& into, double minutes) {
+        Number(key, into);
+        if (ok)
+            InRange(std::string("\"") + key + "\"", object.at(key), 0, minutes, false, false,
+                    "0 to the session's " + Json(minutes).dump() + " minutes");
+    }
     const Json* Member(const char* key, bool (Json::*is)() const noexcept, const char* what) {
         const Json* v = Find(key);
         if (v && !(v->*is)()) {
@@ -68,8 +96,11 @@ struct Reader {
         const Json* o = Member(key, &Json::is_object, "an object");
         if (!o) return;
         for (auto it = o->begin(); it != o->end(); ++it) {
-            if (!FiniteNumber(it.value()))
-                return (void)Fail(std::string("\"") + key + "\": \"" + it.key() + "\" is not a number");
+            const std::string name = std::string("\"") + key + "\": \"" + it.key() + "\"";
+            if (!FiniteNumber(it.value())) return (void)Fail(name + " is not a number");
+            if (!InRange(name, it.value(), 0, kMaxCount, false, true,
+                         "the whole numbers from 0 to 2^53"))
+                return;
             into.emplace_back(it.key(), it.value().get<double>());
         }
     }
@@ -91,28 +122,33 @@ bool ParseSession(const std::string& line, Session& s, std::string* error) {
         s.index = it->get<double>();
     Reader r{*parsed, error};
     r.Number("minutes", s.minutes);
-    r.Number("games", s.games);
-    r.Number("drops", s.drops);
-    r.Number("merges", s.merges);
-    r.Number("best_score", s.bestScore);
+    if (r.ok)
+        r.InRange("\"minutes\"", parsed->at("minutes"), 0, kMaxMinutes, true, false,
+                  "above 0 to " + Json(kMaxMinutes).dump());
+    r.Count("games", s.games);
+    r.Count("drops", s.drops);
+    r.Count("merges", s.merges);
+    r.Count("best_score", s.bestScore);
     r.Counts("ads", s.ads);
-    r.Number("packets_offered", s.packetsOffered);
-    r.Number("packets_opened", s.packetsOpened);
-    r.Number("money_cents", s.moneyCents);
-    r.Number("gold", s.gold);
-    r.Number("bubbles", s.bubbles);
+    r.Count("packets_offered", s.packetsOffered);
+    r.Count("packets_opened", s.packetsOpened);
+    r.Count("money_cents", s.moneyCents);
+    r.Count("gold", s.gold);
+    r.Count("bubbles", s.bubbles);
     r.Counts("withdrawals", s.withdrawals);
     if (const Json* levels = r.Member("reachable_min", &Json::is_object, "an object")) {
         for (auto it = levels->begin(); it != levels->end() && r.ok; ++it) {
+            const std::string name = "\"reachable_min\": \"" + it.key() + "\"";
             if (it.value().is_null())
                 s.reachableMin.emplace_back(it.key(), std::nullopt);
-            else if (Reader::FiniteNumber(it.value()))
+            else if (!Reader::FiniteNumber(it.value()))
+                r.Fail(name + " is neither a number nor null");
+            else if (r.InRange(name, it.value(), 0, s.minutes, false, false,
+                               "0 to the session's " + Json(s.minutes).dump() + " minutes"))
                 s.reachableMin.emplace_back(it.key(), it.value().get<double>());
-            else
-                r.Fail("\"reachable_min\": \"" + it.key() + "\" is neither a number nor null");
         }
     }
-    r.Number("errors", s.errors);
+    r.Count("errors", s.errors);
     if (const Json* samples = r.Member("timeline", &Json::is_array, "an array")) {
         for (const Json& sample : *samples) {
             if (!sample.is_object()) {
@@ -121,10 +157,10 @@ bool ParseSession(const std::string& line, Session& s, std::string* error) {
             }
             TimelineSample t;
             Reader sr{sample, error};
-            sr.Number("min", t.minute);
-            sr.Number("money_cents", t.moneyCents);
-            sr.Number("gold", t.gold);
-            sr.Number("ads", t.ads);
+            sr.Minute("min", t.minute, s.minutes);
+            sr.Count("money_cents", t.moneyCents);
+            sr.Count("gold", t.gold);
+            sr.Count("ads", t.ads);
             if (sample.find("ads_by_kind") != sample.end()) sr.Counts("ads_by_kind", t.adsByKind);
             sr.OptionalNumber("banner_minutes", t.bannerMinutes);
             sr.OptionalNumber("withdrawn_cents", t.withdrawnCents);

@@ -22,10 +22,12 @@ namespace {
 std::mutex stackMutex;
 std::vector<Engine*> stack;
 std::atomic<Engine*> current{nullptr};
+std::atomic<std::uint64_t> currentSerial{0};
 std::atomic<std::uint64_t> nextSerial{1};
 
 void Publish() {
     current = stack.empty() ? nullptr : stack.back();
+    currentSerial = stack.empty() ? 0 : stack.back()->serial();
 }
 
 void Push(Engine* e) {
@@ -98,6 +100,17 @@ Engine::~Engine() {
 
 Engine* Engine::Current() {
     return current.load(std::memory_order_acquire);
+}
+
+Engine* Engine::CurrentOnThisThread() {
+    // Under the lock an engine on the stack is alive, so its thread can be read.
+    std::lock_guard lock(stackMutex);
+    if (stack.empty() || stack.back()->thread_ != std::this_thread::get_id()) return nullptr;
+    return stack.back();
+}
+
+std::uint64_t Engine::CurrentSerial() {
+    return currentSerial.load(std::memory_order_acquire);
 }
 
 void Engine::Adopt(std::unique_ptr<EngineSystem> system) {

@@ -53,6 +53,11 @@ class Engine {
 
     /// The engine whose frame is running, else the newest engine alive; null when none is.
     static Engine* Current();
+    /// Current() when the calling thread made it, else null. Safe from any thread: another
+    /// thread's engine may go at any moment, so it is never handed out here.
+    static Engine* CurrentOnThisThread();
+    /// The serial of Current(), 0 when none is; safe from any thread.
+    static std::uint64_t CurrentSerial();
 
     Scene& scene() { return scene_; }
     RoutineScheduler& routines() { return *routines_; }

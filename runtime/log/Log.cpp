@@ -1,16 +1,30 @@
 #include "runtime/log/Log.h"
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace rt {
 namespace {
 
+// A listener with the number of its calls under way, so that removing it can wait for them.
+struct Entry {
+    int id = 0;
+    Log::Listener call;
+    // Both under LogState::mutex.
+    int running = 0;
+    bool removed = false;
+};
+
 struct LogState {
     std::mutex mutex;
-    std::vector<std::pair<int, Log::Listener>> listeners;
+    std::condition_variable callEnded;
+    std::vector<std::shared_ptr<Entry>> listeners;
     int nextId = 1;
     std::atomic<bool> output{true};
     std::atomic<int> errors{0};
@@ -35,7 +49,8 @@ const char* Prefix(LogType type) {
     return "";
 }
 
-thread_local bool inListener = false;
+// The listener this thread is calling, if any.
+thread_local const Entry* inListener = nullptr;
 
 }  // namespace
 
@@ -63,36 +78,60 @@ void Log::Write(LogType type, std::string_view message, std::string_view stackTr
     }
     // A listener that logs would recurse forever; its own lines reach only standard error.
     if (inListener) return;
-    std::vector<Listener> copy;
+    std::vector<std::shared_ptr<Entry>> copy;
     {
         std::lock_guard lock(s.mutex);
-        copy.reserve(s.listeners.size());
-        for (auto& [id, l] : s.listeners) copy.push_back(l);
+        copy = s.listeners;
     }
     if (copy.empty()) return;
-    inListener = true;
     std::string msg(message), trace(stackTrace);
-    for (auto& l : copy) {
+    for (auto& e : copy) {
+        {
+            // Counted under the lock that a removal takes, so a removal either comes first
+            // and the call is skipped, or waits for the call to end.
+            std::lock_guard lock(s.mutex);
+            if (e->removed) continue;
+            ++e->running;
+        }
+        inListener = e.get();
         try {
-            l(msg, trace, type);
+            e->call(msg, trace, type);
         } catch (...) {
             std::fprintf(stderr, "[error] a log listener failed\n");
         }
+        inListener = nullptr;
+        bool removed;
+        {
+            std::lock_guard lock(s.mutex);
+            --e->running;
+            removed = e->removed;
+        }
+        if (removed) s.callEnded.notify_all();
     }
-    inListener = false;
 }
 
 int Log::AddListener(Listener listener) {
     LogState& s = State();
+    auto entry = std::make_shared<Entry>();
+    entry->call = std::move(listener);
     std::lock_guard lock(s.mutex);
-    s.listeners.emplace_back(s.nextId, std::move(listener));
-    return s.nextId++;
+    entry->id = s.nextId++;
+    s.listeners.push_back(entry);
+    return entry->id;
 }
 
 void Log::RemoveListener(int id) {
     LogState& s = State();
-    std::lock_guard lock(s.mutex);
-    std::erase_if(s.listeners, [id](auto& p) { return p.first == id; });
+    std::unique_lock lock(s.mutex);
+    auto it = std::find_if(s.listeners.begin(), s.listeners.end(),
+                           [id](const auto& e) { return e->id == id; });
+    if (it == s.listeners.end()) return;
+    std::shared_ptr<Entry> entry = *it;
+    s.listeners.erase(it);
+    entry->removed = true;
+    // A listener that removes itself cannot wait for its own call.
+    const int own = inListener == entry.get() ? 1 : 0;
+    s.callEnded.wait(lock, [&] { return entry->running == own; });
 }
 
 void Log::SetOutputEnabled(bool enabled) {

@@ -24,6 +24,8 @@ class Log {
 
     /// Returns an id for RemoveListener. Listeners run on the thread that logs.
     static int AddListener(Listener listener);
+    /// Returns once no call of the listener is running on another thread, so whatever it
+    /// reads may go right after; no call starts after it. A listener may remove itself.
     static void RemoveListener(int id);
 
     /// Turns printing on or off; listeners are notified either way.

@@ -5,7 +5,7 @@
 namespace rt {
 
 Http& Http::Instance() {
-    if (Engine* e = Engine::Current(); e && e->OnOwnThread())
+    if (Engine* e = Engine::CurrentOnThisThread())
         if (HttpSystem* system = e->http()) return system->client();
     return Shared();
 }

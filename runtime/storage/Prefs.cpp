@@ -3,14 +3,14 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <cstdlib>
-#include <deque>
 #include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <shared_mutex>
 #include <system_error>
 #include <thread>
@@ -22,62 +22,61 @@ namespace rt {
 
 namespace {
 
-struct Op;
+// SQLite's own checkpoint runs inside a commit and syncs the disk. Ours folds the log into the
+// file on a thread of its own once the log holds kCheckpointPages (about 4 MB), at a quiet
+// moment: kQuiet without a commit, as a commit during a checkpoint can wait on its locks. A log
+// that never meets a quiet moment is folded at four times that size all the same.
+constexpr int kCheckpointPages = 1000;
+constexpr auto kQuiet = std::chrono::seconds(1);
 
-// Every store's writes go through one writer thread, in the order they were made: a commit
-// syncs the file, which takes milliseconds, and must not hold up the frame that changed a
-// setting. Each batch of writes that queued up meanwhile is one transaction, one sync.
-class Writer {
-  public:
-    static Writer& Get() {
-        static auto* writer = new Writer;  // leaked: stores write until exit
-        return *writer;
-    }
-    void Push(Op op);
-    /// Returns once every write queued so far is committed (or has failed).
-    void Drain();
-
-  private:
-    Writer() {
-        std::thread([this] { Run(); }).detach();
-        // What is still queued at a normal exit reaches the file before the process ends.
-        std::atexit([] { Get().Drain(); });
-    }
-    void Run();
-
-    std::mutex mutex_;
-    std::condition_variable wake_, drained_;
-    std::deque<Op> queue_;
-    std::uint64_t queued_ = 0, done_ = 0;
-};
+const char* KindName(std::size_t index) {
+    static const char* const names[] = {"an integer", "a float", "a string"};
+    return index < 3 ? names[index] : "a value";
+}
 
 }  // namespace
 
-// One connection, used by the writer thread (and by Open before any write), plus a copy of
-// every value for reads. SQLite lets one writer in at a time anyway, so a connection per
-// thread would buy no write concurrency. The copy changes and the write is queued under one
-// lock, so the file takes the writes in the order the copy did.
+// One connection, used under a lock by whichever thread writes, plus a copy of every value for
+// reads. In write-ahead-log mode with synchronous=NORMAL a commit appends to the log and does
+// not sync, so a write is in the file (safe from a crash of the program) when its call returns
+// without waiting for the disk. The copy changes and the file is written under one lock, so the
+// file takes the writes in the order the copy did.
 struct Prefs::Impl {
     using Value = std::variant<std::int64_t, float, std::string>;
 
     std::filesystem::path file;
-    std::mutex orderMutex;  // a change of the copy and its queued write, together
-    std::mutex writeMutex;  // the connection
+    std::mutex writeMutex;  // a change of the copy and its write to the file, together
     sqlite3* db = nullptr;
-    // Whether db is open, read without waiting for a batch being synced.
     std::atomic<bool> open{false};
     sqlite3_stmt* upsert = nullptr;
     sqlite3_stmt* remove = nullptr;
     sqlite3_stmt* removeAll = nullptr;
-    sqlite3_stmt* begin = nullptr;
-    sqlite3_stmt* commit = nullptr;
-    sqlite3_stmt* rollback = nullptr;
 
     mutable std::shared_mutex cacheMutex;
     std::map<std::string, Value, std::less<>> cache;
 
+    // Keys already reported as damaged, so a value read every frame is logged once.
+    mutable std::mutex damagedMutex;
+    mutable std::set<std::string, std::less<>> damaged;
+
+    // The checkpointer: its own connection, woken by the commit that grew the log enough.
+    std::mutex checkpointMutex;
+    std::condition_variable checkpointWake;
+    // Under checkpointMutex: pages in the log at the last commit, commits so far, the end.
+    int logPages = 0;
+    std::uint64_t commits = 0;
+    bool stopping = false;
+    std::thread checkpointer;
+
     ~Impl() {
-        if (!file.empty()) Writer::Get().Drain();  // its queued writes name this store
+        if (checkpointer.joinable()) {
+            {
+                std::lock_guard lock(checkpointMutex);
+                stopping = true;
+            }
+            checkpointWake.notify_one();
+            checkpointer.join();
+        }
         Close();
     }
 
@@ -85,10 +84,7 @@ struct Prefs::Impl {
         sqlite3_finalize(upsert);
         sqlite3_finalize(remove);
         sqlite3_finalize(removeAll);
-        sqlite3_finalize(begin);
-        sqlite3_finalize(commit);
-        sqlite3_finalize(rollback);
-        upsert = remove = removeAll = begin = commit = rollback = nullptr;
+        upsert = remove = removeAll = nullptr;
         if (db) sqlite3_close(db);
         db = nullptr;
         open = false;
@@ -113,8 +109,7 @@ struct Prefs::Impl {
                                  nullptr);
         if (rc != SQLITE_OK) return Fail(error);
         sqlite3_busy_timeout(db, 2000);
-        // FULL syncs the log at every commit: a write survives a power cut, not only a kill.
-        if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=FULL") ||
+        if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=NORMAL") ||
             !Exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT "
                   "ROWID") ||
             !Load() ||
@@ -122,10 +117,24 @@ struct Prefs::Impl {
                      "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
                      &upsert) ||
             !Prepare("DELETE FROM prefs WHERE key = ?1", &remove) ||
-            !Prepare("DELETE FROM prefs", &removeAll) || !Prepare("BEGIN IMMEDIATE", &begin) ||
-            !Prepare("COMMIT", &commit) || !Prepare("ROLLBACK", &rollback))
+            !Prepare("DELETE FROM prefs", &removeAll))
             return Fail(error);
+        // Replaces SQLite's checkpoint inside the commit with a wake-up of the checkpointer.
+        sqlite3_wal_hook(db, &Impl::OnCommit, this);
         open = true;
+        // Its connection is opened here, so the thread never meets a file that went meanwhile.
+        sqlite3* own = nullptr;
+        // A connection learns that the file keeps a log when it first reads it.
+        if (sqlite3_open_v2(file.c_str(), &own, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) == SQLITE_OK &&
+            sqlite3_exec(own, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(own, 2000);
+            checkpointer = std::thread([this, own] { Checkpoints(own); });
+        } else {
+            Log::Warning("settings store: no checkpoint connection for " + file.string() +
+                         "; the log grows until the next start");
+            sqlite3_close(own);
+        }
         return true;
     }
 
@@ -133,6 +142,41 @@ struct Prefs::Impl {
         error = DbError();
         Close();
         return false;
+    }
+
+    static int OnCommit(void* self, sqlite3*, const char*, int pages) {
+        auto* impl = static_cast<Impl*>(self);
+        bool due;
+        {
+            std::lock_guard lock(impl->checkpointMutex);
+            due = impl->logPages < kCheckpointPages && pages >= kCheckpointPages;
+            impl->logPages = pages;
+            ++impl->commits;
+        }
+        if (due) impl->checkpointWake.notify_one();
+        return SQLITE_OK;
+    }
+
+    // A passive checkpoint never takes the writer's lock; the first commit after a complete one
+    // starts the log from its beginning again.
+    void Checkpoints(sqlite3* own) {
+        std::unique_lock lock(checkpointMutex);
+        std::uint64_t folded = 0;  // commits when the last checkpoint ran
+        for (;;) {
+            checkpointWake.wait(lock, [&] {
+                return stopping || (logPages >= kCheckpointPages && commits != folded);
+            });
+            if (stopping) break;
+            const std::uint64_t seen = commits;
+            if (checkpointWake.wait_for(lock, kQuiet, [this] { return stopping; })) break;
+            if (commits != seen && logPages < 4 * kCheckpointPages) continue;  // not quiet yet
+            folded = commits;
+            lock.unlock();
+            sqlite3_wal_checkpoint_v2(own, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            lock.lock();
+        }
+        lock.unlock();
+        sqlite3_close(own);
     }
 
     // The column has no declared type, so SQLite keeps each value's own kind; that kind is the
@@ -152,9 +196,15 @@ struct Prefs::Impl {
                 case SQLITE_INTEGER:
                     cache[key] = std::int64_t{sqlite3_column_int64(stmt, 1)};
                     break;
-                case SQLITE_FLOAT:
-                    cache[key] = static_cast<float>(sqlite3_column_double(stmt, 1));
+                case SQLITE_FLOAT: {
+                    // A double beyond the float range would not convert: it reads as infinite,
+                    // which GetFloat refuses.
+                    const double d = sqlite3_column_double(stmt, 1);
+                    cache[key] = std::fabs(d) <= std::numeric_limits<float>::max()
+                                     ? static_cast<float>(d)
+                                     : std::numeric_limits<float>::infinity();
                     break;
+                }
                 case SQLITE_NULL:
                     cache[key] = std::numeric_limits<float>::quiet_NaN();
                     break;
@@ -180,156 +230,91 @@ struct Prefs::Impl {
 
     // A store that cannot write stops trying: one error line, then memory for the rest of the
     // run, rather than an error per write.
-    void WriteFailed(std::string_view what) {
-        Log::Error("settings store: " + std::string(what) + " failed in " + file.string() + " (" +
-                   DbError() + "); settings are kept in memory from now on");
+    void WriteFailed(const std::string& what) {
+        Log::Error("settings store: " + what + " failed in " + file.string() + " (" + DbError() +
+                   "); settings are kept in memory from now on");
         Close();
     }
 
-    bool IsOpen();
-    void Put(std::string_view key, Value value);
-    void Erase(std::string_view key);
-    void EraseAll();
+    void Put(std::string_view key, Value value) {
+        std::lock_guard order(writeMutex);
+        {
+            std::unique_lock cacheLock(cacheMutex);
+            auto it = cache.find(key);
+            if (it != cache.end())
+                it->second = value;
+            else
+                cache.emplace(std::string(key), value);
+        }
+        Forgive(key);
+        if (!open) return;
+        BindKey(upsert, key);
+        if (auto* i = std::get_if<std::int64_t>(&value))
+            sqlite3_bind_int64(upsert, 2, *i);
+        else if (auto* f = std::get_if<float>(&value))
+            sqlite3_bind_double(upsert, 2, static_cast<double>(*f));
+        else {
+            auto& v = std::get<std::string>(value);
+            sqlite3_bind_text(upsert, 2, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        }
+        if (!Step(upsert)) WriteFailed("writing \"" + std::string(key) + "\"");
+    }
 
-    // Writer thread: one batch in one transaction. Returns false once the store failed.
-    void WriteBatch(const std::vector<const Op*>& ops);
-    bool Apply(const Op& op);
+    void Erase(std::string_view key) {
+        std::lock_guard order(writeMutex);
+        {
+            std::unique_lock cacheLock(cacheMutex);
+            if (auto it = cache.find(key); it != cache.end()) cache.erase(it);
+        }
+        Forgive(key);
+        if (!open) return;
+        BindKey(remove, key);
+        if (!Step(remove)) WriteFailed("deleting \"" + std::string(key) + "\"");
+    }
 
+    void EraseAll() {
+        std::lock_guard order(writeMutex);
+        {
+            std::unique_lock cacheLock(cacheMutex);
+            cache.clear();
+        }
+        {
+            std::lock_guard lock(damagedMutex);
+            damaged.clear();
+        }
+        if (open && !Step(removeAll)) WriteFailed("deleting all keys");
+    }
+
+    // A key written again may be damaged again, and is reported again.
+    void Forgive(std::string_view key) {
+        std::lock_guard lock(damagedMutex);
+        if (auto it = damaged.find(key); it != damaged.end()) damaged.erase(it);
+    }
+
+    void ReportDamaged(std::string_view key, const std::string& why) const {
+        {
+            std::lock_guard lock(damagedMutex);
+            if (!damaged.emplace(key).second) return;
+        }
+        Log::Warning("settings store: \"" + std::string(key) + "\" " + why +
+                     "; the default is used");
+    }
+
+    /// The value of `key` when it holds a T; nothing when absent or (reported) of another kind.
     template <class T>
-    std::optional<T> Get(std::string_view key) const {
-        std::shared_lock lock(cacheMutex);
-        auto it = cache.find(key);
-        if (it == cache.end()) return std::nullopt;
-        if (auto* v = std::get_if<T>(&it->second)) return *v;
+    std::optional<T> Get(std::string_view key, const char* wanted) const {
+        std::optional<std::size_t> otherKind;
+        {
+            std::shared_lock lock(cacheMutex);
+            auto it = cache.find(key);
+            if (it == cache.end()) return std::nullopt;
+            if (auto* v = std::get_if<T>(&it->second)) return *v;
+            otherKind = it->second.index();
+        }
+        ReportDamaged(key, std::string("holds ") + KindName(*otherKind) + ", not " + wanted);
         return std::nullopt;
     }
 };
-
-namespace {
-
-enum class OpKind : std::uint8_t { Put, Erase, EraseAll };
-struct Op {
-    Prefs::Impl* store;
-    OpKind kind;
-    std::string key;
-    Prefs::Impl::Value value;
-};
-
-void Writer::Push(Op op) {
-    {
-        std::lock_guard lock(mutex_);
-        queue_.push_back(std::move(op));
-        ++queued_;
-    }
-    wake_.notify_one();
-}
-
-void Writer::Drain() {
-    std::unique_lock lock(mutex_);
-    const std::uint64_t target = queued_;
-    drained_.wait(lock, [&] { return done_ >= target; });
-}
-
-void Writer::Run() {
-    for (;;) {
-        std::deque<Op> batch;
-        {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [&] { return !queue_.empty(); });
-            batch.swap(queue_);
-        }
-        // Runs of the same store's writes share a transaction.
-        for (std::size_t i = 0; i < batch.size();) {
-            std::vector<const Op*> run;
-            Prefs::Impl* store = batch[i].store;
-            for (; i < batch.size() && batch[i].store == store; ++i) run.push_back(&batch[i]);
-            store->WriteBatch(run);
-        }
-        {
-            std::lock_guard lock(mutex_);
-            done_ += batch.size();
-        }
-        drained_.notify_all();
-    }
-}
-
-}  // namespace
-
-void Prefs::Impl::Put(std::string_view key, Value value) {
-    std::lock_guard order(orderMutex);
-    {
-        std::unique_lock cacheLock(cacheMutex);
-        auto it = cache.find(key);
-        if (it != cache.end())
-            it->second = value;
-        else
-            cache.emplace(std::string(key), value);
-    }
-    if (IsOpen()) Writer::Get().Push({this, OpKind::Put, std::string(key), std::move(value)});
-}
-
-void Prefs::Impl::Erase(std::string_view key) {
-    std::lock_guard order(orderMutex);
-    {
-        std::unique_lock cacheLock(cacheMutex);
-        if (auto it = cache.find(key); it != cache.end()) cache.erase(it);
-    }
-    if (IsOpen()) Writer::Get().Push({this, OpKind::Erase, std::string(key), {}});
-}
-
-void Prefs::Impl::EraseAll() {
-    std::lock_guard order(orderMutex);
-    {
-        std::unique_lock cacheLock(cacheMutex);
-        cache.clear();
-    }
-    if (IsOpen()) Writer::Get().Push({this, OpKind::EraseAll, {}, {}});
-}
-
-bool Prefs::Impl::IsOpen() {
-    return open;
-}
-
-bool Prefs::Impl::Apply(const Op& op) {
-    switch (op.kind) {
-        case OpKind::Put:
-            BindKey(upsert, op.key);
-            if (auto* i = std::get_if<std::int64_t>(&op.value))
-                sqlite3_bind_int64(upsert, 2, *i);
-            else if (auto* f = std::get_if<float>(&op.value))
-                sqlite3_bind_double(upsert, 2, static_cast<double>(*f));
-            else {
-                auto& v = std::get<std::string>(op.value);
-                sqlite3_bind_text(upsert, 2, v.data(), static_cast<int>(v.size()),
-                                  SQLITE_TRANSIENT);
-            }
-            if (Step(upsert)) return true;
-            WriteFailed("writing \"" + op.key + "\"");
-            return false;
-        case OpKind::Erase:
-            BindKey(remove, op.key);
-            if (Step(remove)) return true;
-            WriteFailed("deleting \"" + op.key + "\"");
-            return false;
-        case OpKind::EraseAll:
-            if (Step(removeAll)) return true;
-            WriteFailed("deleting all keys");
-            return false;
-    }
-    return false;
-}
-
-void Prefs::Impl::WriteBatch(const std::vector<const Op*>& ops) {
-    std::lock_guard lock(writeMutex);
-    if (!db) return;
-    const bool inTransaction = ops.size() > 1 && Step(begin);
-    for (const Op* op : ops)
-        if (!Apply(*op)) return;  // the store is closed now: memory only from here on
-    if (inTransaction && !Step(commit)) {
-        Step(rollback);
-        WriteFailed("committing");
-    }
-}
 
 Prefs::Prefs() : impl_(std::make_unique<Impl>()) {}
 Prefs::Prefs(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -338,7 +323,6 @@ Prefs::Prefs(Prefs&&) noexcept = default;
 Prefs& Prefs::operator=(Prefs&&) noexcept = default;
 
 Prefs Prefs::Open(const std::filesystem::path& file) {
-    Writer::Get().Drain();  // another store of this file may still be writing to it
     auto impl = std::make_unique<Impl>();
     impl->file = file;
     std::string error;
@@ -382,9 +366,12 @@ Prefs& Prefs::Instance() {
 }
 
 int Prefs::GetInt(std::string_view key, int def) const {
-    auto v = impl_->Get<std::int64_t>(key);
-    if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
+    auto v = impl_->Get<std::int64_t>(key, "an integer");
+    if (!v) return def;
+    if (*v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max()) {
+        impl_->ReportDamaged(key, "holds " + std::to_string(*v) + ", beyond a 32-bit integer");
         return def;
+    }
     return static_cast<int>(*v);
 }
 
@@ -393,7 +380,7 @@ void Prefs::SetInt(std::string_view key, int value) {
 }
 
 std::int64_t Prefs::GetLong(std::string_view key, std::int64_t def) const {
-    return impl_->Get<std::int64_t>(key).value_or(def);
+    return impl_->Get<std::int64_t>(key, "an integer").value_or(def);
 }
 
 void Prefs::SetLong(std::string_view key, std::int64_t value) {
@@ -401,7 +388,13 @@ void Prefs::SetLong(std::string_view key, std::int64_t value) {
 }
 
 float Prefs::GetFloat(std::string_view key, float def) const {
-    return impl_->Get<float>(key).value_or(def);
+    auto v = impl_->Get<float>(key, "a float");
+    if (!v) return def;
+    if (!std::isfinite(*v)) {
+        impl_->ReportDamaged(key, "holds a float that is not a finite number");
+        return def;
+    }
+    return *v;
 }
 
 void Prefs::SetFloat(std::string_view key, float value) {
@@ -409,7 +402,7 @@ void Prefs::SetFloat(std::string_view key, float value) {
 }
 
 std::string Prefs::GetString(std::string_view key, std::string_view def) const {
-    if (auto v = impl_->Get<std::string>(key)) return std::move(*v);
+    if (auto v = impl_->Get<std::string>(key, "a string")) return std::move(*v);
     return std::string(def);
 }
 
@@ -429,12 +422,8 @@ void Prefs::DeleteAll() {
     impl_->EraseAll();
 }
 
-void Prefs::Flush() const {
-    if (!impl_->file.empty()) Writer::Get().Drain();
-}
-
 bool Prefs::IsPersistent() const {
-    return impl_->IsOpen();
+    return impl_->open;
 }
 
 const std::filesystem::path& Prefs::File() const {

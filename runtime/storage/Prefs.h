@@ -10,14 +10,16 @@ namespace rt {
 
 /// The key-value settings store: integers, floats and strings by key, kept in a SQLite file.
 ///
-/// - Every Set/Delete is committed and synced by a writer thread, in the order the calls were
-///   made, moments after it returns, so no caller (a frame) waits for the disk. Flush waits
-///   for it; so do Open, destroying a store, and a normal exit.
-/// - Safe from any thread. Reads are served from an in-memory copy and never wait for a write
-///   that is being synced.
+/// - Every Set/Delete is committed to the file before it returns, in the order the calls were
+///   made, so a crash or kill of the program right after loses nothing it was told. The file
+///   keeps a write-ahead log that is not synced at each commit: a commit costs a write to the
+///   log, not a wait for the disk (only a power loss can take the last commits back). The log
+///   is folded into the file by a thread of the store's own, outside the callers' time.
+/// - Safe from any thread. Reads are served from an in-memory copy.
 /// - Each key holds one value of one kind: integer (SetInt and SetLong share it), float or
 ///   string. Setting a key with another kind replaces the value. Reading it as another kind
-///   returns the default, as does GetInt of a stored integer outside the 32-bit range.
+///   returns the default, as does GetInt of a stored integer outside the 32-bit range and
+///   GetFloat of a stored value that is not finite.
 /// - When the file cannot be opened or written, the error is logged and the store keeps
 ///   working in memory for the rest of the run.
 /// - One Prefs per file: two instances on one file would not see each other's writes.
@@ -51,15 +53,15 @@ class Prefs {
     void DeleteKey(std::string_view key);
     void DeleteAll();
 
-    /// Returns once every write made so far is in the file (or has failed and been logged).
-    void Flush() const;
+    /// Every write is in the file when its call returns; kept for callers that say so.
+    void Flush() const {}
 
     /// False when the store works in memory only (never opened, or the file failed).
     bool IsPersistent() const;
     /// The file given to Open/Init; empty for an in-memory store.
     const std::filesystem::path& File() const;
 
-    struct Impl;  // public only so that the writer thread can name it
+    struct Impl;
 
   private:
     explicit Prefs(std::unique_ptr<Impl> impl);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 
 #include "ads/RewardAdCloseHandler.h"
 #include "config/AppConfig.h"
@@ -57,6 +58,14 @@ TEST_F(RewardAdCloseHandlerTest, TheFifthCountedRewardOfAllRunsRegistersOnce) {
     EXPECT_EQ(Tracked("trackingRegister"), 1);
     EXPECT_EQ(Stored("OpenRewardAdTimes"), 6);
     EXPECT_EQ(Tracked("trackingIOManualInit"), 0) << "the build does not ask for it";
+}
+
+TEST_F(RewardAdCloseHandlerTest, TheCountStoredAtTheLargestIntStaysThere) {
+    rt::Prefs::Instance().SetInt("OpenRewardAdTimes", std::numeric_limits<int>::max());
+    Handler().Init(settings);
+    Handler().CloseHandler();
+    EXPECT_EQ(Stored("OpenRewardAdTimes"), std::numeric_limits<int>::max());
+    EXPECT_EQ(Handler().OpenRewardAdTimes, std::numeric_limits<int>::max());
 }
 
 TEST_F(RewardAdCloseHandlerTest, WithoutAConfigurationNothingIsCounted) {

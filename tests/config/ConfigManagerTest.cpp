@@ -267,21 +267,22 @@ TEST_F(ConfigManagerTest, AnswersWithoutADocumentCountAsFailures) {
     }
 }
 
-TEST_F(ConfigManagerTest, AnUnparsableDocumentRaisesTheFailureAndStopsLoading) {
+// A 200 answer that is no document is a failed download: the built-in copy starts the app, the
+// download is retried every second, and the server copy is taken once one arrives.
+TEST_F(ConfigManagerTest, AGarbledAnswerIsAFailedDownload) {
+    const std::string good = Document({{"UserA", 50}, {"UserB", 50}}, 7);
     struct Case {
         const char* name;
         Answer answer;
-        bool peerUp;
-        std::string builtIn;  // "" keeps the app's own
         std::string served;
     };
     const std::vector<Case> cases = {
-        {"garbage from the server", Answer::Garbage, true, "", ""},
-        {"garbage built in", Answer::Document, false, "{\"configs\": [", ""},
-        {"no configuration", Answer::Document, true, "", R"({"configs": []})"},
-        {"wrong kind of value", Answer::Document, true, "",
-         R"({"configs": [{"labelRatio": "x"}]})"},
-        {"not an object", Answer::Document, true, "", "[1, 2]"},
+        {"no JSON", Answer::Garbage, ""},
+        {"cut short", Answer::Document, good.substr(0, good.size() / 2)},
+        {"a tip", Answer::Document, "TIPS:服务器繁忙，请稍后再试"},
+        {"no configuration", Answer::Document, R"({"configs": []})"},
+        {"wrong kind of value", Answer::Document, R"({"configs": [{"labelRatio": "x"}]})"},
+        {"not an object", Answer::Document, "[1, 2]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -290,29 +291,42 @@ TEST_F(ConfigManagerTest, AnUnparsableDocumentRaisesTheFailureAndStopsLoading) {
             std::lock_guard lock(logMutex);
             logs.clear();
         }
+        GameConfigHelper::Reset();
         loader = std::make_unique<Loader>();
         peer.SetAnswer(c.answer);
-        if (!c.served.empty()) peer.SetDocument(c.served);
-        if (c.peerUp)
-            peer.Up();
-        else
-            peer.Down();
-        if (!c.builtIn.empty())
-            BuiltIn(c.builtIn);
-        else
-            rt::Assets::SetRoot(originalRoot);
-        const int requestsBefore = peer.Requests();
+        peer.SetDocument(c.served);
         Start();
-        ASSERT_TRUE(RunUntil([&] { return !EventsOf("failed").empty(); }));
-        RunSeconds(12);
-        EXPECT_EQ(EventNames(), std::vector<std::string>{"failed"});
-        EXPECT_EQ(peer.Requests() - requestsBefore, c.peerUp ? 1 : 0) << "no retry";
-        EXPECT_TRUE(LogTimes("Config Loaded!").empty()) << "no later step runs";
-        EXPECT_TRUE(LogTimes("Load Config. ReadLocal=False").empty());
-        EXPECT_EQ(loader->GetConfig().noAdTipsNum, 15);
-        EXPECT_FALSE(loader->GetConfigShared());
-        EXPECT_FALSE(GameConfigHelper::IsRemoteConfigLoaded());
+        ASSERT_TRUE(RunUntil([&] { return !EventsOf("loaded").empty(); }));
+        RunSeconds(3);
+        EXPECT_EQ(EventNames(), std::vector<std::string>{"loaded"});
+        EXPECT_EQ(loader->GetConfig().noAdTipsNum, 15) << "the built-in copy";
+        EXPECT_TRUE(Logged("use local gameconfig!", rt::LogType::Log));
+        EXPECT_FALSE(loader->IsRemoteLoaded());
+        EXPECT_GE(LogTimes("Load Config. ReadLocal=False").size(), 2u) << "retried";
+
+        peer.SetAnswer(Answer::Document);
+        peer.SetDocument(good);
+        ASSERT_TRUE(RunUntil([&] { return !EventsOf("remote").empty(); }));
+        EXPECT_EQ(loader->GetConfig().noAdTipsNum, 7);
+        EXPECT_TRUE(GameConfigHelper::IsRemoteConfigLoaded());
     }
+}
+
+// A damaged built-in copy counts as none: the failure is raised on each attempt of the first
+// phase, and the server copy is still taken when it comes.
+TEST_F(ConfigManagerTest, ADamagedBuiltInCopyCountsAsMissing) {
+    BuiltIn("{\"configs\": [");
+    peer.Down();
+    Start();
+    RunSeconds(11);
+    EXPECT_EQ(EventsOf("failed").size(), 3u) << "at 0, ~5 and ~10 s";
+    EXPECT_TRUE(EventsOf("loaded").empty());
+    EXPECT_FALSE(loader->GetConfigShared());
+
+    peer.Up();
+    ASSERT_TRUE(RunUntil([&] { return !EventsOf("remote").empty(); }));
+    EXPECT_EQ(EventsOf("loaded").size(), 1u);
+    EXPECT_EQ(loader->GetConfig().noAdTipsNum, 7);
 }
 
 TEST_F(ConfigManagerTest, WithoutBuiltInCopyOrNetworkTheFailureRepeatsEveryFiveSeconds) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -171,11 +172,76 @@ TEST_F(DesktopNotificationsTest, WithoutAReachableServiceTheDesktopModeFallsBack
     EXPECT_EQ(warnings, 1) << "said once";
 }
 
-TEST_F(DesktopNotificationsTest, DamagedStoredScheduleStartsEmpty) {
-    rt::Prefs::Instance().SetString(DesktopNotifications::kScheduleKey, "{not json");
-    DesktopNotifications n(Journaled());
-    EXPECT_TRUE(n.Schedule().empty());
-    EXPECT_GT(n.SendNotification(At(kNow, "x"), "cash"), 0);
+// Whatever another version or a damaged disk left under the key, the game starts: each damaged
+// value is logged and replaced by its default, and ids of new notifications never repeat.
+TEST_F(DesktopNotificationsTest, DamagedStoredValuesAreLoggedAndReplacedByTheirDefaults) {
+    using Check = std::function<void(const DesktopNotifications&)>;
+    const struct {
+        const char* name;
+        std::string stored;
+        std::vector<int> ids;  // of the schedule read back
+        int nextId;            // of the next notification sent
+        Check check;
+        bool damaged = true;  // logged
+    } cases[] = {
+        {"not JSON", "{not json", {}, 1, {}},
+        {"a text id counter", R"({"nextId":"x"})", {}, 1, {}},
+        {"a text id", R"({"items":[{"id":"7","channel":"cash"}]})", {}, 1, {}},
+        {"an id beyond int", R"({"items":[{"id":1e300}]})", {}, 1, {}},
+        {"no list", R"({"nextId":4,"items":{"id":1},"channels":[1]})", {}, 4, {}},
+        {"the largest id",
+         R"({"nextId":2147483647,"items":[{"id":2147483647},{"id":1}]})",
+         {2147483647, 1},
+         2,
+         {},
+         false},
+        {"an id counter behind its ids", R"({"nextId":1,"items":[{"id":9}]})", {9}, 10, {}, false},
+        {"damaged fields",
+         R"({"items":[{"id":3,"channel":5,"text":["t"],"fireTime":-5,"repeatInterval":1e300,)"
+         R"("shown":"yes","userCanDismiss":0,"serviceId":-1}]})",
+         {3},
+         4,
+         [](const DesktopNotifications& n) {
+             const auto s = n.Schedule().at(0);
+             EXPECT_EQ(s.channel, "");
+             EXPECT_EQ(s.text, "");
+             EXPECT_EQ(s.fireTimeMillis, 0);
+             EXPECT_EQ(s.repeatIntervalMillis, 0);
+             EXPECT_FALSE(s.shown);
+             EXPECT_TRUE(s.userCanDismiss);
+             EXPECT_EQ(s.serviceId, 0u);
+         }},
+        {"damaged channels",
+         R"({"channels":{"daily":{"title":1,"importance":"high"},"cash":{"importance":7},"x":3}})",
+         {},
+         1,
+         [](const DesktopNotifications& n) {
+             const auto channels = n.Channels();
+             ASSERT_EQ(channels.size(), 2u);
+             EXPECT_EQ(channels.at("daily").title, "");
+             EXPECT_EQ(channels.at("daily").importance, sdk::NotificationImportance::Default);
+             EXPECT_EQ(channels.at("cash").importance, sdk::NotificationImportance::Default);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rt::Prefs::Instance().SetString(DesktopNotifications::kScheduleKey, c.stored);
+        int warnings = 0;
+        const int listener =
+            rt::Log::AddListener([&](const std::string&, const std::string&, rt::LogType t) {
+                warnings += t == rt::LogType::Warning;
+            });
+        DesktopNotifications n(Journaled());
+        rt::Log::RemoveListener(listener);
+        std::vector<int> ids;
+        for (const auto& s : n.Schedule()) ids.push_back(s.id);
+        EXPECT_EQ(ids, c.ids);
+        if (c.check) c.check(n);
+        EXPECT_EQ(warnings > 0, c.damaged) << warnings << " warnings";
+        n.ShowDue(now_);
+        EXPECT_EQ(n.SendNotification(At(kNow, "x"), "cash"), c.nextId);
+        n.Flush();
+    }
 }
 
 TEST(GVariantStringTest, QuotesWhatGdbusReads) {

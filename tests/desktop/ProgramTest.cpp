@@ -3,6 +3,7 @@
 // server of the machine is ever asked.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -198,6 +199,41 @@ TEST(ProgramTest, ASignalEndsTheRunAfterTheFrameWithTheReport) {
         nlohmann::json report = ReportOf(r);
         ASSERT_TRUE(report.contains("frames")) << r.out;
         EXPECT_LT(report["frames"].get<long>(), 100000000);
+    }
+}
+
+// Values another version, a hand or a damaged disk left in the settings store never stop the
+// game: each start below plays and reports as a clean one does.
+TEST(ProgramTest, DamagedStoredSettingsNeverStopTheGame) {
+    const struct {
+        const char* name;
+        const char* sql;  // rows for the store's table
+    } cases[] = {
+        {"a text id counter", R"(('DesktopNotifications', '{"nextId":"x"}'))"},
+        {"an id beyond int", R"(('DesktopNotifications', '{"items":[{"id":1e300}]}'))"},
+        {"damaged notification fields",
+         R"(('DesktopNotifications', '{"items":[{"id":"1","channel":2}],)"
+         R"("channels":{"c":{"importance":"high"}}}'))"},
+        {"counters and balances",
+         "('RedPacketOpenAllCount', 2147483647), ('RedPacketCloseCount', 9223372036854775807), "
+         "('PlayerMaxScore', -5), ('PlayerId', 'abc'), ('abc_PlayerMoney', 'much'), "
+         "('abc_PlayerGold', 1e300), ('userLabel', 7), ('Reenter_Ad_Time', 'soon')"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        fs::create_directories(dir / "data");
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir / "data/prefs.db").c_str(), &db), SQLITE_OK);
+        const std::string sql =
+            "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID; "
+            "INSERT INTO prefs VALUES " + std::string(c.sql);
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        const Outcome r = RunProgram(dir / "data", {"--frames", "30"});
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(ReportOf(r).value("frames", 0), 30);
     }
 }
 

@@ -146,7 +146,9 @@ TEST(EconomyConfigTest, FileKeysOverrideDefaultsAndMistakesAreNamed) {
     for (const char* bad :
          {R"({"cashLimt": 5})", R"({"cashLimit": "5"})", R"({"grantProbability": 2})",
           R"({"variant": "moon"})", R"({"firstPacketMinCents": 90, "firstPacketMaxCents": 10})",
-          "[1]", "not json"}) {
+          R"({"goldAmounts": [5, 9223372036854775807]})",
+          R"({"goldAmounts": [18446744073709551615]})", R"({"goldAmounts": [-1]})",
+          R"({"bubbleGoldMax": 9223372036854775807})", "[1]", "not json"}) {
         EXPECT_THROW(EconomyConfig::fromJson(bad), std::invalid_argument) << bad;
     }
 }

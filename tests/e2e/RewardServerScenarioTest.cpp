@@ -129,4 +129,20 @@ TEST_F(RewardServerScenarioTest, LoginKeepsThePlayerAcrossRunsAndSurvivesEveryFa
     EXPECT_EQ(offline.report["frames"], 90);
 }
 
+// A configuration answer that is no document counts as a failed download: the built-in copy
+// starts the reward layer, which logs in, and the next attempt brings the server copy.
+TEST_F(RewardServerScenarioTest, AGarbledConfigurationAnswerStillStartsTheRewardLayer) {
+    StartServer();
+    for (FaultKind kind : {FaultKind::Malformed, FaultKind::Tips}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        server_->faults().set({"/config/cn/GameConfig.json", kind, 1});
+        Outcome run = Play(150);
+        ASSERT_EQ(run.exitCode, 0) << run.log;
+        ASSERT_TRUE(run.report.is_object()) << run.log;
+        EXPECT_NE(run.log.find("use local gameconfig!"), std::string::npos);
+        EXPECT_GE(run.report["player_id"].get<int>(), 100001) << "logged in";
+        EXPECT_EQ(run.report["remote_config"], true) << "the retry got the server copy";
+    }
+}
+
 }  // namespace

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -527,6 +531,33 @@ TEST(EconomyRunTest, ShardsRunByGnuParallelMergeIntoTheWholeRun) {
           "--seed", "4", "--jobs", "1"},
          2},
         true);
+// The report keeps nothing a stop must finish: SIGTERM ends it at once, even while it waits in
+// a read (here on a pipe whose writer sent half a line and stays).
+TEST(EconomyRunTest, AStopSignalEndsAReportAtOnce) {
+    brimo::test::TempDir dir;
+    const fs::path sessions = dir / "sessions-waiting.jsonl";
+    ASSERT_EQ(mkfifo(sessions.c_str(), 0600), 0);
+    Child child;
+    std::string error;
+    ASSERT_TRUE(child.Start({BRIMO_ECONOMY, "report", sessions.string()}, dir / "stdout.txt",
+                            dir / "stderr.txt", error))
+        << error;
+    // Opening the writing end succeeds once the report holds the reading end.
+    int writer = -1;
+    for (int i = 0; i < 3000 && writer < 0 && !child.Poll(); ++i) {
+        writer = ::open(sessions.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GE(writer, 0) << "the report never opened its file: " << Read(dir / "stderr.txt");
+    const std::string half = R"({"economy":"waiting","minutes":)";
+    EXPECT_EQ(::write(writer, half.data(), half.size()), static_cast<ssize_t>(half.size()));
+    kill(child.pid(), SIGTERM);
+    for (int i = 0; i < 1000 && !child.Poll(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ::close(writer);
+    ASSERT_FALSE(child.running()) << "still running 10 s after SIGTERM";
+    EXPECT_TRUE(WIFEXITED(child.status()) && WEXITSTATUS(child.status()) == 128 + SIGTERM)
+        << brimo::economy::DescribeStatus(child.status()) << ": " << Read(dir / "stderr.txt");
 }
 
 }  // namespace

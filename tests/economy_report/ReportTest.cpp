@@ -162,6 +162,40 @@ TEST(EconomyReport, MalformedLineIsNamedByNumber) {
     EXPECT_FALSE(error.empty());
 }
 
+// Numbers no session can have: each is refused with the line, the key and the number, before
+// the table or the chart meets it.
+TEST(EconomyReport, NumbersOutsideASessionsRangeAreNamedWithTheLine) {
+    const std::string good = kSessions[0];
+    auto with = [&good](const std::string& from, const std::string& to) {
+        std::string line = good;
+        const auto at = line.find(from);
+        return at == std::string::npos ? "not found: " + from : line.replace(at, from.size(), to);
+    };
+    const struct {
+        std::string line, says;
+    } cases[] = {
+        {with(R"({"min":1,)", R"({"min":-1e7,)"),
+         R"("timeline": "min" is -10000000.0, outside 0 to the session's 2.0 minutes)"},
+        {with(R"({"min":2,)", R"({"min":3,)"), R"("min" is 3, outside 0 to the session's)"},
+        {with(R"("minutes":2.0)", R"("minutes":0)"), R"("minutes" is 0, outside above 0 to 10080)"},
+        {with(R"("minutes":2.0)", R"("minutes":1e9)"), R"("minutes" is 1000000000.0, outside)"},
+        {with(R"("games":1)", R"("games":-3)"), R"("games" is -3, outside the whole numbers)"},
+        {with(R"("drops":40)", R"("drops":2.5)"), R"("drops" is 2.5, outside the whole numbers)"},
+        {with(R"("gold":500)", R"("gold":1e300)"), R"("gold" is 1e+300, outside)"},
+        {with(R"("rewarded":2)", R"("rewarded":-1)"), R"("ads": "rewarded" is -1, outside)"},
+        {with(R"("money 0.3":1.0)", R"("money 0.3":99)"),
+         R"("reachable_min": "money 0.3" is 99, outside 0 to the session's 2.0 minutes)"},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream out;
+        std::string error;
+        EXPECT_FALSE(WriteReport({good, c.line}, nullptr, {}, out, &error)) << c.line;
+        EXPECT_NE(error.find("A session line 2: "), std::string::npos) << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_TRUE(out.str().empty()) << "no table for a refused file";
+    }
+}
+
 TEST(EconomyReport, ChartIsTheSameBytesForTheSameInput) {
     brimo::test::TempDir dir;
     const std::vector<std::string> richer{

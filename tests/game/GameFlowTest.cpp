@@ -215,7 +215,8 @@ TEST_F(GameFlowTest, TheBestScoreIsKeptAndOnlyRaised) {
         int stored, score, best;
     };
     StartGame();
-    for (const Case& c : {Case{100, 40, 100}, Case{10, 40, 40}, Case{0, 0, 0}}) {
+    // A damaged (negative) best score reads as 0.
+    for (const Case& c : {Case{100, 40, 100}, Case{10, 40, 40}, Case{0, 0, 0}, Case{-5, 3, 3}}) {
         rt::Prefs::Instance().SetInt("PlayerMaxScore", c.stored);
         balls->SetCurrScore(c.score);
         windows->OpenUI<GameLoseWindow>();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <regex>
 #include <set>
@@ -48,6 +49,12 @@ TEST(GameUtilsTest, UtcDayArithmetic) {
     EXPECT_EQ(GameUtils::GetTimeIntervalDays(day(1700000000000), day(1699000000000)), -11);
     EXPECT_EQ(GameUtils::TimeFormat(day(1700000000000)), "2023/11/14 22:13:20");
     EXPECT_EQ(GameUtils::TimeFormat(day(0)), "1970/01/01 00:00:00");
+}
+
+TEST(GameUtilsTest, CountUpSaturatesAtTheLargestInt) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    const std::pair<int, int> cases[] = {{0, 1}, {-1, 0}, {41, 42}, {kMax - 1, kMax}, {kMax, kMax}};
+    for (auto [n, next] : cases) EXPECT_EQ(GameUtils::CountUp(n), next) << n;
 }
 
 TEST(GameUtilsTest, FormatLeftTime) {

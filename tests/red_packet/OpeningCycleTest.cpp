@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -292,6 +293,26 @@ TEST_F(OpeningCycleTest, TheOpenEventFiresOnceAtTheConfiguredOpening) {
     EXPECT_EQ(RedEnvelopeManager::RedPacketOpenCount(), -1);
     EXPECT_TRUE(LoggedLine(LogType::Log, "红包领取累计达5次 触发事件"));
     EXPECT_EQ(manager->waitOpenDesc->text(), "恭喜发财,大吉大利") << "no longer a first packet";
+}
+
+// Counters stored at the largest int stay there: an opening and a closing count on without
+// wrapping to a negative number.
+TEST_F(OpeningCycleTest, CountersAtTheLargestIntSaturate) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    RedEnvelopeManager::SetRedPacketOpenAllCount(kMax);
+    RedEnvelopeManager::SetRedPacketOpenCount(kMax);
+    RedEnvelopeManager::SetRedPacketCloseCount(kMax);
+    Grant(true);
+    Start(2.0f);
+    Check();
+    manager->CloseRedEnvelope();
+    Seconds(0.3);
+    EXPECT_EQ(RedEnvelopeManager::RedPacketCloseCount(), 0) << "past any event number: reset";
+    Pays(0.37f, 2.37f);
+    manager->GetADHandler();
+    OpenAndClose();
+    EXPECT_EQ(RedEnvelopeManager::RedPacketOpenAllCount(), kMax);
+    EXPECT_EQ(RedEnvelopeManager::RedPacketOpenCount(), kMax);
 }
 
 TEST_F(OpeningCycleTest, TheBalanceIsPaidAtOnceOrAtTheEndOfTheMoneyFlight) {

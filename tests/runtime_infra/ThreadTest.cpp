@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <mutex>
 #include <stdexcept>
@@ -78,6 +79,55 @@ TEST(ThreadPoolTest, SharedPoolRunsTasks) {
     auto future = ranOn.get_future();
     ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_NE(future.get(), std::this_thread::get_id());
+}
+
+// A listener in the middle of a call on another thread holds its removal up: the call gives the
+// removal a fifth of a second to come back early, which it never may.
+TEST(LogTest, RemovingAListenerWaitsForItsCallOnAnotherThread) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false, removalReturned = false, returnedDuringCall = false, callEnded = false;
+    const int id = rt::Log::AddListener([&](const std::string& m, const std::string&, rt::LogType) {
+        if (m != "slow listener line") return;
+        std::unique_lock lock(mutex);
+        entered = true;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::milliseconds(200), [&] { return removalReturned; });
+        returnedDuringCall = removalReturned;
+        callEnded = true;
+    });
+    std::thread logger([] { rt::Log::Info("slow listener line"); });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return entered; });
+    }
+    rt::Log::RemoveListener(id);
+    {
+        std::lock_guard lock(mutex);
+        removalReturned = true;
+        EXPECT_TRUE(callEnded) << "the removal returned while the call ran";
+    }
+    changed.notify_all();
+    logger.join();
+    EXPECT_FALSE(returnedDuringCall);
+}
+
+TEST(LogTest, AListenerMayRemoveItselfOrAnotherAndNeitherIsCalledAfter) {
+    int selfCalls = 0, otherCalls = 0, otherId = 0, selfId = 0;
+    // Added first, so it runs first and removes the other before the other's turn.
+    selfId = rt::Log::AddListener([&](const std::string& m, const std::string&, rt::LogType) {
+        if (m != "removal line") return;
+        ++selfCalls;
+        rt::Log::RemoveListener(otherId);
+        rt::Log::RemoveListener(selfId);
+    });
+    otherId = rt::Log::AddListener([&](const std::string& m, const std::string&, rt::LogType) {
+        if (m == "removal line") ++otherCalls;
+    });
+    rt::Log::Info("removal line");
+    rt::Log::Info("removal line");
+    EXPECT_EQ(selfCalls, 1);
+    EXPECT_EQ(otherCalls, 0);
 }
 
 TEST(MainThreadQueueTest, ActionsFromAnotherThreadRunInQueueOrder) {

@@ -167,7 +167,7 @@ TEST_F(ButtonTest, ClickIsPressAndReleaseOnTheSameButton) {
         if (c.setup) c.setup();
         for (auto [kind, where] : c.steps) {
             const Vec2 p = where[0] == 'A' ? At(a) : where[0] == 'B' ? At(b) : Centre({0, 400});
-            Frame([kind, p] {
+            Frame([kind = kind, p] {
                 if (kind == 'd') rt::Input::PointerDown(p);
                 if (kind == 'm') rt::Input::PointerMove(p);
                 if (kind == 'u') rt::Input::PointerUp(p);
