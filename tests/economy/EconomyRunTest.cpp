@@ -531,6 +531,8 @@ TEST(EconomyRunTest, ShardsRunByGnuParallelMergeIntoTheWholeRun) {
           "--seed", "4", "--jobs", "1"},
          2},
         true);
+}
+
 // The report keeps nothing a stop must finish: SIGTERM ends it at once, even while it waits in
 // a read (here on a pipe whose writer sent half a line and stays).
 TEST(EconomyRunTest, AStopSignalEndsAReportAtOnce) {
