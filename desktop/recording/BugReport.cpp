@@ -37,11 +37,25 @@ void MaskKeys(std::vector<std::uint8_t>& keys) {
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
 }
 
-// A JSON text with its payout values redacted; anything else as it was.
+// Texts under payout names masked at any depth; every value keeps its kind, so what reads
+// the value (a configuration's switch named like a phone) reads it still.
+Json MaskJson(Json value) {
+    if (value.is_object()) {
+        for (auto it = value.begin(); it != value.end(); ++it)
+            it.value() = it.value().is_string() && AnalyticsJournal::IsPayoutName(it.key())
+                             ? Json(MaskText(it.value().get<std::string>()))
+                             : MaskJson(std::move(it.value()));
+    } else if (value.is_array()) {
+        for (auto& element : value) element = MaskJson(std::move(element));
+    }
+    return value;
+}
+
+// A JSON text with its payout texts masked; anything else as it was, byte for byte.
 std::string MaskJsonText(const std::string& text) {
     Json parsed = Json::parse(text, nullptr, false);
     if (!parsed.is_object() && !parsed.is_array()) return text;
-    Json masked = AnalyticsJournal::Redacted(parsed);
+    Json masked = MaskJson(parsed);
     return masked == parsed ? text : masked.dump();
 }
 
@@ -52,10 +66,13 @@ Json MaskedSettings(const Json& entries) {
     if (!entries.is_array()) return out;
     for (const Json& e : entries) {
         if (!e.is_array() || e.size() != 3 || !e[0].is_string()) continue;
-        Json one = Json::object();
-        one[e[0].get<std::string>()] = e[2].is_string() ? Json(MaskJsonText(e[2].get<std::string>())) : e[2];
-        one = AnalyticsJournal::Redacted(one);
-        out.update(one);
+        const std::string key = e[0].get<std::string>();
+        if (!e[2].is_string())
+            out[key] = e[2];
+        else if (AnalyticsJournal::IsPayoutName(key))
+            out[key] = MaskText(e[2].get<std::string>());
+        else
+            out[key] = MaskJsonText(e[2].get<std::string>());
     }
     return out;
 }
@@ -65,10 +82,7 @@ void MaskPayoutDetails(Recording& recording) {
     if (settings.is_array()) {
         const Json masked = MaskedSettings(settings);
         for (Json& e : settings)
-            if (e.is_array() && e.size() == 3 && e[0].is_string()) {
-                e[2] = masked[e[0].get<std::string>()];
-                if (e[2].is_string()) e[1] = "s";
-            }
+            if (e.is_array() && e.size() == 3 && e[0].is_string()) e[2] = masked[e[0].get<std::string>()];
     }
     for (Frame& f : recording.frames)
         for (Event& e : f.events) {

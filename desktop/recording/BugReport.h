@@ -12,13 +12,12 @@ namespace brimo::recording {
 /// Replaces what could carry payout details before a recording leaves the machine: text typed
 /// while an input field had the focus (each digit becomes 0, every other character x, so the
 /// form's own rules still see as many characters of each kind), the letter and digit keys
-/// pressed meanwhile (X and 0), values under payout names in the settings and in JSON answers
-/// ("[redacted]"). Everything else stays, so the bundle still replays; where the typed details
-/// themselves mattered, its replay may differ there.
+/// pressed meanwhile (X and 0), texts under payout names in the settings and in JSON answers
+/// (masked alike; other values keep their kind). Everything else stays, so the bundle still
+/// replays; where the typed details themselves mattered, its replay may differ there.
 void MaskPayoutDetails(Recording& recording);
 
-/// The settings as JSON {key: value}, with values under payout names, and payout names inside
-/// JSON texts, as "[redacted]".
+/// The settings as JSON {key: value}, with texts under payout names masked, in JSON texts too.
 Json MaskedSettings(const Json& settingsEntries);
 
 /// What goes into a bundle.
