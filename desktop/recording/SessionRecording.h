@@ -25,34 +25,41 @@ inline constexpr char kMagic[8] = {'B', 'R', 'I', 'M', 'O', 'R', 'E', 'C'};
 /// The primary pointer's screen position.
 struct PointerAt {
     float x = 0, y = 0;
+    bool operator==(const PointerAt&) const = default;
 };
 /// The pointer's button: held, pressed this frame, released this frame.
 struct Buttons {
     bool held = false, down = false, up = false;
+    bool operator==(const Buttons&) const = default;
 };
 /// The keys held now (rt::KeyCode values), when they changed.
 struct KeysHeld {
     std::vector<std::uint8_t> keys;
     bool inField = false;
+    bool operator==(const KeysHeld&) const = default;
 };
 /// The keys pressed this frame.
 struct KeysDown {
     std::vector<std::uint8_t> keys;
     /// Pressed while an input field had the focus (text a bundle masks).
     bool inField = false;
+    bool operator==(const KeysDown&) const = default;
 };
 /// Text typed this frame.
 struct Typed {
     std::string text;
     bool inField = false;
+    bool operator==(const Typed&) const = default;
 };
 /// The text being composed, when it changed.
 struct Composition {
     std::string text;
+    bool operator==(const Composition&) const = default;
 };
 /// The window gained (true) or lost the focus.
 struct Focus {
     bool gained = false;
+    bool operator==(const Focus&) const = default;
 };
 /// An exchange started on client 0 (the run's) or 1 (the process-wide one).
 struct HttpSent {
@@ -60,6 +67,7 @@ struct HttpSent {
     std::uint64_t serial = 0;
     std::uint8_t method = 0;  // rt::HttpMethod
     std::string url;
+    bool operator==(const HttpSent&) const = default;
 };
 /// An exchange's answer as it was delivered in this frame.
 struct HttpAnswer {
@@ -70,6 +78,7 @@ struct HttpAnswer {
     std::optional<bool> reached;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
+    bool operator==(const HttpAnswer&) const = default;
 };
 /// A blocking exchange's answer (its frame is only where it happened to end).
 struct HttpBlocking {
@@ -78,17 +87,20 @@ struct HttpBlocking {
     long status = 0;
     std::string error;
     std::string body;
+    bool operator==(const HttpBlocking&) const = default;
 };
 /// The simulated ad network decided whether a load fills.
 struct AdFill {
     std::uint8_t format = 0;
     std::string unit;
     bool filled = false;
+    bool operator==(const AdFill&) const = default;
 };
 /// A digest of the game's state at the end of this frame, with the figures it covers.
 struct Digest {
     std::uint64_t value = 0;
     std::string state;  // compact JSON
+    bool operator==(const Digest&) const = default;
 };
 
 using Event = std::variant<PointerAt, Buttons, KeysHeld, KeysDown, Typed, Composition, Focus,
@@ -98,6 +110,7 @@ struct Frame {
     /// Microseconds the clock moved since the frame before (real-clock recordings only).
     std::int64_t stepMicros = 0;
     std::vector<Event> events;
+    bool operator==(const Frame&) const = default;
 };
 
 /// A whole recording in memory.
