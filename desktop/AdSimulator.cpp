@@ -134,7 +134,8 @@ void AdSimulator::Load(Format format, const std::string& unit, LoadEvents events
         if (u.loading) return;
         if (!u.ready) {
             u.loading = true;
-            const bool filled = DrawFill();
+            bool filled = DrawFill();
+            if (decide_) filled = decide_(format, unit, filled);
             rt::Log::Info(std::string("ad simulator: loading ") + Name(format) + " " + unit +
                           (filled ? "" : " (will not fill)"));
             pending_.push_back(
@@ -267,12 +268,12 @@ void AdSimulatorSystem::OnBeginFrame() {
 
 AdSimulator& InstallAdSimulator(rt::Engine& engine, rt::java::DesktopJavaBackend* backend,
                                 const std::filesystem::path& dataDir, std::uint64_t seed,
-                                bool headless, float density) {
+                                bool waitForDelivery, float density) {
     std::vector<std::string> warnings;
     AdSimulatorSettings settings =
         AdSimulatorSettings::Load(dataDir / AdSimulatorSettings::kFileName, &warnings);
     for (const std::string& w : warnings) rt::Log::Warning("ad simulator: " + w);
-    auto simulator = std::make_shared<AdSimulator>(settings, seed, headless, density);
+    auto simulator = std::make_shared<AdSimulator>(settings, seed, waitForDelivery, density);
     RegisterAdOverlays();
     sdk::MaxSdk::SetClient(std::make_shared<SimulatedMaxSdk>(simulator));
     if (backend) RegisterAdBridgePlugin(*backend, simulator);

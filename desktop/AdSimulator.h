@@ -102,6 +102,11 @@ class AdSimulator : public std::enable_shared_from_this<AdSimulator> {
     /// Density-independent pixels to pixels.
     float Px(float dp) const { return dp * density_; }
 
+    /// Decides a load's fill in place of the drawn one (a recording keeps each decision, a
+    /// replay gives them back); called on the main thread with the draw's outcome.
+    using FillDecision = std::function<bool(Format, const std::string& unit, bool drawn)>;
+    void SetFillDecision(FillDecision decide) { decide_ = std::move(decide); }
+
     /// Main thread, once a frame: finishes the loads that are due at `now` (seconds).
     void Tick(double now);
     /// Hands `event` to the simulator's thread (waiting for it when so made).
@@ -130,6 +135,7 @@ class AdSimulator : public std::enable_shared_from_this<AdSimulator> {
     const bool waitForDelivery_;
     const float density_;
     std::mt19937_64 fill_;
+    FillDecision decide_;
     double now_ = 0;
     std::vector<PendingLoad> pending_;
     mutable std::mutex unitsMutex_;
@@ -159,10 +165,11 @@ class AdSimulatorSystem : public rt::EngineSystem {
 
 /// Puts the simulated network in place for one run: the mediation SDK's client, the maker's
 /// ad bridge on `backend` (when given), the overlays' components and the frame-loop system.
-/// `seed` drives the fill draws (never the wall clock). Call after the window framework's
-/// layers exist.
+/// `seed` drives the fill draws (never the wall clock). With `waitForDelivery` every event of
+/// the network is delivered before the main thread goes on (headless, and any run that is
+/// recorded or replayed). Call after the window framework's layers exist.
 AdSimulator& InstallAdSimulator(rt::Engine& engine, rt::java::DesktopJavaBackend* backend,
                                 const std::filesystem::path& dataDir, std::uint64_t seed,
-                                bool headless, float density);
+                                bool waitForDelivery, float density);
 
 }  // namespace brimo

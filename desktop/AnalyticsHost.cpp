@@ -73,10 +73,7 @@ void StartAnalytics(GameHost& host) {
     // Every run decides afresh whether it reports to the maker's server.
     VexaDataTracker::ResetStatics();
 
-    if (auto* display = host.engine().GetSystem<rt::Display>()) {
-        display->AddFocusGainedListener([] { FocusChanged(true); });
-        display->AddFocusLostListener([] { FocusChanged(false); });
-    }
+    host.AddFocusListener([](bool hasFocus) { FocusChanged(hasFocus); });
     host.AddReportField([&events](Json& r) {
         r["event_posts"] = events.Sent();
         r["event_posts_failed"] = events.Failed();

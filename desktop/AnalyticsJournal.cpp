@@ -19,18 +19,14 @@ namespace brimo {
 
 using Json = AnalyticsJournal::Json;
 
-namespace {
-
 // Names under which payout details could travel (withdrawal forms, account records).
-bool IsPayoutName(std::string name) {
+bool AnalyticsJournal::IsPayoutName(std::string name) {
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     for (const char* part : {"realname", "alipay", "account", "phone", "payee"})
         if (name.find(part) != std::string::npos) return true;
     return name == "name";
 }
-
-}  // namespace
 
 AnalyticsJournal::AnalyticsJournal(const std::filesystem::path& dataDir)
     : file_(dataDir / kFileName) {

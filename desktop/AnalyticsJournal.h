@@ -35,6 +35,8 @@ class AnalyticsJournal {
     static std::string Masked(const std::string& secret);
     /// JSON object text as an object (so the journal shows its members), else the text.
     static Json Embedded(const std::string& text);
+    /// Whether a key's name is one payout details travel under (real name, account, phone).
+    static bool IsPayoutName(std::string name);
     /// The value with payout data under its names replaced, at any depth.
     static Json Redacted(Json value);
 

@@ -12,6 +12,9 @@
 #include "desktop/ClickCounter.h"
 #include "desktop/NativeOverlay.h"
 #include "desktop/RedPacketWiring.h"
+#include "desktop/recording/RecordingClocks.h"
+#include "desktop/recording/SessionRecorder.h"
+#include "desktop/recording/SessionReplay.h"
 #include "desktop/SessionBot.h"
 #include "desktop/plugins/DesktopPlugins.h"
 #include "game/GameScene.h"
@@ -63,19 +66,34 @@ constexpr long kDefaultHeadlessFrames = 600;
 GameHost::GameHost(Options options) : options_(std::move(options)) {
     // The report counts every error of the run, those of the start-up included.
     rt::Log::ResetCounters();
+    // A replay's options come from its recording; a recording that cannot be read stops
+    // Prepare, and the run goes on only so far as to say so.
+    if (!options_.replay.empty() && !LoadReplay(replayError_)) replayRecording_.reset();
     // The bot plays on the simulated clock, seeded by its own seed unless --seed says more.
     if (options_.bot && !options_.seed) options_.seed = *options_.bot;
     headless_ =
         options_.bot || options_.headless || !std::getenv("DISPLAY") || !*std::getenv("DISPLAY");
     dataDir_ = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
+    if (!options_.replay.empty() && options_.dataDir.empty()) {
+        // A replay starts from the recording's settings, never from this machine's.
+        std::string pattern = (std::filesystem::temp_directory_path() / "brimo-replay-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) temporaryDataDir_ = dataDir_ = pattern;
+    }
     std::unique_ptr<rt::Clock> clock;
-    if (headless_) {
+    if (replayRecording_) {
+        clock = recording::SessionReplay::MakeClock(*replayRecording_, calendar_);
+    } else if (headless_) {
         auto simulated =
             std::make_unique<rt::SimulatedClock>(options_.frameTime, options_.clockStartMs);
         calendar_ = simulated->CalendarSource();
         clock = std::move(simulated);
     } else {
-        clock = std::make_unique<rt::RealClock>();
+        // A window records its run: its calendar then follows the frames' clock readings, so
+        // that a replay reads the same dates and times.
+        auto recorded = std::make_unique<recording::RecordedRealClock>(rt::WallClock::UnixMillis());
+        recordedClock_ = recorded.get();
+        calendar_ = recorded->CalendarSource();
+        clock = std::move(recorded);
     }
     engine_ = std::make_unique<rt::Engine>(std::move(clock));
     if (calendar_) InstallSimulatedTime();
@@ -91,6 +109,12 @@ GameHost::~GameHost() {
         rt::Http::SetOneAtATime(false);
     }
     if (logListener_) rt::Log::RemoveListener(logListener_);
+    logFile_.reset();
+    if (!temporaryDataDir_.empty()) {
+        rt::Prefs::Init({});  // the store's file goes with the folder
+        std::error_code ec;
+        std::filesystem::remove_all(temporaryDataDir_, ec);
+    }
 }
 
 void GameHost::InstallSimulatedTime() {
@@ -98,6 +122,7 @@ void GameHost::InstallSimulatedTime() {
     // game puts on real time follow the frames, so a run never depends on the machine's speed
     // or the time of day it runs at.
     rt::Calendar::SetSource(calendar_);
+    if (!headless_) return;  // a window's requests go out as they come
     rt::Http::SetCommonHeaders([clock = calendar_] {
         return std::vector<std::pair<std::string, std::string>>{
             {"X-Brimo-Clock", std::to_string(clock())}};
@@ -113,6 +138,20 @@ bool GameHost::Prepare(std::string& error) {
         error = "cannot create the data directory " + dataDir_.string() + ": " + ec.message();
         return false;
     }
+    if (!options_.replay.empty()) {
+        if (!replayRecording_) {
+            error = replayError_;
+            return false;
+        }
+        if (std::filesystem::exists(dataDir_ / "prefs.db")) {
+            error = "--data-dir " + dataDir_.string() +
+                    " holds settings already; a replay starts from the recording's: give a new "
+                    "or empty folder";
+            return false;
+        }
+    }
+    logStart_ = std::filesystem::file_size(dataDir_ / "brimo.log", ec);
+    if (ec) logStart_ = 0;
     logFile_ = std::make_shared<std::ofstream>(dataDir_ / "brimo.log", std::ios::app);
     logListener_ = rt::Log::AddListener(
         [file = logFile_, lock = std::make_shared<std::mutex>()](
@@ -125,7 +164,13 @@ bool GameHost::Prepare(std::string& error) {
             file->flush();
         });
 
-    if (!options_.script.empty()) {
+    if (replayRecording_) {
+        const Json& text = replayRecording_->header["options"]["script"];
+        if (text.is_string() && !script_.Load(text.get<std::string>(), error)) {
+            error = "the recording's play script: " + error;
+            return false;
+        }
+    } else if (!options_.script.empty()) {
         if (!headless_) {
             error = "--script needs --headless";
             return false;
@@ -133,7 +178,13 @@ bool GameHost::Prepare(std::string& error) {
         if (!script_.LoadFile(options_.script, error)) return false;
     }
     std::optional<std::uint64_t> given = options_.seed ? options_.seed : script_.seed();
-    rt::Random::Seed(given ? *given : static_cast<std::uint64_t>(std::random_device{}()));
+    // A recorded run replays from its seed: without one given, it draws one and keeps it.
+    if (!given && RecordsThisRun()) {
+        given = (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
+        options_.seed = given;
+    }
+    runSeed_ = given ? *given : static_cast<std::uint64_t>(std::random_device{}());
+    rt::Random::Seed(runSeed_);
     // With a seed, what a fresh installation draws (its device and installation ids, its test
     // group) and the maker's tracker's sampling replay too, from a sequence of their own.
     if (given)
@@ -141,7 +192,10 @@ bool GameHost::Prepare(std::string& error) {
     else
         rt::IndependentRandom::SeedFromSystem();
     rt::Prefs::Init(dataDir_ / "prefs.db");
+    if (replayRecording_ && !ApplyReplayStart(error)) return false;
+    if (replayRecording_ && !options_.botShots.empty()) options_.botShots = dataDir_ / "replay-shots";
     if (options_.bot) SeedBotIdentity();
+    if (RecordsThisRun()) settingsAtStart_ = SettingsAtStart();
     InstallPlatform();
     if (options_.scene.empty()) {
         if (std::string why = CheckGameAssets(); !why.empty()) {
@@ -150,6 +204,7 @@ bool GameHost::Prepare(std::string& error) {
         }
     }
     InstallRuntime();
+    if (!StartRecordingOrReplay(error)) return false;
     StartAnalytics(*this);
     VexaGames::Config::RunStaticStarts();
     if (!BuildScene(error)) return false;
@@ -190,6 +245,15 @@ void GameHost::InstallPlatform() {
     rt::java::JavaBridge::SetBackend(backend);
     DesktopPluginSettings settings;
     settings.lang = options_.lang;
+    if (replayRecording_) {
+        const Json& device = replayRecording_->header["device"];
+        DesktopDevice d;
+        d.locale = device.value("locale", std::string());
+        d.sysname = device.value("sysname", std::string("Linux"));
+        d.release = device.value("release", std::string());
+        d.machine = device.value("machine", std::string());
+        settings.device = d;
+    }
     settings.dataDir = dataDir_;
     settings.manifestMetaData = {{"VXChannelID", "desktop"}};
     settings.showTip = [](const std::string& text) { NativeTip::Show(text); };
@@ -235,24 +299,46 @@ void GameHost::InstallRuntime() {
     const std::uint64_t adSeed = options_.seed.value_or(script_.seed().value_or(0x5EEDAD5ull));
     auto desktopBackend =
         std::dynamic_pointer_cast<rt::java::DesktopJavaBackend>(rt::java::JavaBridge::Backend());
-    InstallAdSimulator(*engine_, desktopBackend.get(), dataDir_, adSeed, headless_,
-                       DesktopPluginSettings{}.density);
+    // A recorded or replayed run takes each of the network's events in the frame it comes in.
+    adSimulator_ = &InstallAdSimulator(*engine_, desktopBackend.get(), dataDir_, adSeed,
+                                       headless_ || RecordsThisRun() || replayRecording_,
+                                       DesktopPluginSettings{}.density);
     engine_->AddSystem(std::make_unique<rt::TweenEngine>());
     engine_->AddSystem(std::make_unique<rt::PhysicsWorld>(engine_->scene()));
     engine_->AddSystem(std::make_unique<rt::AudioSystem>(headless_ ? rt::AudioBackend::Silent
                                                                    : rt::AudioBackend::Auto));
     engine_->AddSystem(std::make_unique<rt::EventSystem>());
+    AddFocusListener([](bool gained) {
+        if (gained) NotifyDesktopForeground();
+    });
+    // A replay shows the screen its recording had.
+    int width = 540, height = 960;
+    if (replayRecording_) {
+        const Json& screen = replayRecording_->header["device"]["screen"];
+        if (screen.is_array() && screen.size() == 2 && screen[0].is_number_integer() &&
+            screen[1].is_number_integer()) {
+            width = std::clamp(screen[0].get<int>(), 1, 8192);
+            height = std::clamp(screen[1].get<int>(), 1, 8192);
+        }
+    }
     if (!headless_) {
-        auto window = std::make_unique<rt::WindowDisplay>();
+        rt::WindowDisplay::Options shape;
+        shape.width = width;
+        shape.height = height;
+        auto window = std::make_unique<rt::WindowDisplay>(shape);
         if (window->ok()) {
             display_ = &engine_->AddSystem(std::move(window));
-            display_->AddFocusGainedListener([] { NotifyDesktopForeground(); });
+            // A replay's focus changes are the recorded ones.
+            if (!replayRecording_) {
+                display_->AddFocusGainedListener([this] { OnFocus(true); });
+                display_->AddFocusLostListener([this] { OnFocus(false); });
+            }
             return;
         }
         rt::Log::Error("no window could be opened; drawing off screen");
     }
     // Headless frames are drawn only when a picture is asked for, which keeps runs fast.
-    display_ = &engine_->AddSystem(std::make_unique<rt::SoftwareDisplay>());
+    display_ = &engine_->AddSystem(std::make_unique<rt::SoftwareDisplay>(width, height));
     display_->SetAutoDraw(options_.drawEveryFrame);
 }
 
@@ -282,6 +368,10 @@ bool GameHost::SaveScreenshot(const std::filesystem::path& file) {
 }
 
 long GameHost::FrameLimit() const {
+    if (replayRecording_) {
+        const long recorded = static_cast<long>(replayRecording_->frames.size());
+        return options_.frames ? std::min(*options_.frames, recorded) : recorded;
+    }
     if (options_.frames) return *options_.frames;
     // The bot ends the run itself; the limit only guards against a clock that stood still.
     if (options_.bot)
@@ -308,7 +398,7 @@ void GameHost::FailAction(const std::string& why) {
 void GameHost::CheckUnfinishedScript() {
     // A limit the user set is theirs to cut a script short with.
     const PlayScript::Action* pending = script_.Pending();
-    if (options_.frames || !pending || engine_->QuitRequested()) return;
+    if (options_.frames || !pending || engine_->QuitRequested() || replayRecording_) return;
     ++failures_;
     char at[32];
     std::snprintf(at, sizeof at, "%.3f", rt::Time::state().realtime);
@@ -322,11 +412,18 @@ void GameHost::CheckUnfinishedScript() {
 
 int GameHost::Run() {
     started_ = rt::WallClock::Now();
-    if (headless_) {
+    if (headless_ || replayRecording_) {
+        // A replay in a window shows its frames at the pace they were recorded.
+        const bool paced = !headless_;
         long limit = FrameLimit();
         for (long i = 0;
              (limit < 0 || i < limit) && !engine_->QuitRequested() && !stopSignal_.load(); ++i) {
             engine_->Frame();
+            if (bugReportFrame_ == rt::Time::frameCount()) WriteBugReport(BugReportFolder());
+            if (paced)
+                std::this_thread::sleep_until(
+                    started_ + std::chrono::duration_cast<rt::WallClock::Instant::duration>(
+                                   std::chrono::duration<double>(engine_->clock().Now())));
         }
     } else {
         // About 60 frames a second; the display may also wait for vsync.
@@ -334,6 +431,7 @@ int GameHost::Run() {
         auto next = rt::WallClock::Now();
         while (!engine_->QuitRequested() && !stopSignal_.load()) {
             engine_->Frame();
+            if (bugReportFrame_ == rt::Time::frameCount()) WriteBugReport(BugReportFolder());
             next += microseconds(16667);
             auto now = rt::WallClock::Now();
             if (next > now)
@@ -342,6 +440,7 @@ int GameHost::Run() {
                 next = now;
         }
     }
+    FinishRecording();
     if (int signal = stopSignal_.load()) return 128 + signal;
     if (headless_) CheckUnfinishedScript();
     if (!options_.screenshot.empty()) {
@@ -352,7 +451,17 @@ int GameHost::Run() {
             rt::Log::Error("--screenshot: cannot write " + options_.screenshot.string());
         }
     }
+    if (replayRecording_) return ReplayOutcome();
     return failures_ > 0 ? 1 : 0;
+}
+
+void GameHost::AddFocusListener(std::function<void(bool)> listener) {
+    focusListeners_.push_back(std::move(listener));
+}
+
+void GameHost::OnFocus(bool gained) {
+    if (recorder_) recorder_->Focus(gained);
+    for (auto& listener : focusListeners_) listener(gained);
 }
 
 void GameHost::AddReportField(std::function<void(Json&)> field) {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <nlohmann/json_fwd.hpp>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,7 +21,14 @@ class Display;
 
 namespace brimo {
 
+class AdSimulator;
 class SessionBot;
+namespace recording {
+struct Recording;
+class RecordedRealClock;
+class SessionRecorder;
+class SessionReplay;
+}  // namespace recording
 
 /// Puts the program together: the engine with its clock and systems, the data directory,
 /// the play script and the end-of-run report. main() and the scenario tests both use it.
@@ -55,8 +62,34 @@ class GameHost {
     int failures() const { return failures_; }
     /// Draws the current frame if need be and writes it as PNG; false (logged) on failure.
     bool SaveScreenshot(const std::filesystem::path& file);
+    /// Draws the current frame with the off-screen back end (in a window too) and writes it
+    /// as PNG, so that a replay's picture of the same frame is the same to the pixel.
+    bool SaveOffScreenPicture(const std::filesystem::path& file);
+
+    /// A focus change of the window (or a replayed one) goes to `listener`, in the order added.
+    void AddFocusListener(std::function<void(bool gained)> listener);
+    /// The recorder of this run; null when it records nothing.
+    recording::SessionRecorder* recorder() const { return recorder_; }
+    /// The replay this run plays; null unless --replay.
+    recording::SessionReplay* replay() const { return replay_; }
+    /// Writes a bug-report bundle (the recording so far, the log, a picture, the settings
+    /// with payout details masked, the version) into a new folder of `dir`; returns it, or
+    /// "" with the reason logged.
+    std::filesystem::path WriteBugReport(const std::filesystem::path& dir);
 
   private:
+    void OnFocus(bool gained);
+    // Recording and replay (GameHostRecording.cpp).
+    bool LoadReplay(std::string& error);
+    bool RecordsThisRun() const;
+    bool ApplyReplayStart(std::string& error);
+    bool StartRecordingOrReplay(std::string& error);
+    nlohmann::ordered_json RecordingHeader() const;
+    nlohmann::ordered_json StateSummary() const;
+    static nlohmann::ordered_json SettingsAtStart();
+    std::filesystem::path BugReportFolder() const;
+    void FinishRecording();
+    int ReplayOutcome();
     void RegisterCoreVerbs();
     void InstallSimulatedTime();
     void InstallRuntime();
@@ -96,6 +129,19 @@ class GameHost {
     std::function<std::int64_t()> calendar_;
     int logListener_ = 0;
     std::shared_ptr<std::ofstream> logFile_;
+
+    std::vector<std::function<void(bool)>> focusListeners_;
+    AdSimulator* adSimulator_ = nullptr;
+    std::shared_ptr<recording::Recording> replayRecording_;
+    std::string replayError_;
+    recording::SessionRecorder* recorder_ = nullptr;
+    recording::SessionReplay* replay_ = nullptr;
+    recording::RecordedRealClock* recordedClock_ = nullptr;
+    std::filesystem::path temporaryDataDir_;  // a replay's own, removed at the end
+    std::uintmax_t logStart_ = 0;             // where this run's lines start in brimo.log
+    std::int64_t bugReportFrame_ = -1;        // the frame of the last bundle written
+    nlohmann::ordered_json settingsAtStart_;
+    std::uint64_t runSeed_ = 0;  // the seed the game's draws came from
 };
 
 }  // namespace brimo

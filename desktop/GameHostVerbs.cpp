@@ -129,8 +129,14 @@ void GameHost::RegisterCoreVerbs() {
             return v.is_string() && !v.get<std::string>().empty() ? "" : "needs a file name";
         },
         [this](const Json& v) {
-            if (!SaveScreenshot(v.get<std::string>()))
-                FailAction("cannot write the screenshot " + v.get<std::string>());
+            std::filesystem::path file = v.get<std::string>();
+            // A replay keeps the recorded run's pictures where they are.
+            if (!options_.replay.empty()) {
+                std::error_code ec;
+                std::filesystem::create_directories(dataDir_ / "replay-shots", ec);
+                file = dataDir_ / "replay-shots" / file.filename();
+            }
+            if (!SaveScreenshot(file)) FailAction("cannot write the screenshot " + file.string());
             return true;
         });
     // Windows open when the game gets there: a control is given a few seconds to appear.

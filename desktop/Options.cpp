@@ -55,6 +55,20 @@ Options (a value may not be empty):
   --bot-session N       with --bot: the session line's "session"
   --bot-shots DIR       with --bot: a PNG in DIR of the first time each moment comes
                         (packet, video, opened, form, submitted, game-over, win, ...)
+  --record FILE         write what the run takes from outside (seed, clock, input, HTTP
+                        answers, ad decisions, device facts, settings) to FILE; a window
+                        run always records, by default to session.brimorec in the data
+                        directory (see README, "Recording and replay")
+  --replay FILE         play a recording back, without a network; a window or headless as
+                        for any run; other options come from the recording, except
+                        --headless, --data-dir (a new or empty folder; default: a
+                        temporary one), --frames, --screenshot, --draw-every-frame
+  --replay-check        with --replay: compare the game's state every simulated second
+                        with the recording's digests and name the first frame that
+                        differs (exit code 3)
+  --bug-report DIR      bug-report bundles go to DIR: one when the run ends, and one each
+                        time F12 is pressed in the window (default for F12: bug-reports in
+                        the data directory)
   -h, --help            show this text
 
 Environment:
@@ -67,6 +81,7 @@ Exit codes:
                         short (its quit never came, or an action had not run)
   2                     bad usage, a bad script, or a missing or damaged asset the game
                         cannot run without; nothing ran
+  3                     --replay-check: the replay's state differed from the recording's
   130, 143              stopped by SIGINT or SIGTERM after the frame in progress (headless:
                         the report line is still printed)
 )";
@@ -214,6 +229,17 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--bot-shots") {
             if (!value(v)) break;
             o.botShots = v;
+        } else if (a == "--record") {
+            if (!value(v)) break;
+            o.record = v;
+        } else if (a == "--replay") {
+            if (!value(v)) break;
+            o.replay = v;
+        } else if (a == "--replay-check") {
+            o.replayCheck = true;
+        } else if (a == "--bug-report") {
+            if (!value(v)) break;
+            o.bugReport = v;
         } else if (a == "--bot-session") {
             if (!value(v)) break;
             long n;
@@ -237,6 +263,19 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     }
     if (r.error.empty() && o.bot && !o.script.empty())
         r.error = "--bot and --script exclude each other";
+    if (r.error.empty() && o.replayCheck && o.replay.empty()) r.error = "--replay-check needs --replay";
+    if (r.error.empty() && !o.replay.empty()) {
+        // What the run plays comes from the recording.
+        for (const char* taken :
+             {"--record", "--script", "--bot", "--seed", "--lang", "--fixed-dt", "--clock-start",
+              "--scene", "--config-url", "--server-url", "--event-url", "--error-url",
+              "--notifications", "--minutes", "--bot-label", "--bot-session", "--bot-shots",
+              "--bug-report"})
+            if (std::find(args.begin(), args.end(), taken) != args.end()) {
+                r.error = std::string(taken) + " cannot go with --replay: the recording says it";
+                break;
+            }
+    }
     return r;
 }
 

@@ -41,6 +41,13 @@ struct Options {
     std::optional<long> botSession;  // "session" of the session line, when given
     std::filesystem::path botShots;  // a picture of the first time each moment happens
 
+    // Recording and replay: what the run takes from outside goes to `record` (a window run
+    // always records, by default into the data directory); `replay` plays such a file back.
+    std::filesystem::path record;
+    std::filesystem::path replay;
+    bool replayCheck = false;  // compare the replay's state with the recording's digests
+    std::filesystem::path bugReport;  // where the bug-report bundles go
+
     /// 2026-01-05T08:00:00Z.
     static constexpr std::int64_t kDefaultClockStartMs = 1767600000000;
 };

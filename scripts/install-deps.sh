@@ -10,7 +10,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libbox2d-dev nlohmann-json3-dev libcurl4-openssl-dev libsqlite3-dev libssl-dev
-  libpcre2-dev libcpp-httplib-dev libfontconfig-dev fonts-wqy-microhei fonts-noto-color-emoji
+  libpcre2-dev zlib1g-dev libcpp-httplib-dev libfontconfig-dev fonts-wqy-microhei fonts-noto-color-emoji
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth curl
   libglib2.0-bin
 )

@@ -3,6 +3,8 @@
 #include <sys/utsname.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <thread>
 #include <memory>
 #include <mutex>
 
@@ -14,7 +16,6 @@
 #include "runtime/java/DesktopJavaBackend.h"
 #include "runtime/log/Log.h"
 #include "runtime/storage/Prefs.h"
-#include "runtime/thread/ThreadPool.h"
 
 namespace brimo {
 
@@ -29,20 +30,7 @@ namespace {
 
 constexpr const char* kInstallationIdKey = "__desktop_installation_id__";
 
-struct Uname {
-    std::string sysname = "Linux", release, machine;
-};
-
-Uname ReadUname() {
-    Uname u;
-    struct utsname info {};
-    if (::uname(&info) == 0) {
-        u.sysname = info.sysname;
-        u.release = info.release;
-        u.machine = info.machine;
-    }
-    return u;
-}
+using Uname = DesktopDevice;
 
 // The state listener registered through MyApplication.setStateListener.
 struct ForegroundState {
@@ -204,10 +192,27 @@ void SetDesktopInstallationId(rt::Prefs& prefs, const std::string& id) {
     if (prefs.GetString(kInstallationIdKey).empty()) prefs.SetString(kInstallationIdKey, id);
 }
 
+DesktopDevice DesktopDevice::OfThisMachine() {
+    DesktopDevice d;
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char* value = std::getenv(variable); value && *value) {
+            d.locale = value;
+            break;
+        }
+    struct utsname info {};
+    if (::uname(&info) == 0) {
+        d.sysname = info.sysname;
+        d.release = info.release;
+        d.machine = info.machine;
+    }
+    return d;
+}
+
 void RegisterDesktopPlugins(rt::java::DesktopJavaBackend& backend, DesktopPluginSettings settings) {
     auto shared = std::make_shared<const DesktopPluginSettings>(std::move(settings));
-    DesktopLocale locale = DesktopLocale::Detect(shared->lang);
-    Uname uname = ReadUname();
+    const Uname uname = shared->device ? *shared->device : DesktopDevice::OfThisMachine();
+    const DesktopLocale locale = shared->lang.empty() ? DesktopLocale::FromPosix(uname.locale)
+                                                      : DesktopLocale::FromAppLanguage(shared->lang);
 
     RegisterGamePlugin(backend, shared, locale, uname);
     RegisterWebViewPlugin(backend, shared);
@@ -238,13 +243,14 @@ void NotifyDesktopForeground() {
         listener = state.listener;
     }
     if (!listener) return;
-    rt::ThreadPool::Shared().Submit([listener] {
+    // A thread of its own, joined: a pool's worker could be busy with a report for seconds.
+    std::thread([listener] {
         try {
             listener->CallMethod("onForeground", {});
         } catch (const std::exception& e) {
             rt::Log::Error(std::string("onForeground: ") + e.what());
         }
-    });
+    }).join();
 }
 
 }  // namespace brimo

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace rt {
@@ -14,8 +15,20 @@ class DesktopJavaBackend;
 
 namespace brimo {
 
+/// What the desktop reports of the device, as a recording keeps it for its replay.
+struct DesktopDevice {
+    /// The user's locale name (LC_ALL, LC_MESSAGES or LANG, the first set; "" for none).
+    std::string locale;
+    /// The operating system, as uname names it.
+    std::string sysname = "Linux", release, machine;
+
+    static DesktopDevice OfThisMachine();
+};
+
 /// What the desktop's stand-ins for the Android plug-ins need from the host.
 struct DesktopPluginSettings {
+    /// The device to report; empty: this machine (a replay gives the recorded one).
+    std::optional<DesktopDevice> device;
     /// The --lang choice, "cn" or "en"; empty: the user's locale.
     std::string lang;
     /// Pixels per density-independent pixel (Android's DisplayMetrics.density). The 540-pixel
@@ -48,7 +61,9 @@ struct DesktopPluginSettings {
 void RegisterDesktopPlugins(rt::java::DesktopJavaBackend& backend, DesktopPluginSettings settings);
 
 /// The host saw the window regain focus: the registered application-state listener hears
-/// onForeground() from a worker thread, as on a phone.
+/// onForeground() from a thread of its own, as on a phone; the call returns once the listener
+/// has, so what it hands back to the main thread lands in this frame whatever the machine's
+/// speed.
 void NotifyDesktopForeground();
 
 /// The per-installation id that stands in for the Android ID: a random UUID made on first

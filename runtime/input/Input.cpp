@@ -26,7 +26,7 @@ KeyCode KeyFromName(std::string_view name) {
         {"Backspace", KeyCode::Backspace}, {"Tab", KeyCode::Tab},
         {"Delete", KeyCode::Delete},       {"Left", KeyCode::LeftArrow},
         {"Right", KeyCode::RightArrow},    {"Up", KeyCode::UpArrow},
-        {"Down", KeyCode::DownArrow},
+        {"Down", KeyCode::DownArrow},      {"F12", KeyCode::F12},
     };
     for (auto& [n, k] : named)
         if (n == name) return k;

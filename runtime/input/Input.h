@@ -57,6 +57,7 @@ enum class KeyCode {
     RightArrow,
     UpArrow,
     DownArrow,
+    F12,
     Count
 };
 

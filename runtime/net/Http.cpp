@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -33,6 +34,8 @@ struct HttpExchange {
     std::atomic<bool> cancelled{false};
     std::atomic<bool> done{false};
     std::function<void()> wake;  // nudges the worker so that a cancel takes effect at once
+    std::uint64_t serial = 0;    // its place in the order of Send on its client
+    std::optional<bool> reached;  // what its last hop told of the network, by the worker
 };
 
 }  // namespace detail
@@ -359,6 +362,11 @@ struct Http::Core {
     std::atomic<std::size_t> active{0};  // changed under `mutex`, so WaitUntilIdle sees each drop
     std::atomic<bool> networkFailed{false};  // the last telling exchange failed at the network
     MainThreadQueue completions;
+    // Set before the first Send; read under `mutex` or on the main thread after.
+    std::shared_ptr<HttpTap> tap;
+    std::shared_ptr<HttpStandIn> standIn;
+    std::uint64_t sent = 0;
+    std::map<std::uint64_t, std::shared_ptr<HttpExchange>> standing;  // waiting for the stand-in
 
     std::mutex mutex;
     std::condition_variable idle;
@@ -391,29 +399,54 @@ struct Http::Core {
         idle.notify_all();
     }
 
+    // Main thread: hands the exchange's answer to its caller.
+    void Deliver(const std::shared_ptr<HttpExchange>& ex) {
+        if (stopping || ex->cancelled) {
+            ex->onDone = nullptr;
+            return;
+        }
+        if (ex->reached) networkFailed = !*ex->reached;
+        if (tap) tap->Delivered(ex->serial, ex->response, ex->reached);
+        ex->done = true;
+        auto onDone = std::move(ex->onDone);
+        if (!onDone) return;
+        try {
+            onDone(ex->response);
+        } catch (const std::exception& e) {
+            Log::Exception("HTTP completion for " + ex->request.url + " failed: " + e.what(),
+                           "rt::Http::Poll");
+        } catch (...) {
+            Log::Exception(
+                "HTTP completion for " + ex->request.url + " failed with an unknown exception",
+                "rt::Http::Poll");
+        }
+    }
+
     // The delivery lives in this core's own queue, so the core outlives it.
     void Complete(const std::shared_ptr<HttpExchange>& ex, HttpResponse response) {
         ex->response = std::move(response);
-        completions.Enqueue([this, ex] {
-            if (stopping || ex->cancelled) {
-                ex->onDone = nullptr;
-                return;
-            }
-            ex->done = true;
-            auto onDone = std::move(ex->onDone);
-            if (!onDone) return;
-            try {
-                onDone(ex->response);
-            } catch (const std::exception& e) {
-                Log::Exception("HTTP completion for " + ex->request.url + " failed: " + e.what(),
-                               "rt::Http::Poll");
-            } catch (...) {
-                Log::Exception(
-                    "HTTP completion for " + ex->request.url + " failed with an unknown exception",
-                    "rt::Http::Poll");
-            }
-        });
+        completions.Enqueue([this, ex] { Deliver(ex); });
         Retire();
+    }
+
+    // Main thread: the stand-in's answers due now, to the exchanges still waiting for them.
+    std::size_t DeliverStandIn() {
+        std::size_t n = 0;
+        for (HttpStandIn::Answer& answer : standIn->Due()) {
+            std::shared_ptr<HttpExchange> ex;
+            {
+                std::lock_guard lock(mutex);
+                auto it = standing.find(answer.serial);
+                if (it == standing.end()) continue;
+                ex = std::move(it->second);
+                standing.erase(it);
+            }
+            ex->response = std::move(answer.response);
+            ex->reached = answer.reached;
+            Deliver(ex);
+            ++n;
+        }
+        return n;
     }
 
     // Sets up the transfer of one hop and puts it on the multi handle; false (completed with
@@ -475,7 +508,7 @@ struct Http::Core {
                 Transfer& done = *it->transfer;
                 Finish(done, code);
                 if (const std::optional<bool> carried = NetworkOutcome(code))
-                    networkFailed = !*carried;
+                    it->exchange->reached = carried;
                 std::unique_ptr<Transfer> next;
                 if (code == CURLE_OK && !it->exchange->cancelled) next = NextHop(done);
                 if (next) {
@@ -595,6 +628,8 @@ HttpRequestHandle Http::Send(HttpRequest request, Callback onDone) {
     ex->wake = [weak = std::weak_ptr<Core>(core_)] {
         if (auto core = weak.lock()) core->Wake();
     };
+    std::shared_ptr<HttpTap> tap;
+    std::shared_ptr<HttpStandIn> standIn;
     {
         std::lock_guard lock(core_->mutex);
         if (core_->stopping) {
@@ -603,9 +638,22 @@ HttpRequestHandle Http::Send(HttpRequest request, Callback onDone) {
             ex->onDone = nullptr;
             return HttpRequestHandle(ex);
         }
-        ++core_->active;
-        core_->latestDeadline = std::max(core_->latestDeadline, ex->deadline + kDeadlineGrace);
-        core_->queued.push_back(ex);
+        ex->serial = ++core_->sent;
+        tap = core_->tap;
+        standIn = core_->standIn;
+        if (standIn) {
+            core_->standing.emplace(ex->serial, ex);
+        } else {
+            ++core_->active;
+            core_->latestDeadline =
+                std::max(core_->latestDeadline, ex->deadline + kDeadlineGrace);
+            core_->queued.push_back(ex);
+        }
+    }
+    if (tap) tap->Sent(ex->serial, ex->request);
+    if (standIn) {
+        standIn->Sent(ex->serial, ex->request);
+        return HttpRequestHandle(ex);
     }
     core_->Wake();
     return HttpRequestHandle(ex);
@@ -616,20 +664,49 @@ HttpResponse Http::SendBlocking(const HttpRequest& given) {
     if (core->stopping) return Failed("HTTP client shut down");
     HttpRequest request = given;
     AddCommonHeaders(request);
+    std::shared_ptr<HttpTap> tap;
+    std::shared_ptr<HttpStandIn> standIn;
+    {
+        std::lock_guard lock(core->mutex);
+        tap = core->tap;
+        standIn = core->standIn;
+    }
+    if (standIn) return standIn->AnswerBlocking(request);
+    HttpResponse response = Failed("HTTP request not sent");
     InitCurlOnce();
     for (auto t = NewTransfer(request, DeadlineOf(request), 0);;) {
         t->stopping = &core->stopping;
-        if (std::string error = Setup(*t); !error.empty()) return Failed(std::move(error));
+        if (std::string error = Setup(*t); !error.empty()) {
+            response = Failed(std::move(error));
+            break;
+        }
         const CURLcode code = curl_easy_perform(t->easy);
         Finish(*t, code);
         std::unique_ptr<Transfer> next = code == CURLE_OK ? NextHop(*t) : nullptr;
-        if (!next) return std::move(t->response);
+        if (!next) {
+            response = std::move(t->response);
+            break;
+        }
         t = std::move(next);
     }
+    if (tap) tap->AnsweredBlocking(request, response);
+    return response;
 }
 
 std::size_t Http::Poll() {
-    return core_->completions.Drain();
+    std::size_t n = core_->completions.Drain();
+    if (core_->standIn && !core_->stopping) n += core_->DeliverStandIn();
+    return n;
+}
+
+void Http::SetTap(std::shared_ptr<HttpTap> tap) {
+    std::lock_guard lock(core_->mutex);
+    core_->tap = std::move(tap);
+}
+
+void Http::SetStandIn(std::shared_ptr<HttpStandIn> standIn) {
+    std::lock_guard lock(core_->mutex);
+    core_->standIn = std::move(standIn);
 }
 
 void Http::Shutdown() {
@@ -638,6 +715,7 @@ void Http::Shutdown() {
         if (core_->stopping && !core_->worker.joinable()) return;
         core_->stopping = true;
         core_->queued.clear();
+        core_->standing.clear();
     }
     core_->Wake();
     if (core_->worker.joinable() && core_->worker.get_id() != std::this_thread::get_id())

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,6 +62,39 @@ namespace detail {
 struct HttpExchange;
 }
 
+/// Watches one client's exchanges as they happen, e.g. to record a run. Exchanges are
+/// numbered in the order Send was called on the client, from 1.
+class HttpTap {
+  public:
+    virtual ~HttpTap() = default;
+    /// Send was called (any thread that sends).
+    virtual void Sent(std::uint64_t serial, const HttpRequest& request) = 0;
+    /// Main thread, inside Poll, right before the completion callback runs. `reached`: whether
+    /// the network carried the exchange, when it tells (see NetworkReachable).
+    virtual void Delivered(std::uint64_t serial, const HttpResponse& response,
+                           std::optional<bool> reached) = 0;
+    /// A blocking exchange ended (on the thread that ran it).
+    virtual void AnsweredBlocking(const HttpRequest& request, const HttpResponse& response) = 0;
+};
+
+/// Stands in for the network of one client, e.g. to replay a recorded run: nothing is sent,
+/// and the answers come from the stand-in.
+class HttpStandIn {
+  public:
+    struct Answer {
+        std::uint64_t serial = 0;
+        HttpResponse response;
+        std::optional<bool> reached;
+    };
+    virtual ~HttpStandIn() = default;
+    /// Send was called; the exchange waits for its answer from Due.
+    virtual void Sent(std::uint64_t serial, const HttpRequest& request) = 0;
+    /// Main thread, in every Poll: the answers to deliver now, in this order.
+    virtual std::vector<Answer> Due() = 0;
+    /// The answer to a blocking exchange (any thread).
+    virtual HttpResponse AnswerBlocking(const HttpRequest& request) = 0;
+};
+
 /// Observes and controls one exchange started with Http::Send. Copies share the exchange.
 /// Meant for the main thread, like the completions it observes.
 class HttpRequestHandle {
@@ -115,7 +150,8 @@ class Http {
 
     /// False while the last exchange sent with Send that told anything failed at the network
     /// level (no connection, no answer in time); true before any and once an answer came,
-    /// whatever its status. What the device would call its network state.
+    /// whatever its status. What the device would call its network state. It changes as the
+    /// completions are delivered (Poll), so the main thread sees it move with the answers.
     bool NetworkReachable() const;
 
     /// Exchanges sent and not yet finished on the worker.
@@ -134,6 +170,12 @@ class Http {
     /// Every client runs its asynchronous exchanges one after the other, in the order sent,
     /// instead of side by side: a seeded run's peer then sees one order only.
     static void SetOneAtATime(bool on);
+
+    /// Set before the first Send; null removes it.
+    void SetTap(std::shared_ptr<HttpTap> tap);
+    /// From now on nothing of this client reaches the network: Send waits for the stand-in's
+    /// answers, SendBlocking asks it. Set before the first Send.
+    void SetStandIn(std::shared_ptr<HttpStandIn> standIn);
 
     /// Whether a redirect from `from` to `to` is followed: same scheme, host and port.
     static bool SameOrigin(const std::string& from, const std::string& to);

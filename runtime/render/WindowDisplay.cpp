@@ -42,6 +42,8 @@ KeyCode MapKey(SDL_Keycode k) {
             return KeyCode::UpArrow;
         case SDLK_DOWN:
             return KeyCode::DownArrow;
+        case SDLK_F12:
+            return KeyCode::F12;
         default:
             return KeyCode::None;
     }

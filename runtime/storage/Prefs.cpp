@@ -415,6 +415,11 @@ bool Prefs::HasKey(std::string_view key) const {
     return impl_->cache.find(key) != impl_->cache.end();
 }
 
+std::vector<std::pair<std::string, Prefs::Value>> Prefs::Entries() const {
+    std::shared_lock lock(impl_->cacheMutex);
+    return {impl_->cache.begin(), impl_->cache.end()};
+}
+
 void Prefs::DeleteKey(std::string_view key) {
     impl_->Erase(key);
 }

@@ -5,6 +5,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
 
 namespace rt {
 
@@ -50,6 +53,11 @@ class Prefs {
     void SetString(std::string_view key, std::string_view value);
 
     bool HasKey(std::string_view key) const;
+
+    /// One stored value: an integer, a float or a string.
+    using Value = std::variant<std::int64_t, float, std::string>;
+    /// Every key with its value, in key order.
+    std::vector<std::pair<std::string, Value>> Entries() const;
     void DeleteKey(std::string_view key);
     void DeleteAll();
 

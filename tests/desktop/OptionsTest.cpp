@@ -73,10 +73,30 @@ TEST(OptionsTest, BadUsageIsAnErrorNotAnExit) {
         {"--bot", "1", "--script", "s.json"},
         {"--minutes", "5"},  // only with a bot
         {"--bot-label", "x"},
+        {"--record", ""},
+        {"--replay-check"},  // only with a replay
+        {"--replay", "r.brimorec", "--seed", "3"},  // what the recording says
+        {"--replay", "r.brimorec", "--script", "s.json"},
+        {"--replay", "r.brimorec", "--record", "again.brimorec"},
+        {"--replay", "r.brimorec", "--server-url", "http://s/api/"},
+        {"--bug-report", ""},
     };
     for (const auto& args : cases)
         EXPECT_NE(brimo::ParseOptions(args).error, "")
             << args[0] << " " << (args.size() > 1 ? args[1] : "");
+}
+
+TEST(OptionsTest, RecordingAndReplayOptions) {
+    auto r = brimo::ParseOptions({"--record", "r.brimorec", "--bug-report", "bugs"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.record, "r.brimorec");
+    EXPECT_EQ(r.options.bugReport, "bugs");
+    // A replay takes the options of how it is shown and where it runs.
+    r = brimo::ParseOptions({"--replay", "r.brimorec", "--replay-check", "--headless",
+                             "--data-dir", "/tmp/x", "--frames", "10", "--screenshot", "o.png"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.replay, "r.brimorec");
+    EXPECT_TRUE(r.options.replayCheck);
 }
 
 TEST(OptionsTest, BotSessionOptions) {
