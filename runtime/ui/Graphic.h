@@ -47,7 +47,8 @@ class Graphic : public Component {
     /// Whether a screen point lies in the rect.
     virtual bool Raycast(Vec2 screen) const;
 
-    /// Also tells the layout: a mesh change may change the preferred size a layout group reads.
+    /// Also tells the layout when the object's parent has a layout group: a mesh change may
+    /// change the preferred size the group reads.
     void SetVerticesDirty();
     /// The graphic's own mesh, rebuilt when needed.
     const std::vector<UIVertex>& mesh();
