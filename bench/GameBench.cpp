@@ -56,6 +56,10 @@ void PlayAndCount(benchmark::State& state,
                     display->SaveScreenshot(shots / name);
             };
         const bench::FullBoardPlay play = playGame(draw, hook);
+        if (play.frameMs.empty()) {
+            state.SkipWithError("the game did not start (are the assets there?)");
+            break;
+        }
         shots.clear();  // the first run's pictures are enough
         if (const char* slow = std::getenv("BRIMO_BENCH_SLOW"); slow && *slow == '1')
             for (std::size_t f = 0; f < play.frameMs.size(); ++f)

@@ -48,6 +48,7 @@
 #include "runtime/time/Time.h"
 #include "runtime/tween/TweenEngine.h"
 #include "runtime/ui/EventSystem.h"
+#include "runtime/ui/Font.h"
 
 namespace brimo {
 
@@ -89,6 +90,8 @@ GameHost::~GameHost() {
 }
 
 bool GameHost::Prepare(std::string& error) {
+    // Reading fontconfig's files takes a while; the scene's first text waits for it here.
+    std::jthread fonts([] { rt::Font::LoadFontconfig(); });
     std::error_code ec;
     std::filesystem::create_directories(dataDir_, ec);
     if (ec) {

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <deque>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -24,6 +26,18 @@ struct DestroyListeners {
 DestroyListeners& listeners() {
     static auto* l = new DestroyListeners;
     return *l;
+}
+
+// Painted textures not painted yet, oldest first. A worker paints while holding the lock,
+// so a texture that dies meanwhile waits for its own paint to end before it frees it.
+struct PendingPaints {
+    std::mutex mutex;
+    std::deque<const Texture*> list;
+    std::atomic<std::size_t> size{0};  // of the list, read without the lock
+};
+PendingPaints& pending() {
+    static auto* p = new PendingPaints;  // leaked, as the listeners
+    return *p;
 }
 
 // Region changes remembered per texture; a back end further behind takes the whole texture.
@@ -59,7 +73,19 @@ Texture::Texture(SDL_Surface* owned, PixelFormat format)
     SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_BLEND);
 }
 
+Texture::Texture(int width, int height, std::function<void(std::uint8_t*)> paint)
+    : width_(width), height_(height), id_(nextId++),
+      painter_(std::make_unique<Painter>()) {
+    painter_->paint = std::move(paint);
+}
+
 Texture::~Texture() {
+    if (painter_) {
+        PendingPaints& p = pending();
+        std::lock_guard lock(p.mutex);
+        std::erase(p.list, this);
+        p.size = p.list.size();
+    }
     // Copy: a listener may remove itself while being told.
     auto items = listeners().items;
     for (auto& entry : items) entry.second(id_);
@@ -89,6 +115,54 @@ std::shared_ptr<Texture> Texture::FromPixels(int width, int height, const std::u
     return std::shared_ptr<Texture>(new Texture(s));
 }
 
+std::shared_ptr<Texture> Texture::Painted(int width, int height,
+                                          std::function<void(std::uint8_t*)> paint) {
+    if (width <= 0 || height <= 0 || !paint) return nullptr;
+    std::shared_ptr<Texture> t(new Texture(width, height, std::move(paint)));
+    PendingPaints& p = pending();
+    std::lock_guard lock(p.mutex);
+    p.list.push_back(t.get());
+    p.size = p.list.size();
+    return t;
+}
+
+void Texture::Paint() const {
+    std::call_once(painter_->once, [this] {
+        SDL_Surface* s =
+            SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
+        if (!s) throw std::bad_alloc();  // the once stays open for the next ask
+        if (s->pitch == width_ * 4) {
+            painter_->paint(static_cast<std::uint8_t*>(s->pixels));
+        } else {
+            std::vector<std::uint8_t> px(static_cast<std::size_t>(width_) * height_ * 4);
+            painter_->paint(px.data());
+            for (int y = 0; y < height_; ++y)
+                std::memcpy(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch,
+                            px.data() + static_cast<std::size_t>(y) * width_ * 4,
+                            static_cast<std::size_t>(width_) * 4);
+        }
+        SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+        surface_ = s;
+        painter_->paint = nullptr;  // what it captured is not needed again
+    });
+}
+
+void Texture::PaintPending(const std::atomic<bool>& stop) {
+    PendingPaints& p = pending();
+    while (!stop.load(std::memory_order_relaxed)) {
+        std::lock_guard lock(p.mutex);
+        if (p.list.empty()) return;
+        const Texture* t = p.list.front();
+        p.list.pop_front();
+        p.size = p.list.size();
+        t->Paint();
+    }
+}
+
+bool Texture::PaintsPending() {
+    return pending().size.load(std::memory_order_relaxed) > 0;
+}
+
 std::shared_ptr<Texture> Texture::Create(int width, int height, PixelFormat format) {
     SDL_Surface* s = MakeSurface(width, height, format);
     if (!s) return nullptr;
@@ -107,10 +181,10 @@ std::shared_ptr<Texture> Texture::LoadFile(const std::filesystem::path& file) {
 }
 
 std::uint8_t* Texture::Pixels() {
-    return static_cast<std::uint8_t*>(surface_->pixels);
+    return static_cast<std::uint8_t*>(surface()->pixels);
 }
 int Texture::pitch() const {
-    return surface_->pitch;
+    return surface()->pitch;
 }
 
 void Texture::ChangedWhole() {
@@ -143,7 +217,7 @@ std::optional<std::vector<Rect>> Texture::ChangesSince(std::uint32_t version) co
 bool Texture::Replace(SDL_Surface* surface) {
     SDL_Surface* copy = ToRgba(surface);
     if (!copy) return false;
-    SDL_FreeSurface(surface_);
+    SDL_FreeSurface(this->surface());  // painted first, so no paint comes after
     surface_ = copy;
     SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_BLEND);
     width_ = copy->w;
@@ -156,6 +230,7 @@ bool Texture::Replace(SDL_Surface* surface) {
 bool Texture::Resize(int width, int height) {
     SDL_Surface* bigger = MakeSurface(width, height, format_);
     if (!bigger) return false;
+    surface();  // painted first
     const std::size_t row = static_cast<std::size_t>(std::min(width, width_)) * bytesPerPixel();
     for (int y = 0; y < std::min(height, height_); ++y)
         std::memcpy(static_cast<std::uint8_t*>(bigger->pixels) + y * bigger->pitch,
@@ -171,6 +246,7 @@ bool Texture::Resize(int width, int height) {
 
 Color Texture::GetPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::Clear();
+    surface();  // painted first
     const auto* p = static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch +
                     x * bytesPerPixel();
     if (format_ == PixelFormat::Alpha8) return {1, 1, 1, p[0] / 255.0f};
