@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "runtime/log/Log.h"
+#include "runtime/render/SoftwareFill.h"
 #include "runtime/render/SoftwareTriangles.h"
 #include "runtime/render/Texture.h"
 
@@ -473,6 +474,14 @@ void SdlRenderer::FillQuad(const Quad& quad, Color color, BlendMode blend) {
         const float x0 = std::min(quad.bl.x, quad.br.x), x1 = std::max(quad.bl.x, quad.br.x);
         const float y0 = std::min(quad.bl.y, quad.tl.y), y1 = std::max(quad.bl.y, quad.tl.y);
         const SDL_FRect d{x0, H - y1, x1 - x0, y1 - y0};
+        if (Direct() && blend == BlendMode::Alpha) {
+            SDL_RenderFlush(renderer_);  // what SDL holds reaches the pixels first
+            const bool clipped = clipW_ < (1 << 30);
+            const SDL_Rect clip{clipX_, clipY_, clipW_, clipH_};
+            if (SoftwareFill::Blend(surface_, SoftwareFill::AsSdlFills(d),
+                                    clipped ? &clip : nullptr, col))
+                return;
+        }
         SDL_RenderFillRectF(renderer_, &d);
         return;
     }

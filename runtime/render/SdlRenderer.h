@@ -23,8 +23,9 @@ namespace rt {
 /// On the software renderer of a known RGBA32 surface it draws some things itself, with the
 /// same pixels as SDL would give, only cheaper: turned or skewed textured quads (the triangles
 /// SDL would fill, see SoftwareTriangles), scaled rects from pictures stretched once
-/// (SoftwareCopies), and a picture of one opaque colour over the whole target (a fill, or
-/// nothing when the clear already painted that colour).
+/// (SoftwareCopies), blended fills of axis-aligned rects (SoftwareFill), and a picture of one
+/// opaque colour over the whole target (a fill, or nothing when the clear already painted
+/// that colour).
 class SdlRenderer : public Renderer {
   public:
     /// Takes ownership of `renderer`; `presents` for a window's renderer (End() presents).
