@@ -11,7 +11,11 @@
 namespace rt {
 namespace {
 
-constexpr long long kMaxKeptPixels = 4 << 20;  // 16 MB of stretched pictures at most
+// Stretched pictures kept at most, in pixels, as screens of the target's size: what one
+// screen shows stays (a window opening scales its pictures to a new size every frame, which
+// are drawn once), the least recently drawn go first.
+constexpr long long kKeptScreens = 1;
+constexpr long long kMinKeptPixels = 256 * 256;
 
 // SDL's blitter for an untinted copy with per-pixel alpha between 32-bit surfaces of one
 // layout: clear texels skipped, opaque ones copied, the rest blended in 16-bit lanes with a
@@ -308,20 +312,18 @@ void SoftwareCopies::Forget(std::uint64_t textureId) {
 }
 
 SDL_Surface* SoftwareCopies::StretchedFor(const Texture& texture, const SDL_Rect& source, int w,
-                                          int h) {
+                                          int h, long long limit) {
     std::vector<Stretched>& list = kept_[texture.id()];
-    for (const Stretched& s : list)
+    ++uses_;
+    for (Stretched& s : list)
         if (s.version == texture.version() && s.w == w && s.h == h && s.source.x == source.x &&
-            s.source.y == source.y && s.source.w == source.w && s.source.h == source.h)
+            s.source.y == source.y && s.source.w == source.w && s.source.h == source.h) {
+            s.lastUse = uses_;
             return s.surface;
+        }
     const long long pixels = static_cast<long long>(w) * h;
-    if (pixels > kMaxKeptPixels) return nullptr;
-    if (keptPixels_ + pixels > kMaxKeptPixels) {  // full: start again rather than grow
-        for (auto& [id, l] : kept_)
-            for (Stretched& s : l) SDL_FreeSurface(s.surface);
-        kept_.clear();
-        keptPixels_ = 0;
-    }
+    if (pixels > limit) return nullptr;
+    while (keptPixels_ + pixels > limit) DropLeastRecent();
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     if (!out) return nullptr;
     // The very stretch SDL makes of a linear texture before it blits.
@@ -330,9 +332,28 @@ SDL_Surface* SoftwareCopies::StretchedFor(const Texture& texture, const SDL_Rect
         SDL_FreeSurface(out);
         return nullptr;
     }
-    kept_[texture.id()].push_back({texture.version(), source, w, h, out});
+    kept_[texture.id()].push_back({texture.version(), source, w, h, out, uses_});
     keptPixels_ += pixels;
     return out;
+}
+
+void SoftwareCopies::DropLeastRecent() {
+    std::vector<Stretched>* from = nullptr;
+    std::size_t at = 0;
+    for (auto& [id, list] : kept_)
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (!from || list[i].lastUse < (*from)[at].lastUse) {
+                from = &list;
+                at = i;
+            }
+    if (!from) {
+        keptPixels_ = 0;
+        return;
+    }
+    Stretched& s = (*from)[at];
+    keptPixels_ -= static_cast<long long>(s.w) * s.h;
+    SDL_FreeSurface(s.surface);
+    from->erase(from->begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 bool SoftwareCopies::Copy(SDL_Surface* target, const SDL_Rect* clip, const Texture& texture,
@@ -390,7 +411,8 @@ bool SoftwareCopies::Copy(SDL_Surface* target, const SDL_Rect* clip, const Textu
         (dst.x < clip->x || dst.y < clip->y || dst.x + dst.w > clip->x + clip->w ||
          dst.y + dst.h > clip->y + clip->h))
         return false;
-    SDL_Surface* stretched = StretchedFor(texture, s, dst.w, dst.h);
+    const long long limit = std::max(kMinKeptPixels, kKeptScreens * target->w * target->h);
+    SDL_Surface* stretched = StretchedFor(texture, s, dst.w, dst.h, limit);
     if (!stretched) return false;
     Blit(stretched, {0, 0, dst.w, dst.h}, target, dst, clip, tint, blend);
     return true;
