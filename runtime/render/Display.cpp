@@ -37,6 +37,7 @@ void Display::DrawNow() {
     if (!r) return;
     DrawList::Main().DrawFrame(*r);
     ++frames_;
+    OnFrameDrawn();
 }
 
 int Display::AddFocusGainedListener(Callback cb) {

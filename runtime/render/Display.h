@@ -59,6 +59,8 @@ class Display : public EngineSystem {
     static bool IsTextInputActive();
 
   protected:
+    /// After every frame drawn, e.g. to show it.
+    virtual void OnFrameDrawn() {}
     void RaiseFocusGained();
     void RaiseFocusLost();
 
