@@ -325,7 +325,9 @@ int GameHost::Run() {
         // About 60 frames a second; the display may also wait for vsync.
         using namespace std::chrono;
         auto next = steady_clock::now();
-        while (!engine_->QuitRequested() && !stopSignal_.load()) {
+        for (long i = 0; (!options_.frames || i < *options_.frames) && !engine_->QuitRequested() &&
+                         !stopSignal_.load();
+             ++i) {
             engine_->Frame();
             next += microseconds(16667);
             auto now = steady_clock::now();

@@ -12,6 +12,7 @@
 #include "runtime/render/SdlRenderer.h"
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace rt {
@@ -54,6 +55,15 @@ void RequestQuit() {
     if (Engine* e = Engine::Current()) e->RequestQuit();
 }
 
+// Whether the machine has a graphics device at all; without one any OpenGL is Mesa on the
+// processor, and starting it only to find that out takes longer than the first frame.
+bool HasGraphicsDevice() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+    return false;
+}
+
 // Whether a renderer draws on a GPU: not SDL's software one, and not OpenGL that Mesa runs
 // on the processor (what SDL picks under Xvfb or in a virtual machine).
 bool Accelerated(SDL_Renderer* r) {
@@ -92,7 +102,7 @@ WindowDisplay::WindowDisplay(Options options) {
         return;
     }
     Uint32 flags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    SDL_Renderer* r = SDL_CreateRenderer(window_, -1, flags);
+    SDL_Renderer* r = HasGraphicsDevice() ? SDL_CreateRenderer(window_, -1, flags) : nullptr;
     if (r && !Accelerated(r)) {
         // A window that had an OpenGL renderer cannot show pictures: a fresh one can.
         SDL_DestroyRenderer(r);
