@@ -54,7 +54,7 @@ std::uint8_t ReachOfMove(const SceneObject& obj) {
         if (!o->activeInTree()) continue;  // activating it moves the layout revision
         for (const auto& c : o->components()) {
             if (c->Is<Camera>()) reach |= Scene::kMoveReachesLayout;
-            if (c->Is<Graphic>() && c->enabled() && c->As<Graphic>()->raycastTarget())
+            if (c->Is<Graphic>() && c->enabled() && c->As<Graphic>()->takesPointerHits())
                 reach |= Scene::kMoveReachesHits;
         }
         open.insert(open.end(), o->children().begin(), o->children().end());

@@ -32,6 +32,8 @@ class Graphic : public Component {
     void SetAlpha(float a);
     bool raycastTarget() const { return raycastTarget_; }
     void SetRaycastTarget(bool on);
+    /// The same switch: whether the pointer's ray-casts can hit this graphic.
+    bool takesPointerHits() const { return raycastTarget_; }
     /// The tint of a control's state (pressed, disabled); multiplies color at draw time and is
     /// not part of the mesh.
     Color tint() const { return tint_; }

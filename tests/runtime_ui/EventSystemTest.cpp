@@ -6,7 +6,7 @@
 #include "runtime/render/Camera.h"
 #include "runtime/render/SpriteRenderer.h"
 #include "runtime/ui/EventSystem.h"
-#include "runtime/ui/HorizontalLayoutGroup.h"
+#include "runtime/ui/LayoutGroup.h"
 #include "runtime/ui/Text.h"
 
 namespace {
@@ -219,17 +219,18 @@ TEST_F(ButtonTest, ScriptsClickControlsByPath) {
 // what it hovered stays so until it moves, is pressed or released.
 TEST_F(ButtonTest, AnUpPointerThatStaysPutCastsNothing) {
     const rt::Color hovered = a->colors().highlightedColor, normal = a->colors().normalColor;
+    const rt::Image* image = a->GetComponent<rt::Image>();  // what the button tints
     const Vec2 overA = At(a);
     Frame([&] { rt::Input::PointerMove(overA); });
-    ASSERT_EQ(a->targetGraphic()->tint(), hovered);
+    ASSERT_EQ(image->tint(), hovered);
 
     a->transform().SetLocalPosition({-200, 400, 0});  // A leaves the still pointer
     Frame([] {});
     Frame([&] { rt::Input::PointerMove(overA); });
-    EXPECT_EQ(a->targetGraphic()->tint(), hovered) << "still: nothing was cast";
+    EXPECT_EQ(image->tint(), hovered) << "still: nothing was cast";
 
     Frame([&] { rt::Input::PointerMove(overA + Vec2{1, 0}); });
-    EXPECT_EQ(a->targetGraphic()->tint(), normal) << "moved: the pointer left A";
+    EXPECT_EQ(image->tint(), normal) << "moved: the pointer left A";
 
     // A press where the pointer stands is cast even though it did not move.
     a->transform().SetLocalPosition({-200, 0, 0});
@@ -332,6 +333,13 @@ TEST_F(UiTest, KeptRaycastOfACameraCanvasFollowsTheCameraAndTheScreen) {
     EXPECT_TRUE(events.IsPointerOverControl({270, 480}));
 }
 
+namespace {
+// A layout group that leaves its children where they are.
+struct StillGroup : rt::LayoutGroup {
+    void SetLayout() override {}
+};
+}  // namespace
+
 // Only what the layout or the pointer reads moves the revisions: a move reaches the layout
 // through a camera or a layout group's child, the hit revision through a graphic that takes
 // hits (at or below the moved object); fades and other graphics' moves reach neither.
@@ -339,7 +347,7 @@ TEST_F(RaycastTest, MovesReachOnlyTheRevisionsThatReadThem) {
     rt::SceneObject* camObj = scene().CreateObject("Camera");
     camObj->AddComponent<rt::Camera>();
     rt::UiRect* row = MakeRect(lower->object(), "Row", {0, 300}, {400, 100});
-    row->object().AddComponent<rt::HorizontalLayoutGroup>();
+    row->object().AddComponent<StillGroup>();
     rt::Image* cell = MakeImage(row->object(), "Cell", {0, 0}, {50, 50});
     rt::Image* deco = MakeImage(lower->object(), "Deco", {0, 0}, {50, 50});
     deco->SetRaycastTarget(false);
