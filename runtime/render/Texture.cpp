@@ -155,7 +155,11 @@ void Texture::PaintPending(const std::atomic<bool>& stop) {
         const Texture* t = p.list.front();
         p.list.pop_front();
         p.size = p.list.size();
-        t->Paint();
+        try {
+            t->Paint();
+        } catch (const std::bad_alloc&) {
+            return;  // left for whoever needs it first, who then sees the failure
+        }
     }
 }
 

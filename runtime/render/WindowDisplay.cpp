@@ -3,6 +3,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstring>
+#include <filesystem>
+#include <string>
+
 #include "runtime/app/Engine.h"
 #include "runtime/app/Screen.h"
 #include "runtime/input/Input.h"
@@ -10,10 +14,6 @@
 #include "runtime/render/Camera.h"
 #include "runtime/render/DrawList.h"
 #include "runtime/render/SdlRenderer.h"
-
-#include <cstring>
-#include <filesystem>
-#include <string>
 
 namespace rt {
 namespace {
@@ -116,12 +116,15 @@ WindowDisplay::WindowDisplay(Options options) {
             return;
         }
     }
-    if (!r) {
-        if (options.allowSoftware && DrawOffScreen(options.width, options.height)) {
+    if (!r && options.allowSoftware) {
+        if (DrawOffScreen(options.width, options.height)) {
             SDL_StopTextInput();
             UpdateSize();
             return;
         }
+        r = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!r) {
         Log::Error(std::string("Cannot draw in the window: ") + SDL_GetError());
         return;
     }
