@@ -11,10 +11,11 @@
 namespace rt {
 namespace {
 
-// Stretched pictures kept at most, in pixels, as screens of the target's size: what one
-// screen shows stays (a window opening scales its pictures to a new size every frame, which
-// are drawn once), the least recently drawn go first.
-constexpr long long kKeptScreens = 1;
+// Stretched pictures kept at most, in pixels, as screens of the target's size: what a screen
+// shows stays, with room for the pictures of a window opening (scaled to a new size every
+// frame, each drawn once) and for what the next screen brings; the least recently drawn go
+// first. One screen's worth made the drawn game stretch some pictures again in later frames.
+constexpr long long kKeptScreens = 2;
 constexpr long long kMinKeptPixels = 256 * 256;
 
 // SDL's blitter for an untinted copy with per-pixel alpha between 32-bit surfaces of one

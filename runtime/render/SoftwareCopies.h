@@ -31,7 +31,7 @@ inline SDL_BlendMode ToSdl(BlendMode b) {
 /// SDL stretches a scaled copy into a fresh picture of the target size every time it is drawn
 /// (bilinear for linear textures), then blits that with the tint and blend. Here the stretched
 /// picture is kept per texture, source region and size, so a copy drawn again is only the blit;
-/// at most a screen's worth of pixels is kept, the least recently drawn given up first.
+/// at most two screens' worth of pixels is kept, the least recently drawn given up first.
 class SoftwareCopies {
   public:
     /// A rect as SDL finds it: the vertices it takes for the top-left and bottom-right corner.

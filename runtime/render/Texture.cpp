@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <new>
@@ -28,11 +29,14 @@ DestroyListeners& listeners() {
     return *l;
 }
 
-// Painted textures not painted yet, oldest first. A worker paints while holding the lock,
-// so a texture that dies meanwhile waits for its own paint to end before it frees it.
+// Painted textures not painted yet, oldest first, and the one a worker paints now (outside
+// the lock, so making and drawing textures meanwhile never waits for it): a texture that dies
+// while a worker paints it waits for that paint to end before it frees it.
 struct PendingPaints {
     std::mutex mutex;
+    std::condition_variable painted;
     std::deque<const Texture*> list;
+    const Texture* painting = nullptr;
     std::atomic<std::size_t> size{0};  // of the list, read without the lock
 };
 PendingPaints& pending() {
@@ -82,9 +86,10 @@ Texture::Texture(int width, int height, std::function<void(std::uint8_t*)> paint
 Texture::~Texture() {
     if (painter_) {
         PendingPaints& p = pending();
-        std::lock_guard lock(p.mutex);
+        std::unique_lock lock(p.mutex);
         std::erase(p.list, this);
         p.size = p.list.size();
+        p.painted.wait(lock, [&p, this] { return p.painting != this; });
     }
     // Copy: a listener may remove itself while being told.
     auto items = listeners().items;
@@ -150,16 +155,27 @@ void Texture::Paint() const {
 void Texture::PaintPending(const std::atomic<bool>& stop) {
     PendingPaints& p = pending();
     while (!stop.load(std::memory_order_relaxed)) {
-        std::lock_guard lock(p.mutex);
-        if (p.list.empty()) return;
-        const Texture* t = p.list.front();
-        p.list.pop_front();
-        p.size = p.list.size();
+        const Texture* t = nullptr;
+        {
+            std::lock_guard lock(p.mutex);
+            if (p.list.empty()) return;
+            t = p.list.front();
+            p.list.pop_front();
+            p.size = p.list.size();
+            p.painting = t;
+        }
+        bool ok = true;
         try {
             t->Paint();
         } catch (const std::bad_alloc&) {
-            return;  // left for whoever needs it first, who then sees the failure
+            ok = false;  // left for whoever needs it first, who then sees the failure
         }
+        {
+            std::lock_guard lock(p.mutex);
+            p.painting = nullptr;
+        }
+        p.painted.notify_all();
+        if (!ok) return;
     }
 }
 

@@ -167,7 +167,8 @@ TEST_F(ButtonTest, ClickIsPressAndReleaseOnTheSameButton) {
         a->SetInteractable(true);
         for (auto* g : window->object().GetComponents<rt::CanvasGroup>()) g->SetEnabled(false);
         if (c.setup) c.setup();
-        for (auto [kind, where] : c.steps) {
+        for (const auto& step : c.steps) {
+            const char kind = step.first, *where = step.second;
             const Vec2 p = where[0] == 'A' ? At(a) : where[0] == 'B' ? At(b) : Centre({0, 400});
             Frame([kind, p] {
                 if (kind == 'd') rt::Input::PointerDown(p);
