@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/render/SoftwareBlend.h"
+#include "runtime/render/SoftwareFill.h"
 #include "runtime/render/Texture.h"
 
 namespace rt {
@@ -312,15 +313,16 @@ void SoftwareCopies::Forget(std::uint64_t textureId) {
     kept_.erase(it);
 }
 
-SDL_Surface* SoftwareCopies::StretchedFor(const Texture& texture, const SDL_Rect& source, int w,
-                                          int h, long long limit) {
+const SoftwareCopies::Stretched* SoftwareCopies::StretchedFor(const Texture& texture,
+                                                              const SDL_Rect& source, int w,
+                                                              int h, long long limit) {
     std::vector<Stretched>& list = kept_[texture.id()];
     ++uses_;
     for (Stretched& s : list)
         if (s.version == texture.version() && s.w == w && s.h == h && s.source.x == source.x &&
             s.source.y == source.y && s.source.w == source.w && s.source.h == source.h) {
             s.lastUse = uses_;
-            return s.surface;
+            return &s;
         }
     const long long pixels = static_cast<long long>(w) * h;
     if (pixels > limit) return nullptr;
@@ -333,9 +335,17 @@ SDL_Surface* SoftwareCopies::StretchedFor(const Texture& texture, const SDL_Rect
         SDL_FreeSurface(out);
         return nullptr;
     }
-    kept_[texture.id()].push_back({texture.version(), source, w, h, out, uses_});
+    std::uint32_t first = 0;
+    std::memcpy(&first, out->pixels, 4);
+    bool uniform = (first >> 24) == 255;
+    for (int y = 0; y < h && uniform; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(
+            static_cast<const std::uint8_t*>(out->pixels) + y * out->pitch);
+        for (int x = 0; x < w && uniform; ++x) uniform = row[x] == first;
+    }
+    kept_[texture.id()].push_back({texture.version(), source, w, h, out, uses_, uniform, first});
     keptPixels_ += pixels;
-    return out;
+    return &kept_[texture.id()].back();
 }
 
 void SoftwareCopies::DropLeastRecent() {
@@ -413,9 +423,25 @@ bool SoftwareCopies::Copy(SDL_Surface* target, const SDL_Rect* clip, const Textu
          dst.y + dst.h > clip->y + clip->h))
         return false;
     const long long limit = std::max(kMinKeptPixels, kKeptScreens * target->w * target->h);
-    SDL_Surface* stretched = StretchedFor(texture, s, dst.w, dst.h, limit);
+    const Stretched* stretched = StretchedFor(texture, s, dst.w, dst.h, limit);
     if (!stretched) return false;
-    Blit(stretched, {0, 0, dst.w, dst.h}, target, dst, clip, tint, blend);
+    const bool color = tint.r != 255 || tint.g != 255 || tint.b != 255, alpha = tint.a != 255;
+    if (stretched->uniform && blend == BlendMode::Alpha && SameAsSdl(blend, color, alpha, false)) {
+        // Our blit of an opaque picture of one colour is a fill of that colour modulated by the
+        // tint, at the tint's alpha (a dimming mask, a plain panel): the same bytes, cheaper.
+        SDL_Rect cut{0, 0, target->w, target->h};
+        if (clip) SDL_IntersectRect(&cut, clip, &cut);
+        SDL_Rect from{0, 0, dst.w, dst.h}, to = dst;
+        if (!CutLikeSdl(dst.w, dst.h, from, cut, to)) return true;
+        const std::uint32_t c = stretched->color;
+        auto mod = [](std::uint32_t v, std::uint8_t t) {
+            return static_cast<std::uint8_t>((v & 0xFF) * t / 255);
+        };
+        SoftwareFill::BlendRows(target, to,
+                                {mod(c, tint.r), mod(c >> 8, tint.g), mod(c >> 16, tint.b), tint.a});
+        return true;
+    }
+    Blit(stretched->surface, {0, 0, dst.w, dst.h}, target, dst, clip, tint, blend);
     return true;
 }
 

@@ -67,10 +67,12 @@ class SoftwareCopies {
         int w, h;
         SDL_Surface* surface;
         std::uint64_t lastUse;
+        bool uniform;  // every pixel the same opaque colour, `color` (RGBA bytes)
+        std::uint32_t color;
     };
     /// The kept picture, made now if need be; null when it alone is over `limit` pixels.
-    SDL_Surface* StretchedFor(const Texture& texture, const SDL_Rect& source, int w, int h,
-                              long long limit);
+    const Stretched* StretchedFor(const Texture& texture, const SDL_Rect& source, int w, int h,
+                                  long long limit);
     void DropLeastRecent();
 
     std::unordered_map<std::uint64_t, std::vector<Stretched>> kept_;

@@ -17,8 +17,11 @@ class SoftwareFill {
     static bool Blend(SDL_Surface* target, const SDL_Rect& rect, const SDL_Rect* clip,
                       SDL_Color color);
 
-  private:
+    /// Blends `color` over `rect`, which lies inside the RGBA32 target, with SDL's arithmetic
+    /// of a fill: also what SDL's blit of an opaque texture of one colour gives, tinted.
     static void BlendRows(SDL_Surface* target, const SDL_Rect& rect, SDL_Color color);
+
+  private:
     static bool SameAsSdl();
 };
 
