@@ -4,9 +4,11 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "desktop/GameHost.h"
 #include "game/BallManager.h"
 #include "game/GameCtrl.h"
 #include "game/GameLoseWindow.h"
@@ -59,23 +61,11 @@ class Dropper : public rt::EngineSystem {
     int argumentFor = -1;
 };
 
-}  // namespace
-
-FullBoardPlay PlayFullBoard(bool draw, const FrameHook& afterFrame) {
-    RegisterGameComponents();
-    rt::Random::Seed(42);
-    GameCtrl::MergeCount = 0;
-    rt::Engine engine(std::make_unique<rt::SimulatedClock>(kFrame));
-    Dropper& dropper = engine.AddSystem(std::make_unique<Dropper>());
+// Plays the dropper's drops on an engine whose scene is built, pressing Next on every lost
+// game's window at once.
+FullBoardPlay Play(rt::Engine& engine, Dropper& dropper, const FrameHook& afterFrame) {
     if (const char* n = std::getenv("BRIMO_BENCH_DROPS"); n && std::atoi(n) > 0)
         dropper.drops = std::atoi(n);
-    engine.AddSystem(std::make_unique<rt::TweenEngine>());
-    engine.AddSystem(std::make_unique<rt::PhysicsWorld>(engine.scene()));
-    engine.AddSystem(std::make_unique<rt::AudioSystem>(rt::AudioBackend::Silent));
-    engine.AddSystem(std::make_unique<rt::EventSystem>());
-    if (draw) engine.AddSystem(std::make_unique<rt::SoftwareDisplay>(540, 960));
-    BuildGameScene(engine.scene());
-
     FullBoardPlay play;
     play.frameMs.reserve(32768);
     int settle = static_cast<int>(2.0 / kFrame);
@@ -98,6 +88,58 @@ FullBoardPlay PlayFullBoard(bool draw, const FrameHook& afterFrame) {
     }
     play.drops = dropper.count;
     play.merges = GameCtrl::MergeCount;
+    return play;
+}
+
+}  // namespace
+
+FullBoardPlay PlayProductBoard(bool draw, const FrameHook& afterFrame) {
+    brimo::Options options;
+    options.headless = true;
+    options.seed = 42;
+    options.drawEveryFrame = draw;
+    options.lang = "en";
+    options.configUrl = "http://127.0.0.1:1/config";
+    options.serverUrl = "http://127.0.0.1:1/api/";
+    options.eventUrl = "http://127.0.0.1:1/event";
+    options.errorUrl = "http://127.0.0.1:1/error";
+    std::string dir = (std::filesystem::temp_directory_path() / "brimo-bench-XXXXXX").string();
+    if (!mkdtemp(dir.data())) return {};
+    options.dataDir = dir;
+    FullBoardPlay play;
+    {
+        brimo::GameHost host(options);
+        std::string error;
+        if (host.Prepare(error)) {
+            GameCtrl::MergeCount = 0;
+            Dropper& dropper = host.engine().AddSystem(std::make_unique<Dropper>());
+            play = Play(host.engine(), dropper, afterFrame);
+            // Open windows are listed for the process: close them with the run, as the game's
+            // own harness does, or the next run would find this one's main window open.
+            if (auto* windows =
+                    host.engine().scene().FindFirst<vexa::uiframework::GameUIManager>(true))
+                windows->CloseAllUI();
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(options.dataDir, ec);
+    return play;
+}
+
+FullBoardPlay PlayFullBoard(bool draw, const FrameHook& afterFrame) {
+    RegisterGameComponents();
+    rt::Random::Seed(42);
+    GameCtrl::MergeCount = 0;
+    rt::Engine engine(std::make_unique<rt::SimulatedClock>(kFrame));
+    Dropper& dropper = engine.AddSystem(std::make_unique<Dropper>());
+    engine.AddSystem(std::make_unique<rt::TweenEngine>());
+    engine.AddSystem(std::make_unique<rt::PhysicsWorld>(engine.scene()));
+    engine.AddSystem(std::make_unique<rt::AudioSystem>(rt::AudioBackend::Silent));
+    engine.AddSystem(std::make_unique<rt::EventSystem>());
+    if (draw) engine.AddSystem(std::make_unique<rt::SoftwareDisplay>(540, 960));
+    BuildGameScene(engine.scene());
+
+    FullBoardPlay play = Play(engine, dropper, afterFrame);
     if (auto* windows = engine.scene().FindFirst<vexa::uiframework::GameUIManager>(true))
         windows->CloseAllUI();
     return play;

@@ -25,4 +25,10 @@ using FrameHook = std::function<void(rt::Engine& engine, int frame)>;
 /// 540 × 960 software surface. Seeded, so every call plays the same game.
 FullBoardPlay PlayFullBoard(bool draw, const FrameHook& afterFrame = {});
 
+/// The same game in the product as `brimo --headless` puts it together: the game host with
+/// the reward layer, ads, analytics and the configuration, offline (every server asked on a
+/// closed port), in a fresh data directory. With `draw` every frame is drawn to the host's
+/// 540 × 960 software surface.
+FullBoardPlay PlayProductBoard(bool draw, const FrameHook& afterFrame = {});
+
 }  // namespace bench

@@ -1,4 +1,4 @@
-// The full-board game (bench/FullBoardGame.h), every frame timed; with draw:1 every frame is
+// The full-board game (bench/FullBoardGame.h), alone and in the product, every frame timed; with draw:1 every frame is
 // also drawn to the 540 × 960 software surface. Five runs each; read the min and median rows
 // (for sim_s_per_wall_s, a rate, the median and the max).
 //
@@ -34,7 +34,8 @@ double Percentile(std::vector<double> v, double p) {
     return v[k];
 }
 
-void BM_FullBoardGame(benchmark::State& state) {
+void PlayAndCount(benchmark::State& state,
+                  bench::FullBoardPlay (*playGame)(bool, const bench::FrameHook&)) {
     const bool draw = state.range(0) != 0;
     rt::Log::SetOutputEnabled(false);
     std::filesystem::path shots;
@@ -54,7 +55,11 @@ void BM_FullBoardGame(benchmark::State& state) {
                 if (auto* display = engine.GetSystem<rt::SoftwareDisplay>())
                     display->SaveScreenshot(shots / name);
             };
-        const bench::FullBoardPlay play = bench::PlayFullBoard(draw, hook);
+        const bench::FullBoardPlay play = playGame(draw, hook);
+        if (play.frameMs.empty()) {
+            state.SkipWithError("the game did not start (are the assets there?)");
+            break;
+        }
         shots.clear();  // the first run's pictures are enough
         if (const char* slow = std::getenv("BRIMO_BENCH_SLOW"); slow && *slow == '1')
             for (std::size_t f = 0; f < play.frameMs.size(); ++f)
@@ -87,6 +92,16 @@ void BM_FullBoardGame(benchmark::State& state) {
     rt::Log::SetOutputEnabled(true);
 }
 
+void BM_FullBoardGame(benchmark::State& state) {
+    PlayAndCount(state, &bench::PlayFullBoard);
+}
+
+// The same game in the product as it runs headless: reward layer, ads, analytics and the
+// configuration on, offline.
+void BM_ProductGame(benchmark::State& state) {
+    PlayAndCount(state, &bench::PlayProductBoard);
+}
+
 void AddMinMax(benchmark::internal::Benchmark* b) {
     b->ComputeStatistics("min", [](const std::vector<double>& v) {
         return *std::min_element(v.begin(), v.end());
@@ -97,6 +112,15 @@ void AddMinMax(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_FullBoardGame)
+    ->ArgName("draw")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Apply(AddMinMax);
+
+BENCHMARK(BM_ProductGame)
     ->ArgName("draw")
     ->Arg(0)
     ->Arg(1)

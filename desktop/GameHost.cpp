@@ -51,6 +51,7 @@
 #include "runtime/time/Time.h"
 #include "runtime/tween/TweenEngine.h"
 #include "runtime/ui/EventSystem.h"
+#include "runtime/ui/Font.h"
 
 namespace brimo {
 
@@ -132,6 +133,8 @@ void GameHost::InstallSimulatedTime() {
 }
 
 bool GameHost::Prepare(std::string& error) {
+    // Reading fontconfig's files takes a while; the scene's first text waits for it here.
+    std::jthread fonts([] { rt::Font::LoadFontconfig(); });
     std::error_code ec;
     std::filesystem::create_directories(dataDir_, ec);
     if (ec) {
@@ -429,7 +432,9 @@ int GameHost::Run() {
         // About 60 frames a second; the display may also wait for vsync.
         using namespace std::chrono;
         auto next = rt::WallClock::Now();
-        while (!engine_->QuitRequested() && !stopSignal_.load()) {
+        for (long i = 0; (!options_.frames || i < *options_.frames) && !engine_->QuitRequested() &&
+                         !stopSignal_.load();
+             ++i) {
             engine_->Frame();
             if (bugReportFrame_ == rt::Time::frameCount()) WriteBugReport(BugReportFolder());
             next += microseconds(16667);

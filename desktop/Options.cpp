@@ -23,7 +23,7 @@ Options (a value may not be empty):
   --lang cn|en          language instead of the device's
   --seed N              seed of the game's random draws (default: the script's seed,
                         else a random one)
-  --frames N            headless: stop after N frames
+  --frames N            stop after N frames (in a window too)
   --fixed-dt S          headless: simulated seconds per frame, 0.0001 to 1 (default
                         0.016667)
   --clock-start TIME    headless: the simulated clock's start, as YYYY-MM-DDTHH:MM:SSZ

@@ -141,9 +141,9 @@ void BuildGameScene(rt::Scene& scene) {
     AddEffectManager(scene);
     scene.CreateObject("GroundManager")->AddComponent<GroundManager>();
     scene.CreateObject("BallManager")->AddComponent<BallManager>();
-    scene.CreateObject("GameCtrl")->AddComponent<GameCtrl>();
+    auto* ctrl = scene.CreateObject("GameCtrl")->AddComponent<GameCtrl>();
 #if BRIMO_WITH_EXAMPLE
     scene.CreateObject("example")->AddComponent<example>();
 #endif
-    PrepareGameWindows();
+    PrepareGameWindows(*ctrl);
 }

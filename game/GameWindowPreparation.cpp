@@ -4,21 +4,23 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "game/GameCtrl.h"
 #include "game/GameLoseWindow.h"
 #include "platform/LocalLanguageLocalizationManager.h"
 #include "platform/TextCase.h"
 #include "runtime/assets/Assets.h"
 #include "runtime/core/Template.h"
+#include "runtime/routine/Routine.h"
 #include "runtime/ui/PrepareTemplate.h"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
 
-// The windows, and the gold ball and its burst, which first appear in the frame the win
-// window opens in.
-constexpr std::array<const char*, 5> kTemplates = {
-    "UI/MainWindow", "UI/GameLoseWindow", "UI/MergeBrimoWindow", "Ball/11", "Effect/Ball/11"};
+// The windows opened later, and the gold ball and its burst, which first appear in the frame
+// the win window opens in.
+constexpr std::array<const char*, 4> kLaterTemplates = {
+    "UI/GameLoseWindow", "UI/MergeBrimoWindow", "Ball/11", "Effect/Ball/11"};
 // Scores, the best score and the percentage of players beaten.
 constexpr char kNumberGlyphs[] = "0123456789.,%";
 
@@ -42,12 +44,29 @@ std::string LabelText(const Json& node) {
     return out;
 }
 
-}  // namespace
+// A frame makes the glyphs of one label, or one sprite, at most.
+constexpr int kStepsPerFrame = 1;
 
-void PrepareGameWindows() {
+rt::TemplatePreparation How() {
     rt::TemplatePreparation how;
     how.extraGlyphs = kNumberGlyphs;
     how.textOf = LabelText;
-    for (const char* path : kTemplates)
-        if (auto tpl = rt::Assets::LoadTemplate(path)) rt::PrepareTemplate(*tpl, how);
+    return how;
+}
+
+rt::Routine PrepareLaterWindows() {
+    co_await rt::EndOfFrame{};  // of the first frame, drawn by now
+    int done = 0;
+    for (const char* path : kLaterTemplates)
+        for (auto& step : rt::PrepareTemplateSteps(rt::Assets::LoadTemplate(path), How())) {
+            if (done++ % kStepsPerFrame == 0) co_await rt::NextFrame{};
+            step();
+        }
+}
+
+}  // namespace
+
+void PrepareGameWindows(GameCtrl& host) {
+    if (auto tpl = rt::Assets::LoadTemplate("UI/MainWindow")) rt::PrepareTemplate(*tpl, How());
+    host.StartRoutine(PrepareLaterWindows());
 }

@@ -38,6 +38,10 @@ void Component::NoteLayoutChange() const {
     if (owner_) owner_->scene().NoteLayoutChange();
 }
 
+void Component::NoteHitTargetsChange() const {
+    if (owner_) owner_->scene().NoteHitTargetsChange();
+}
+
 // Routines run on the scheduler of the engine that owns the host's scene.
 RoutineHandle Component::StartRoutine(Routine routine) {
     return owner_->scene().engine().routines().Start(*this, std::move(routine));

@@ -75,6 +75,10 @@ class Component : public Object {
   protected:
     /// For settings the layout or the pointer's ray-casts read (see Scene::layoutRevision).
     void NoteLayoutChange() const;
+    /// For a change of whether the component takes pointer hits (Scene::NoteHitTargetsChange).
+    void NoteHitTargetsChange() const;
+    /// Whether the component is on an object yet (not while it is being constructed).
+    bool attached() const { return owner_ != nullptr; }
 
   private:
     friend class SceneObject;

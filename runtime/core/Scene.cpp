@@ -23,6 +23,7 @@ void Guarded(const char* hook, Fn&& fn) {
 }
 
 std::atomic<bool (*)(const Component&)> interfaceTest{nullptr};
+std::atomic<std::uint8_t (*)(const SceneObject&)> moveTest{nullptr};
 
 enum Hook : std::uint8_t { kStart = 1, kFixedStep = 2, kFrame = 4, kLateFrame = 8 };
 
@@ -99,6 +100,29 @@ Scene* Scene::Current() {
 
 void Scene::SetInterfaceTest(bool (*test)(const Component&)) {
     interfaceTest.store(test, std::memory_order_relaxed);
+}
+
+void Scene::SetMoveTest(std::uint8_t (*test)(const SceneObject&)) {
+    moveTest.store(test, std::memory_order_relaxed);
+}
+
+void Scene::NoteWatchedMove(SceneObject& obj) {
+    std::uint8_t (*test)(const SceneObject&) = moveTest.load(std::memory_order_relaxed);
+    if (!test) {
+        ++layoutRevision_;
+        return;
+    }
+    // Both counters only grow, so their sum names one state of the hierarchy and targets.
+    Transform& t = obj.transform();
+    const std::uint64_t key = hierarchyRevision_ + hitTargets_;
+    if (t.moveReachKey_ != key) {
+        t.moveReach_ = test(obj);
+        t.moveReachKey_ = key;
+    }
+    if (t.moveReach_ & kMoveReachesLayout)
+        ++layoutRevision_;
+    else if (t.moveReach_ & kMoveReachesHits)
+        ++hitMoves_;
 }
 
 bool Scene::ReachesInterface(const SceneObject& obj) const {

@@ -86,8 +86,11 @@ class Scene {
     /// watched transforms (Transform::Watch), rect, canvas, group and graphic settings, camera
     /// sizes, and hierarchy changes of objects that hold, or sit under or above, a component
     /// the user interface reads (SetInterfaceTest); balls and effects come and go without it.
+    /// The hit revision is what the pointer's ray-casts read: it moves with the layout
+    /// revision and with moves of watched transforms that reach what the pointer can hit.
     std::uint64_t hierarchyRevision() const { return hierarchyRevision_; }
     std::uint64_t layoutRevision() const { return layoutRevision_; }
+    std::uint64_t hitRevision() const { return layoutRevision_ + hitMoves_; }
     void NoteHierarchyChange() {
         ++hierarchyRevision_;
         ++layoutRevision_;
@@ -96,8 +99,25 @@ class Scene {
     /// `changed` is the component added, enabled, disabled or destroyed, if any.
     void NoteHierarchyChange(const SceneObject& obj, const Component* changed = nullptr);
     void NoteLayoutChange() { ++layoutRevision_; }
+    /// A change of what takes pointer hits without a change of the hierarchy (a graphic's
+    /// hit switch): what moves of watched transforms reach is found anew.
+    void NoteHitTargetsChange() {
+        ++hitTargets_;
+        ++layoutRevision_;
+    }
+    /// How far a move, turn or scale of an object reaches, as bits.
+    enum MoveReach : std::uint8_t {
+        kMoveReachesLayout = 1,  ///< the layout reads it: the layout revision moves
+        kMoveReachesHits = 2,    ///< it moves what the pointer can hit: the hit revision moves
+    };
+    /// A watched transform of `obj` changed: moves the revisions it reaches (the test set
+    /// with SetMoveTest, kept per transform until the hierarchy or the hit targets change;
+    /// without a test every move reaches the layout).
+    void NoteWatchedMove(SceneObject& obj);
     /// Which components the user interface reads; until one is set every component counts.
     static void SetInterfaceTest(bool (*test)(const Component&));
+    /// How far moves of an object reach (MoveReach bits).
+    static void SetMoveTest(std::uint8_t (*test)(const SceneObject&));
     /// Whether a change of `obj` may reach what the user interface reads.
     bool ReachesInterface(const SceneObject& obj) const;
 
@@ -141,6 +161,8 @@ class Scene {
     std::vector<Observer*> observers_;
     std::uint64_t hierarchyRevision_ = 1;
     std::uint64_t layoutRevision_ = 1;
+    std::uint64_t hitMoves_ = 0;
+    std::uint64_t hitTargets_ = 0;
     int building_ = 0;  // > 0 while a clone is assembled: lifecycle waits until it is whole
     bool compactNeeded_ = false;
     Engine& engine_;

@@ -18,7 +18,7 @@ void Transform::Reparented() {
 }
 
 void Transform::NoteChange() {
-    owner_.scene().NoteLayoutChange();
+    owner_.scene().NoteWatchedMove(owner_);
 }
 
 Transform* Transform::parent() const {

@@ -49,8 +49,9 @@ class Transform {
     Transform* parent() const;
 
     /// Makes every change of this transform, and of its parents' (now and after a
-    /// re-parenting), move the scene's layout revision: the user interface and the cameras
-    /// place what the layout and the pointer's ray-casts read.
+    /// re-parenting), known to the scene, which moves its layout or hit revision as far as
+    /// the change reaches (Scene::NoteWatchedMove): the user interface and the cameras place
+    /// what the layout and the pointer's ray-casts read.
     void Watch();
     bool watched() const { return watched_; }
 
@@ -61,6 +62,7 @@ class Transform {
 
   private:
     friend class SceneObject;
+    friend class Scene;
     void NoteChange();
     /// The parent changed: the world values may have, and a watched transform's new parents
     /// are watched too.
@@ -71,6 +73,8 @@ class Transform {
     float localRotation_ = 0;
     Vec3 localScale_{1, 1, 1};
     bool watched_ = false;
+    std::uint8_t moveReach_ = 0;       // what a change reaches, as the scene last found
+    std::uint64_t moveReachKey_ = 0;   // the scene's key it was found at
     std::uint64_t revision_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "runtime/log/Log.h"
 #include "runtime/render/DrawList.h"
 #include "runtime/render/Renderer.h"
+#include "runtime/render/Texture.h"
 
 namespace rt {
 
@@ -14,8 +15,21 @@ bool Display::SaveScreenshot(const std::filesystem::path& file) {
     return false;
 }
 
+Display::~Display() {
+    stopPainting_ = true;
+    if (painter_.joinable()) painter_.join();
+}
+
 void Display::OnDraw() {
-    if (autoDraw_) DrawNow();
+    if (!autoDraw_) return;
+    DrawNow();
+    if (painting_.load(std::memory_order_acquire) || !Texture::PaintsPending()) return;
+    if (painter_.joinable()) painter_.join();
+    painting_ = true;
+    painter_ = std::thread([this] {
+        Texture::PaintPending(stopPainting_);
+        painting_.store(false, std::memory_order_release);
+    });
 }
 
 void Display::DrawNow() {
@@ -23,6 +37,7 @@ void Display::DrawNow() {
     if (!r) return;
     DrawList::Main().DrawFrame(*r);
     ++frames_;
+    OnFrameDrawn();
 }
 
 int Display::AddFocusGainedListener(Callback cb) {

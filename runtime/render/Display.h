@@ -1,8 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "runtime/app/EngineSystem.h"
@@ -18,9 +20,14 @@ class Renderer;
 ///   engine.AddSystem(std::make_unique<rt::SoftwareDisplay>());  // headless, screenshots
 ///   engine.AddSystem(std::make_unique<rt::NullDisplay>());      // pure simulation
 /// Find it later with engine.GetSystem<rt::Display>().
+///
+/// Once it has drawn a frame by itself, it paints the generated pictures that wait for their
+/// first draw (Texture::Painted) on a worker thread, so the first frame comes quickly and
+/// later ones find them ready.
 class Display : public EngineSystem {
   public:
     using Callback = std::function<void()>;
+    ~Display() override;
 
     /// Null for the none back end.
     virtual Renderer* renderer() = 0;
@@ -52,6 +59,8 @@ class Display : public EngineSystem {
     static bool IsTextInputActive();
 
   protected:
+    /// After every frame drawn, e.g. to show it.
+    virtual void OnFrameDrawn() {}
     void RaiseFocusGained();
     void RaiseFocusLost();
 
@@ -65,6 +74,8 @@ class Display : public EngineSystem {
     int nextListenerId_ = 1;
     long frames_ = 0;
     bool autoDraw_ = true;
+    std::thread painter_;
+    std::atomic<bool> painting_{false}, stopPainting_{false};
 };
 
 /// No drawing at all.

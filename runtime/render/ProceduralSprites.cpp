@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <vector>
 
@@ -23,26 +22,36 @@ float SmoothStep(float e0, float e1, float x) {
     const float t = Clamp01((x - e0) / (e1 - e0));
     return t * t * (3 - 2 * t);
 }
+// Rounds half up, as lround does for these non-negative values: the sum is exact in double.
 std::uint8_t Byte(float v) {
-    return static_cast<std::uint8_t>(std::lround(Clamp01(v) * 255.0f));
+    return static_cast<std::uint8_t>(static_cast<double>(Clamp01(v) * 255.0f) + 0.5);
 }
 
-// Fills a w × h image; `shade` gets pixel-centre coordinates relative to the image centre,
-// y up, and returns the straight-alpha colour.
-std::shared_ptr<Texture> Paint(int w, int h, const std::function<Color(float x, float y)>& shade) {
-    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
-    for (int row = 0; row < h; ++row)
-        for (int col = 0; col < w; ++col) {
-            const float x = col + 0.5f - w * 0.5f;
-            const float y = h * 0.5f - (row + 0.5f);
-            const Color c = shade(x, y);
-            std::uint8_t* p = &px[(static_cast<std::size_t>(row) * w + col) * 4];
-            p[0] = Byte(c.r);
-            p[1] = Byte(c.g);
-            p[2] = Byte(c.b);
-            p[3] = Byte(c.a);
-        }
-    return Texture::FromPixels(w, h, px.data());
+// A w × h picture, painted when first needed; `shade` gets pixel-centre coordinates
+// relative to the image centre, y up, and returns the straight-alpha colour. A shape that is
+// the same mirrored on both axes (`mirrored`) is shaded in one quarter: the mirrored
+// coordinates are exactly the negated ones, so every pixel gets the bytes its own shading
+// would give.
+template <class Shade>
+std::shared_ptr<Texture> Paint(int w, int h, bool mirrored, Shade shade) {
+    return Texture::Painted(w, h, [w, h, mirrored, shade](std::uint8_t* px) {
+        auto put = [px, w](int row, int col, const std::uint8_t* bytes) {
+            std::copy_n(bytes, 4, px + (static_cast<std::size_t>(row) * w + col) * 4);
+        };
+        const int rows = mirrored ? (h + 1) / 2 : h, cols = mirrored ? (w + 1) / 2 : w;
+        for (int row = 0; row < rows; ++row)
+            for (int col = 0; col < cols; ++col) {
+                const float x = col + 0.5f - w * 0.5f;
+                const float y = h * 0.5f - (row + 0.5f);
+                const Color c = shade(x, y);
+                const std::uint8_t bytes[4] = {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
+                put(row, col, bytes);
+                if (!mirrored) continue;
+                put(row, w - 1 - col, bytes);
+                put(h - 1 - row, col, bytes);
+                put(h - 1 - row, w - 1 - col, bytes);
+            }
+    });
 }
 
 int ClampSize(int v) {
@@ -57,7 +66,7 @@ std::shared_ptr<Sprite> ProceduralSprites::Disc(Color color, int radius, float p
     const float r = static_cast<float>(radius);
     // Light from the upper left, in front of the ball.
     const float lx = -0.42f, ly = 0.52f, lz = 0.74f;
-    auto tex = Paint(size, size, [&](float x, float y) {
+    auto tex = Paint(size, size, false, [=](float x, float y) {
         const float dist = std::sqrt(x * x + y * y);
         const float edge = Clamp01(r - dist + 0.5f);
         if (edge <= 0) return Color::Clear();
@@ -81,7 +90,7 @@ std::shared_ptr<Sprite> ProceduralSprites::Ring(Color color, int radius, int wid
     width = std::clamp(width, 1, radius);
     const int size = radius * 2 + 2;
     const float mid = radius - width * 0.5f, half = width * 0.5f;
-    auto tex = Paint(size, size, [&](float x, float y) {
+    auto tex = Paint(size, size, true, [=](float x, float y) {
         const float off = std::abs(std::sqrt(x * x + y * y) - mid);
         // Bright in the middle of the band, soft towards both edges.
         const float a = Clamp01(half - off + 0.5f) * (1.0f - 0.6f * SmoothStep(0.0f, half, off));
@@ -94,7 +103,7 @@ std::shared_ptr<Sprite> ProceduralSprites::Shard(Color color, int length, int wi
     length = ClampSize(length);
     width = ClampSize(width);
     const float len = static_cast<float>(length), hw = width * 0.5f;
-    auto tex = Paint(length + 2, width + 2, [&](float x, float y) {
+    auto tex = Paint(length + 2, width + 2, false, [=](float x, float y) {
         const float t = (x + len * 0.5f) / len;  // 0 at the blunt end, 1 at the tip
         if (t < 0 || t > 1) return Color::Clear();
         const float halfAt = hw * (t < 0.3f ? t / 0.3f : (1 - t) / 0.7f);
@@ -109,7 +118,7 @@ std::shared_ptr<Sprite> ProceduralSprites::Dot(Color color, int radius, float pp
     radius = ClampSize(radius);
     const int size = radius * 2 + 2;
     const float r = static_cast<float>(radius);
-    auto tex = Paint(size, size, [&](float x, float y) {
+    auto tex = Paint(size, size, true, [=](float x, float y) {
         const float d = std::sqrt(x * x + y * y) / r;
         const float a = 1.0f - SmoothStep(0.3f, 1.0f, d);
         return Color{color.r, color.g, color.b, color.a * a};
@@ -123,7 +132,7 @@ std::shared_ptr<Sprite> ProceduralSprites::RoundedRect(Color color, int width, i
     height = ClampSize(height);
     radius = std::clamp(radius, 0, std::min(width, height) / 2);
     const float hx = width * 0.5f, hy = height * 0.5f, r = static_cast<float>(radius);
-    auto tex = Paint(width, height, [&](float x, float y) {
+    auto tex = Paint(width, height, true, [=](float x, float y) {
         // Signed distance to the rounded box.
         const float qx = std::abs(x) - (hx - r), qy = std::abs(y) - (hy - r);
         const float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "runtime/log/Log.h"
+#include "runtime/render/SoftwareFill.h"
 #include "runtime/render/SoftwareTriangles.h"
 #include "runtime/render/Texture.h"
 
@@ -44,7 +45,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool presents, SDL_Surface* sur
 SdlRenderer::~SdlRenderer() {
     Texture::RemoveDestroyListener(listenerId_);
     SDL_FreeSurface(keptPicture_);
-    for (auto& [id, c] : cache_) SDL_DestroyTexture(c.texture);
+    for (auto& [id, c] : cache_)
+        if (c.texture) SDL_DestroyTexture(c.texture);
     cache_.clear();
     if (target_) SDL_DestroyTexture(target_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -224,7 +226,7 @@ void SdlRenderer::Forget(std::uint64_t textureId) {
     copies_.Forget(textureId);
     auto it = cache_.find(textureId);
     if (it == cache_.end()) return;
-    SDL_DestroyTexture(it->second.texture);
+    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
     cache_.erase(it);
 }
 
@@ -260,9 +262,18 @@ bool SdlRenderer::UpdateRegion(SDL_Texture* target, const Texture& texture, cons
     return true;
 }
 
+SdlRenderer::Cached& SdlRenderer::InfoFor(const Texture& texture) {
+    Cached& c = cache_[texture.id()];
+    if (c.infoVersion != texture.version()) {
+        c.infoVersion = texture.version();
+        c.uniformKnown = c.footprintKnown = false;
+    }
+    return c;
+}
+
 SDL_Texture* SdlRenderer::Upload(const Texture& texture) {
     auto it = cache_.find(texture.id());
-    if (it != cache_.end()) {
+    if (it != cache_.end() && it->second.texture) {
         Cached& c = it->second;
         if (c.version == texture.version()) return c.texture;
         // Regions changed in place (glyphs added to an atlas page) update just those.
@@ -272,7 +283,7 @@ SDL_Texture* SdlRenderer::Upload(const Texture& texture) {
                 for (const Rect& region : *changes)
                     ok = ok && UpdateRegion(c.texture, texture, region);
                 if (ok) {
-                    c.version = texture.version();
+                    c.version = c.infoVersion = texture.version();
                     c.uniformKnown = false;
                     c.footprintKnown = false;
                     return c.texture;
@@ -301,12 +312,12 @@ SDL_Texture* SdlRenderer::Upload(const Texture& texture) {
     }
     SDL_SetTextureScaleMode(
         t, texture.filterMode() == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-    Cached fresh;
-    fresh.texture = t;
-    fresh.version = texture.version();
-    fresh.width = texture.width();
-    fresh.height = texture.height();
-    cache_[texture.id()] = fresh;
+    // What direct draws found out about these pixels stays.
+    Cached& c = InfoFor(texture);
+    c.texture = t;
+    c.version = texture.version();
+    c.width = texture.width();
+    c.height = texture.height();
     return t;
 }
 
@@ -337,9 +348,8 @@ void SdlRenderer::DrawTexture(const Texture& texture, const Quad& quad, const Dr
 void SdlRenderer::DrawTextureNow(const Texture& texture, const Quad& quad, const DrawOptions& o) {
     const float alpha = o.tint.a * o.opacity;
     if (alpha <= 0 && o.blend != BlendMode::Opaque) return;
-    SDL_Texture* t = Upload(texture);
-    if (!t) return;
-    if (Direct() && FillIfUniform(texture, quad, o, cache_[texture.id()])) return;
+    // The direct draws read the texture's own pixels: SDL gets a copy only when it draws one.
+    if (Direct() && FillIfUniform(texture, quad, o, InfoFor(texture))) return;
     drawnSinceClear_ = true;
     const Rect src = o.source ? *o.source
                               : Rect{0, 0, static_cast<float>(texture.width()),
@@ -351,7 +361,21 @@ void SdlRenderer::DrawTextureNow(const Texture& texture, const Quad& quad, const
     // renderer allocate a scratch surface per copy, which costs far more than the triangles.
     const bool unscaled = std::abs(std::abs(quad.br.x - quad.bl.x) - src.width) < 0.5f &&
                           std::abs(std::abs(quad.tl.y - quad.bl.y) - src.height) < 0.5f;
-    if (AxisAligned(quad) && unscaled) {
+    const float iw = 1.0f / texture.width(), ih = 1.0f / texture.height();
+    const float u0 = src.x * iw, u1 = src.xMax() * iw;
+    const float v0 = src.y * ih, v1 = src.yMax() * ih;  // v0 = top row of the region
+    const float xy[4][2] = {{quad.bl.x, H - quad.bl.y},
+                            {quad.br.x, H - quad.br.y},
+                            {quad.tr.x, H - quad.tr.y},
+                            {quad.tl.x, H - quad.tl.y}};
+    const float uv[4][2] = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
+    const std::uint8_t tint[4] = {col.r, col.g, col.b, col.a};
+    const bool copy = AxisAligned(quad) && unscaled;
+    if (!copy && Direct() && DrawQuadDirect(texture, xy, uv, tint, o.blend, InfoFor(texture)))
+        return;
+    SDL_Texture* t = Upload(texture);
+    if (!t) return;
+    if (copy) {
         SDL_SetTextureBlendMode(t, ToSdl(o.blend));
         SDL_SetTextureColorMod(t, col.r, col.g, col.b);
         SDL_SetTextureAlphaMod(t, col.a);
@@ -366,17 +390,6 @@ void SdlRenderer::DrawTextureNow(const Texture& texture, const Quad& quad, const
         SDL_RenderCopyExF(renderer_, t, &s, &d, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
         return;
     }
-
-    const float iw = 1.0f / texture.width(), ih = 1.0f / texture.height();
-    const float u0 = src.x * iw, u1 = src.xMax() * iw;
-    const float v0 = src.y * ih, v1 = src.yMax() * ih;  // v0 = top row of the region
-    const float xy[4][2] = {{quad.bl.x, H - quad.bl.y},
-                            {quad.br.x, H - quad.br.y},
-                            {quad.tr.x, H - quad.tr.y},
-                            {quad.tl.x, H - quad.tl.y}};
-    const float uv[4][2] = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
-    const std::uint8_t tint[4] = {col.r, col.g, col.b, col.a};
-    if (Direct() && DrawQuadDirect(texture, xy, uv, tint, o.blend, cache_[texture.id()])) return;
     SDL_SetTextureBlendMode(t, ToSdl(o.blend));
     SDL_SetTextureColorMod(t, 255, 255, 255);
     SDL_SetTextureAlphaMod(t, 255);
@@ -473,6 +486,14 @@ void SdlRenderer::FillQuad(const Quad& quad, Color color, BlendMode blend) {
         const float x0 = std::min(quad.bl.x, quad.br.x), x1 = std::max(quad.bl.x, quad.br.x);
         const float y0 = std::min(quad.bl.y, quad.tl.y), y1 = std::max(quad.bl.y, quad.tl.y);
         const SDL_FRect d{x0, H - y1, x1 - x0, y1 - y0};
+        if (Direct() && blend == BlendMode::Alpha) {
+            SDL_RenderFlush(renderer_);  // what SDL holds reaches the pixels first
+            const bool clipped = clipW_ < (1 << 30);
+            const SDL_Rect clip{clipX_, clipY_, clipW_, clipH_};
+            if (SoftwareFill::Blend(surface_, SoftwareFill::AsSdlFills(d),
+                                    clipped ? &clip : nullptr, col))
+                return;
+        }
         SDL_RenderFillRectF(renderer_, &d);
         return;
     }
@@ -487,15 +508,18 @@ void SdlRenderer::DrawTriangles(const Texture* texture, std::span<const Vertex> 
     EndLeading();
     if (clipAll_ || vertices.empty()) return;
     drawnSinceClear_ = true;
-    SDL_Texture* t = texture ? Upload(*texture) : nullptr;
-    if (texture && !t) return;
-    if (t) {
-        SDL_SetTextureBlendMode(t, ToSdl(blend));
-        SDL_SetTextureColorMod(t, 255, 255, 255);
-        SDL_SetTextureAlphaMod(t, 255);
-    } else {
-        SDL_SetRenderDrawBlendMode(renderer_, ToSdl(blend));
-    }
+    // SDL's copy of the texture, made when SDL draws some of it (our own draws read the
+    // texture's pixels).
+    SDL_Texture* t = nullptr;
+    auto sdlCopy = [&]() -> SDL_Texture* {
+        if (!t && (t = Upload(*texture))) {
+            SDL_SetTextureBlendMode(t, ToSdl(blend));
+            SDL_SetTextureColorMod(t, 255, 255, 255);
+            SDL_SetTextureAlphaMod(t, 255);
+        }
+        return t;
+    };
+    if (!texture) SDL_SetRenderDrawBlendMode(renderer_, ToSdl(blend));
     scratch_.resize(vertices.size() * sizeof(SDL_Vertex));
     auto* out = reinterpret_cast<SDL_Vertex*>(scratch_.data());
     const float H = outputHeight_;
@@ -505,7 +529,7 @@ void SdlRenderer::DrawTriangles(const Texture* texture, std::span<const Vertex> 
     }
     // Textured triangles of one colour are ours, except the pairs SDL's software path takes
     // for a rect and copies (see SdlPairsAsRect); those and the rest go to SDL as they come.
-    if (Direct() && t && texture->surface() && indices.empty() && vertices.size() % 3 == 0) {
+    if (Direct() && texture && texture->surface() && indices.empty() && vertices.size() % 3 == 0) {
         // Rect copies of coverage are ours too; its other triangles go to SDL.
         const bool ownTriangles = texture->format() == PixelFormat::Rgba32;
         const SoftwareTriangles::Clip clip{clipX_, clipY_, clipW_, clipH_};
@@ -517,7 +541,7 @@ void SdlRenderer::DrawTriangles(const Texture* texture, std::span<const Vertex> 
         };
         auto one = [&](const SDL_Vertex* k) {
             if (!ownTriangles || !uniform(k)) {
-                SDL_RenderGeometry(renderer_, t, k, 3, nullptr, 0);
+                if (sdlCopy()) SDL_RenderGeometry(renderer_, t, k, 3, nullptr, 0);
                 return;
             }
             SDL_RenderFlush(renderer_);
@@ -538,7 +562,8 @@ void SdlRenderer::DrawTriangles(const Texture* texture, std::span<const Vertex> 
                     const SDL_Vertex &a = at(rect.topLeft), &b = at(rect.bottomRight);
                     // SDL tints the copy with the second triangle's first corner.
                     if (!CopyDirect(*texture, a.position, b.position, a.tex_coord, b.tex_coord,
-                                    k[0].color, blend))
+                                    k[0].color, blend) &&
+                        sdlCopy())
                         SDL_RenderGeometry(renderer_, t, pending, 6, nullptr, 0);
                     pending = nullptr;
                     continue;
@@ -550,6 +575,7 @@ void SdlRenderer::DrawTriangles(const Texture* texture, std::span<const Vertex> 
         if (pending) one(pending);
         return;
     }
+    if (texture && !sdlCopy()) return;
     SDL_RenderGeometry(renderer_, t, out, static_cast<int>(vertices.size()),
                        indices.empty() ? nullptr : indices.data(),
                        static_cast<int>(indices.size()));

@@ -16,15 +16,16 @@ struct SDL_Surface;
 namespace rt {
 
 /// rt::Renderer on an SDL_Renderer (a window's, or the software renderer of a surface).
-/// Keeps its own uploaded SDL_Texture per rt::Texture, updated when the texture's version
-/// changes (only the changed regions when the texture knows them) and dropped when the
-/// texture dies. Coverage textures go up as white whose alpha is the coverage.
+/// Keeps its own uploaded SDL_Texture per rt::Texture that SDL draws, updated when the
+/// texture's version changes (only the changed regions when the texture knows them) and
+/// dropped when the texture dies. Coverage textures go up as white whose alpha is the coverage.
 ///
 /// On the software renderer of a known RGBA32 surface it draws some things itself, with the
 /// same pixels as SDL would give, only cheaper: turned or skewed textured quads (the triangles
 /// SDL would fill, see SoftwareTriangles), scaled rects from pictures stretched once
-/// (SoftwareCopies), and a picture of one opaque colour over the whole target (a fill, or
-/// nothing when the clear already painted that colour).
+/// (SoftwareCopies), blended fills of axis-aligned rects (SoftwareFill), and a picture of one
+/// opaque colour over the whole target (a fill, or nothing when the clear already painted
+/// that colour).
 class SdlRenderer : public Renderer {
   public:
     /// Takes ownership of `renderer`; `presents` for a window's renderer (End() presents).
@@ -59,7 +60,7 @@ class SdlRenderer : public Renderer {
     Rect LetterboxRect() const;
     /// The largest rect of a `logical` screen's shape centred in `output` (top-left origin).
     static Rect FitLetterbox(Vec2 logical, Vec2 output);
-    /// Uploaded textures held right now.
+    /// Textures held right now (uploaded, or known from direct draws only).
     std::size_t cachedTextureCount() const { return cache_.size(); }
 
   protected:
@@ -67,8 +68,9 @@ class SdlRenderer : public Renderer {
 
   private:
     struct Cached {
-        SDL_Texture* texture = nullptr;
-        std::uint32_t version = 0;
+        SDL_Texture* texture = nullptr;  // SDL's copy, made the first time SDL draws it
+        std::uint32_t version = 0;       // of SDL's copy
+        std::uint32_t infoVersion = 0;   // of the pixels the facts below are about
         int width = 0, height = 0;
         // The texture's one colour when every pixel is the same and opaque, found on demand.
         bool uniformKnown = false;
@@ -100,6 +102,8 @@ class SdlRenderer : public Renderer {
     void ShowKeptPicture();
 
     SDL_Texture* Upload(const Texture& texture);
+    /// The entry of a texture, with its facts (uniform colour, footprint) current; no upload.
+    Cached& InfoFor(const Texture& texture);
     /// Writes a region of the texture's pixels into its uploaded copy.
     bool UpdateRegion(SDL_Texture* target, const Texture& texture, const Rect& region);
     void Forget(std::uint64_t textureId);

@@ -6,12 +6,18 @@
 #include <vector>
 
 #include "runtime/render/SoftwareBlend.h"
+#include "runtime/render/SoftwareFill.h"
 #include "runtime/render/Texture.h"
 
 namespace rt {
 namespace {
 
-constexpr long long kMaxKeptPixels = 4 << 20;  // 16 MB of stretched pictures at most
+// Stretched pictures kept at most, in pixels, as screens of the target's size: what a screen
+// shows stays, with room for the pictures of a window opening (scaled to a new size every
+// frame, each drawn once) and for what the next screen brings; the least recently drawn go
+// first. One screen's worth made the drawn game stretch some pictures again in later frames.
+constexpr long long kKeptScreens = 2;
+constexpr long long kMinKeptPixels = 256 * 256;
 
 // SDL's blitter for an untinted copy with per-pixel alpha between 32-bit surfaces of one
 // layout: clear texels skipped, opaque ones copied, the rest blended in 16-bit lanes with a
@@ -307,21 +313,20 @@ void SoftwareCopies::Forget(std::uint64_t textureId) {
     kept_.erase(it);
 }
 
-SDL_Surface* SoftwareCopies::StretchedFor(const Texture& texture, const SDL_Rect& source, int w,
-                                          int h) {
+const SoftwareCopies::Stretched* SoftwareCopies::StretchedFor(const Texture& texture,
+                                                              const SDL_Rect& source, int w,
+                                                              int h, long long limit) {
     std::vector<Stretched>& list = kept_[texture.id()];
-    for (const Stretched& s : list)
+    ++uses_;
+    for (Stretched& s : list)
         if (s.version == texture.version() && s.w == w && s.h == h && s.source.x == source.x &&
-            s.source.y == source.y && s.source.w == source.w && s.source.h == source.h)
-            return s.surface;
+            s.source.y == source.y && s.source.w == source.w && s.source.h == source.h) {
+            s.lastUse = uses_;
+            return &s;
+        }
     const long long pixels = static_cast<long long>(w) * h;
-    if (pixels > kMaxKeptPixels) return nullptr;
-    if (keptPixels_ + pixels > kMaxKeptPixels) {  // full: start again rather than grow
-        for (auto& [id, l] : kept_)
-            for (Stretched& s : l) SDL_FreeSurface(s.surface);
-        kept_.clear();
-        keptPixels_ = 0;
-    }
+    if (pixels > limit) return nullptr;
+    while (keptPixels_ + pixels > limit) DropLeastRecent();
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     if (!out) return nullptr;
     // The very stretch SDL makes of a linear texture before it blits.
@@ -330,9 +335,36 @@ SDL_Surface* SoftwareCopies::StretchedFor(const Texture& texture, const SDL_Rect
         SDL_FreeSurface(out);
         return nullptr;
     }
-    kept_[texture.id()].push_back({texture.version(), source, w, h, out});
+    std::uint32_t first = 0;
+    std::memcpy(&first, out->pixels, 4);
+    bool uniform = (first >> 24) == 255;
+    for (int y = 0; y < h && uniform; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(
+            static_cast<const std::uint8_t*>(out->pixels) + y * out->pitch);
+        for (int x = 0; x < w && uniform; ++x) uniform = row[x] == first;
+    }
+    kept_[texture.id()].push_back({texture.version(), source, w, h, out, uses_, uniform, first});
     keptPixels_ += pixels;
-    return out;
+    return &kept_[texture.id()].back();
+}
+
+void SoftwareCopies::DropLeastRecent() {
+    std::vector<Stretched>* from = nullptr;
+    std::size_t at = 0;
+    for (auto& [id, list] : kept_)
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (!from || list[i].lastUse < (*from)[at].lastUse) {
+                from = &list;
+                at = i;
+            }
+    if (!from) {
+        keptPixels_ = 0;
+        return;
+    }
+    Stretched& s = (*from)[at];
+    keptPixels_ -= static_cast<long long>(s.w) * s.h;
+    SDL_FreeSurface(s.surface);
+    from->erase(from->begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 bool SoftwareCopies::Copy(SDL_Surface* target, const SDL_Rect* clip, const Texture& texture,
@@ -390,9 +422,26 @@ bool SoftwareCopies::Copy(SDL_Surface* target, const SDL_Rect* clip, const Textu
         (dst.x < clip->x || dst.y < clip->y || dst.x + dst.w > clip->x + clip->w ||
          dst.y + dst.h > clip->y + clip->h))
         return false;
-    SDL_Surface* stretched = StretchedFor(texture, s, dst.w, dst.h);
+    const long long limit = std::max(kMinKeptPixels, kKeptScreens * target->w * target->h);
+    const Stretched* stretched = StretchedFor(texture, s, dst.w, dst.h, limit);
     if (!stretched) return false;
-    Blit(stretched, {0, 0, dst.w, dst.h}, target, dst, clip, tint, blend);
+    const bool color = tint.r != 255 || tint.g != 255 || tint.b != 255, alpha = tint.a != 255;
+    if (stretched->uniform && blend == BlendMode::Alpha && SameAsSdl(blend, color, alpha, false)) {
+        // Our blit of an opaque picture of one colour is a fill of that colour modulated by the
+        // tint, at the tint's alpha (a dimming mask, a plain panel): the same bytes, cheaper.
+        SDL_Rect cut{0, 0, target->w, target->h};
+        if (clip) SDL_IntersectRect(&cut, clip, &cut);
+        SDL_Rect from{0, 0, dst.w, dst.h}, to = dst;
+        if (!CutLikeSdl(dst.w, dst.h, from, cut, to)) return true;
+        const std::uint32_t c = stretched->color;
+        auto mod = [](std::uint32_t v, std::uint8_t t) {
+            return static_cast<std::uint8_t>((v & 0xFF) * t / 255);
+        };
+        SoftwareFill::BlendRows(target, to,
+                                {mod(c, tint.r), mod(c >> 8, tint.g), mod(c >> 16, tint.b), tint.a});
+        return true;
+    }
+    Blit(stretched->surface, {0, 0, dst.w, dst.h}, target, dst, clip, tint, blend);
     return true;
 }
 

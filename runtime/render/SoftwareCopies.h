@@ -30,7 +30,8 @@ inline SDL_BlendMode ToSdl(BlendMode b) {
 ///
 /// SDL stretches a scaled copy into a fresh picture of the target size every time it is drawn
 /// (bilinear for linear textures), then blits that with the tint and blend. Here the stretched
-/// picture is kept per texture, source region and size, so a copy drawn again is only the blit.
+/// picture is kept per texture, source region and size, so a copy drawn again is only the blit;
+/// at most two screens' worth of pixels is kept, the least recently drawn given up first.
 class SoftwareCopies {
   public:
     /// A rect as SDL finds it: the vertices it takes for the top-left and bottom-right corner.
@@ -65,11 +66,18 @@ class SoftwareCopies {
         SDL_Rect source;
         int w, h;
         SDL_Surface* surface;
+        std::uint64_t lastUse;
+        bool uniform;  // every pixel the same opaque colour, `color` (RGBA bytes)
+        std::uint32_t color;
     };
-    SDL_Surface* StretchedFor(const Texture& texture, const SDL_Rect& source, int w, int h);
+    /// The kept picture, made now if need be; null when it alone is over `limit` pixels.
+    const Stretched* StretchedFor(const Texture& texture, const SDL_Rect& source, int w, int h,
+                                  long long limit);
+    void DropLeastRecent();
 
     std::unordered_map<std::uint64_t, std::vector<Stretched>> kept_;
     long long keptPixels_ = 0;
+    std::uint64_t uses_ = 0;
 };
 
 }  // namespace rt

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -24,6 +27,21 @@ struct DestroyListeners {
 DestroyListeners& listeners() {
     static auto* l = new DestroyListeners;
     return *l;
+}
+
+// Painted textures not painted yet, oldest first, and the one a worker paints now (outside
+// the lock, so making and drawing textures meanwhile never waits for it): a texture that dies
+// while a worker paints it waits for that paint to end before it frees it.
+struct PendingPaints {
+    std::mutex mutex;
+    std::condition_variable painted;
+    std::deque<const Texture*> list;
+    const Texture* painting = nullptr;
+    std::atomic<std::size_t> size{0};  // of the list, read without the lock
+};
+PendingPaints& pending() {
+    static auto* p = new PendingPaints;  // leaked, as the listeners
+    return *p;
 }
 
 // Region changes remembered per texture; a back end further behind takes the whole texture.
@@ -59,7 +77,20 @@ Texture::Texture(SDL_Surface* owned, PixelFormat format)
     SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_BLEND);
 }
 
+Texture::Texture(int width, int height, std::function<void(std::uint8_t*)> paint)
+    : width_(width), height_(height), id_(nextId++),
+      painter_(std::make_unique<Painter>()) {
+    painter_->paint = std::move(paint);
+}
+
 Texture::~Texture() {
+    if (painter_) {
+        PendingPaints& p = pending();
+        std::unique_lock lock(p.mutex);
+        std::erase(p.list, this);
+        p.size = p.list.size();
+        p.painted.wait(lock, [&p, this] { return p.painting != this; });
+    }
     // Copy: a listener may remove itself while being told.
     auto items = listeners().items;
     for (auto& entry : items) entry.second(id_);
@@ -89,6 +120,69 @@ std::shared_ptr<Texture> Texture::FromPixels(int width, int height, const std::u
     return std::shared_ptr<Texture>(new Texture(s));
 }
 
+std::shared_ptr<Texture> Texture::Painted(int width, int height,
+                                          std::function<void(std::uint8_t*)> paint) {
+    if (width <= 0 || height <= 0 || !paint) return nullptr;
+    std::shared_ptr<Texture> t(new Texture(width, height, std::move(paint)));
+    PendingPaints& p = pending();
+    std::lock_guard lock(p.mutex);
+    p.list.push_back(t.get());
+    p.size = p.list.size();
+    return t;
+}
+
+void Texture::Paint() const {
+    std::call_once(painter_->once, [this] {
+        SDL_Surface* s =
+            SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
+        if (!s) throw std::bad_alloc();  // the once stays open for the next ask
+        if (s->pitch == width_ * 4) {
+            painter_->paint(static_cast<std::uint8_t*>(s->pixels));
+        } else {
+            std::vector<std::uint8_t> px(static_cast<std::size_t>(width_) * height_ * 4);
+            painter_->paint(px.data());
+            for (int y = 0; y < height_; ++y)
+                std::memcpy(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch,
+                            px.data() + static_cast<std::size_t>(y) * width_ * 4,
+                            static_cast<std::size_t>(width_) * 4);
+        }
+        SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+        surface_ = s;
+        painter_->paint = nullptr;  // what it captured is not needed again
+    });
+}
+
+void Texture::PaintPending(const std::atomic<bool>& stop) {
+    PendingPaints& p = pending();
+    while (!stop.load(std::memory_order_relaxed)) {
+        const Texture* t = nullptr;
+        {
+            std::lock_guard lock(p.mutex);
+            if (p.list.empty()) return;
+            t = p.list.front();
+            p.list.pop_front();
+            p.size = p.list.size();
+            p.painting = t;
+        }
+        bool ok = true;
+        try {
+            t->Paint();
+        } catch (const std::bad_alloc&) {
+            ok = false;  // left for whoever needs it first, who then sees the failure
+        }
+        {
+            std::lock_guard lock(p.mutex);
+            p.painting = nullptr;
+        }
+        p.painted.notify_all();
+        if (!ok) return;
+    }
+}
+
+bool Texture::PaintsPending() {
+    return pending().size.load(std::memory_order_relaxed) > 0;
+}
+
 std::shared_ptr<Texture> Texture::Create(int width, int height, PixelFormat format) {
     SDL_Surface* s = MakeSurface(width, height, format);
     if (!s) return nullptr;
@@ -107,10 +201,10 @@ std::shared_ptr<Texture> Texture::LoadFile(const std::filesystem::path& file) {
 }
 
 std::uint8_t* Texture::Pixels() {
-    return static_cast<std::uint8_t*>(surface_->pixels);
+    return static_cast<std::uint8_t*>(surface()->pixels);
 }
 int Texture::pitch() const {
-    return surface_->pitch;
+    return surface()->pitch;
 }
 
 void Texture::ChangedWhole() {
@@ -143,7 +237,7 @@ std::optional<std::vector<Rect>> Texture::ChangesSince(std::uint32_t version) co
 bool Texture::Replace(SDL_Surface* surface) {
     SDL_Surface* copy = ToRgba(surface);
     if (!copy) return false;
-    SDL_FreeSurface(surface_);
+    SDL_FreeSurface(this->surface());  // painted first, so no paint comes after
     surface_ = copy;
     SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_BLEND);
     width_ = copy->w;
@@ -156,6 +250,7 @@ bool Texture::Replace(SDL_Surface* surface) {
 bool Texture::Resize(int width, int height) {
     SDL_Surface* bigger = MakeSurface(width, height, format_);
     if (!bigger) return false;
+    surface();  // painted first
     const std::size_t row = static_cast<std::size_t>(std::min(width, width_)) * bytesPerPixel();
     for (int y = 0; y < std::min(height, height_); ++y)
         std::memcpy(static_cast<std::uint8_t*>(bigger->pixels) + y * bigger->pitch,
@@ -171,6 +266,7 @@ bool Texture::Resize(int width, int height) {
 
 Color Texture::GetPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::Clear();
+    surface();  // painted first
     const auto* p = static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch +
                     x * bytesPerPixel();
     if (format_ == PixelFormat::Alpha8) return {1, 1, 1, p[0] / 255.0f};

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -27,7 +29,8 @@ enum class PixelFormat : std::uint8_t {
 /// e.g. glyphs) 8 bits a pixel with a white palette; rows from the top of the image down.
 /// Always held by std::shared_ptr; each back end uploads its own GPU/software copy on first
 /// draw and keeps it until the texture dies or its pixels change (version()); changes to a
-/// region (MarkChanged(Rect)) let it update just that region. Main thread only.
+/// region (MarkChanged(Rect)) let it update just that region. Main thread only, except that a
+/// painted texture's pixels may be painted on another thread (PaintPending).
 class Texture {
   public:
     /// Copies (and converts to RGBA32) any SDL surface, e.g. the result of
@@ -41,6 +44,16 @@ class Texture {
     static std::shared_ptr<Texture> LoadFile(const std::filesystem::path& file);
     /// A clear texture of the given format.
     static std::shared_ptr<Texture> Create(int width, int height, PixelFormat format);
+    /// An RGBA32 texture whose pixels `paint` fills (rows top down, tightly packed) when they
+    /// are first needed (a draw, a read, a change) or when PaintPending comes to it: a
+    /// generated picture costs nothing until then. `paint` runs once, on either thread.
+    static std::shared_ptr<Texture> Painted(int width, int height,
+                                            std::function<void(std::uint8_t* rgba)> paint);
+    /// Paints painted textures still waiting, oldest first, until none is left or `stop`
+    /// turns true; for a worker thread, while the main thread goes on drawing.
+    static void PaintPending(const std::atomic<bool>& stop);
+    /// Whether some painted texture waits for its paint.
+    static bool PaintsPending();
 
     ~Texture();
     Texture(const Texture&) = delete;
@@ -63,7 +76,10 @@ class Texture {
     }
 
     /// The pixels (in format(), owned by the texture). Write through Pixels() + MarkChanged().
-    SDL_Surface* surface() const { return surface_; }
+    SDL_Surface* surface() const {
+        if (painter_) Paint();
+        return surface_;
+    }
     std::uint8_t* Pixels();
     int pitch() const;
     /// Tells the back ends that the pixels changed in place.
@@ -88,9 +104,17 @@ class Texture {
 
   private:
     explicit Texture(SDL_Surface* owned, PixelFormat format = PixelFormat::Rgba32);
+    Texture(int width, int height, std::function<void(std::uint8_t*)> paint);
     void ChangedWhole();
+    /// Runs the painter once, whichever thread asks first; the other waits for it.
+    void Paint() const;
 
-    SDL_Surface* surface_ = nullptr;
+    struct Painter {
+        std::once_flag once;
+        std::function<void(std::uint8_t*)> paint;
+    };
+    mutable SDL_Surface* surface_ = nullptr;
+    std::unique_ptr<Painter> painter_;  // set for a painted texture, for its whole life
     int width_ = 0, height_ = 0;
     std::uint64_t id_ = 0;
     std::uint32_t version_ = 0;

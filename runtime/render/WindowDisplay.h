@@ -6,6 +6,7 @@
 #include "runtime/core/Math.h"
 #include "runtime/render/Display.h"
 
+struct SDL_Surface;
 struct SDL_Window;
 
 namespace rt {
@@ -19,6 +20,11 @@ class SdlRenderer;
 /// first touch) as the primary pointer, mapped back through the same scale onto the screen
 /// with y flipped to a bottom-left origin, keys as rt::KeyCode, typed and composed text;
 /// window close asks the engine to quit; focus changes raise the focus listeners.
+///
+/// Where SDL has no accelerated renderer (none at all, or OpenGL on a software rasterizer, as
+/// on a machine without a GPU, a virtual machine or a remote desktop), the frames are drawn by
+/// the off-screen software surface's renderer, with all its own cheap draws, and shown as they
+/// are, once a frame; a frame equal to the last one shown is not shown again.
 class WindowDisplay : public Display {
   public:
     struct Options {
@@ -47,10 +53,26 @@ class WindowDisplay : public Display {
     /// screen: bottom-left origin, screen pixels; outside the screen inside a bar.
     Vec2 WindowToScreen(Vec2 windowPoint) const;
 
+    /// Whether frames are drawn off screen and shown as pictures (no accelerated renderer).
+    bool showsPictures() const { return frame_ != nullptr; }
+    /// Pictures shown so far; frames equal to the last one shown do not count.
+    long picturesShown() const { return picturesShown_; }
+
+  protected:
+    void OnFrameDrawn() override;
+
   private:
     void HandleEvent(const void* sdlEvent);
     void UpdateSize();
+    /// Draws into an off-screen surface from now on; false when it cannot.
+    bool DrawOffScreen(int width, int height);
+    /// The output's size in pixels and where the screen lies in it.
+    void Output(int& w, int& h, Rect& box) const;
 
+    SDL_Surface* frame_ = nullptr;  // what is drawn, when pictures are shown
+    SDL_Surface* shown_ = nullptr;  // the last picture shown
+    bool mustShow_ = true;          // the window lost what it showed (new, resized, exposed)
+    long picturesShown_ = 0;
     SDL_Window* window_ = nullptr;
     std::unique_ptr<SdlRenderer> renderer_;
     long long touchFinger_ = 0;  // SDL finger id of the touch that acts as pointer

@@ -39,10 +39,34 @@ bool ReadByInterface(const Component& c) {
            c.Is<Selectable>() || c.Is<Camera>();
 }
 
+// How far a move, turn or scale of an object reaches: a camera places the canvases it shows
+// and a layout group puts its children back in place, so those are the layout's; a graphic
+// that takes pointer hits, at or below the object, is where the pointer now hits it. Any
+// other graphic is only drawn where it now is.
+std::uint8_t ReachOfMove(const SceneObject& obj) {
+    std::uint8_t reach = 0;
+    if (const SceneObject* p = obj.parent(); p && p->GetComponent<LayoutGroup>())
+        reach |= Scene::kMoveReachesLayout;
+    std::vector<const SceneObject*> open{&obj};
+    while (!open.empty() && !(reach & Scene::kMoveReachesLayout)) {
+        const SceneObject* o = open.back();
+        open.pop_back();
+        if (!o->activeInTree()) continue;  // activating it moves the layout revision
+        for (const auto& c : o->components()) {
+            if (c->Is<Camera>()) reach |= Scene::kMoveReachesLayout;
+            if (c->Is<Graphic>() && c->enabled() && c->As<Graphic>()->takesPointerHits())
+                reach |= Scene::kMoveReachesHits;
+        }
+        open.insert(open.end(), o->children().begin(), o->children().end());
+    }
+    return reach;
+}
+
 }  // namespace
 
 EventSystem::EventSystem() {
     Scene::SetInterfaceTest(&ReadByInterface);
+    Scene::SetMoveTest(&ReachOfMove);
 }
 EventSystem::~EventSystem() = default;
 
@@ -58,13 +82,13 @@ std::vector<UIRaycastHit> EventSystem::Raycast(Vec2 screen) {
 
 const std::vector<UIRaycastHit>& EventSystem::RaycastKept(Vec2 screen) const {
     Scene* scene = Scene::Current();
-    const std::uint64_t revision = scene ? scene->layoutRevision() : 0;
+    const std::uint64_t revision = scene ? scene->hitRevision() : 0;
     if (kept_.valid && kept_.screen == screen && kept_.revision == revision &&
         kept_.screenWidth == Screen::width() && kept_.screenHeight == Screen::height())
         return kept_.hits;
     kept_.hits = RaycastNow(screen);
     // Taken after: the layout the ray-cast brought up to date is part of what it saw.
-    kept_.revision = scene ? scene->layoutRevision() : 0;
+    kept_.revision = scene ? scene->hitRevision() : 0;
     kept_.screen = screen;
     kept_.screenWidth = Screen::width();
     kept_.screenHeight = Screen::height();
@@ -143,15 +167,20 @@ void EventSystem::Hover(Vec2 screen, Selectable* under) {
 void EventSystem::OnFrame(float, float) {
     if (Selectable* s = selected_.get(); s && !s->isActiveAndEnabled()) selected_.reset();
     const Vec2 pos = Input::mousePosition();
+    const bool down = Input::GetMouseButtonDown(0), up = Input::GetMouseButtonUp(0);
+    // Hover means nothing on a touch screen: while the pointer is up and has not moved since
+    // the last frame, nothing is cast and whatever it hovered stays so.
+    if (!down && !up && !Input::GetMouseButton(0) && !pressed_ && framePosition_ == pos) return;
+    framePosition_ = pos;
     // A copy: the handlers below may ray-cast again.
     const std::vector<UIRaycastHit> hits = RaycastKept(pos);
     Hover(pos, Topmost(hits));
-    if (Input::GetMouseButtonDown(0)) Press(pos, hits);
+    if (down) Press(pos, hits);
     if (Selectable* p = pressed_.get(); p && pos != lastPosition_) {
         p->OnDrag({pos, pressPosition_, pos - lastPosition_});
         lastPosition_ = pos;
     }
-    if (Input::GetMouseButtonUp(0)) Release(pos, hits);
+    if (up) Release(pos, hits);
 }
 
 bool EventSystem::Click(SceneObject& control) {

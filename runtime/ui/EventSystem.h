@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -36,7 +37,11 @@ struct UIRaycastHit {
 /// canvas group that does not block ray-casts and everything under a disabled canvas are
 /// never hit.
 ///
-/// A ray-cast is kept with the point, the screen size and the scene's layout revision it was
+/// While the pointer is up and still (no button held, pressed or released, and where it was
+/// at the last frame) nothing is cast: hovering means nothing on a touch screen, and what
+/// was hovered stays so until the pointer moves.
+///
+/// A ray-cast is kept with the point, the screen size and the scene's hit revision it was
 /// made at, and reused while they are the same: the frame's own ray-cast serves everyone who
 /// asks about the pointer in that frame (and in later frames while nothing moves).
 class EventSystem : public EngineSystem {
@@ -80,6 +85,7 @@ class EventSystem : public EngineSystem {
 
     Ref<Selectable> selected_, pressed_, hovered_;
     Vec2 pressPosition_{}, lastPosition_{};
+    std::optional<Vec2> framePosition_;  // where the pointer was at the last frame's cast
     struct Kept {
         bool valid = false;
         Vec2 screen;

@@ -238,6 +238,10 @@ const FontChoice& Choice() {
 
 }  // namespace
 
+void Font::LoadFontconfig() {
+    FontconfigReady();
+}
+
 const std::filesystem::path& Font::FontFile() {
     return Choice().file;
 }

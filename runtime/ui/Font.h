@@ -47,6 +47,9 @@ class Font {
     static std::shared_ptr<Font> Get(int pixelSize, bool bold = false, bool italic = false);
     /// The font file in use (empty when none) and its face index in a collection.
     static const std::filesystem::path& FontFile();
+    /// Starts fontconfig (its configuration and caches), which the first text otherwise
+    /// waits for; from any thread, e.g. one started at the beginning of a run.
+    static void LoadFontconfig();
     static int FontFaceIndex();
     /// Whether the font in use has Chinese glyphs.
     static bool HasChineseGlyphs();

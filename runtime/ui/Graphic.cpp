@@ -7,6 +7,7 @@
 #include "runtime/render/Renderer.h"
 #include "runtime/render/Texture.h"
 #include "runtime/ui/Canvas.h"
+#include "runtime/ui/LayoutGroup.h"
 #include "runtime/ui/MeshEffect.h"
 #include "runtime/ui/UiRect.h"
 
@@ -22,18 +23,22 @@ Color Mul(Color a, Color b) {
 void Graphic::SetColor(Color c) {
     if (c == color_) return;
     color_ = c;
-    SetVerticesDirty();
+    // Neither the layout nor the pointer reads colours: a fade leaves them alone.
+    meshDirty_ = true;
 }
 
 void Graphic::SetRaycastTarget(bool on) {
     if (on == raycastTarget_) return;
     raycastTarget_ = on;
-    NoteLayoutChange();
+    NoteHitTargetsChange();
 }
 
 void Graphic::SetVerticesDirty() {
     meshDirty_ = true;
-    NoteLayoutChange();
+    // Of the layout, only a layout group reads a mesh (the preferred sizes of its children).
+    if (attached())
+        if (const SceneObject* p = object().parent(); p && p->GetComponent<LayoutGroup>())
+            NoteLayoutChange();
 }
 
 void Graphic::SetAlpha(float a) {

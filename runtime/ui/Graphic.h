@@ -32,6 +32,8 @@ class Graphic : public Component {
     void SetAlpha(float a);
     bool raycastTarget() const { return raycastTarget_; }
     void SetRaycastTarget(bool on);
+    /// The same switch: whether the pointer's ray-casts can hit this graphic.
+    bool takesPointerHits() const { return raycastTarget_; }
     /// The tint of a control's state (pressed, disabled); multiplies color at draw time and is
     /// not part of the mesh.
     Color tint() const { return tint_; }
@@ -47,7 +49,8 @@ class Graphic : public Component {
     /// Whether a screen point lies in the rect.
     virtual bool Raycast(Vec2 screen) const;
 
-    /// Also tells the layout: a mesh change may change the preferred size a layout group reads.
+    /// Also tells the layout when the object's parent has a layout group: a mesh change may
+    /// change the preferred size the group reads.
     void SetVerticesDirty();
     /// The graphic's own mesh, rebuilt when needed.
     const std::vector<UIVertex>& mesh();

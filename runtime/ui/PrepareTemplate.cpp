@@ -72,4 +72,21 @@ void PrepareTemplate(const Template& tpl, const TemplatePreparation& how) {
     });
 }
 
+std::vector<std::function<void()>> PrepareTemplateSteps(std::shared_ptr<const Template> tpl,
+                                                        const TemplatePreparation& how) {
+    std::vector<std::function<void()>> steps;
+    if (!tpl) return steps;
+    const float scale = how.canvasScale > 0 ? how.canvasScale : TemplateScale(tpl->root());
+    auto shared = std::make_shared<const TemplatePreparation>(how);
+    ForEachComponent(tpl->root(), [&](const Json& node, const Json& c, const std::string& type) {
+        if (type == "Text")
+            steps.push_back([tpl, shared, scale, node = &node, c = &c] {
+                PrepareText(*node, *c, scale, *shared);
+            });
+        if (std::string sprite = StringOf(c, "sprite"); !sprite.empty())
+            steps.push_back([sprite = std::move(sprite)] { Sprite::Load(sprite); });
+    });
+    return steps;
+}
+
 }  // namespace rt

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <vector>
 
 namespace rt {
 
@@ -25,5 +27,9 @@ struct TemplatePreparation {
 /// run's size and style at the canvas scale) in the shared glyph atlas, and every sprite a
 /// component names under "sprite" (loaded into the sprite cache). Main thread only.
 void PrepareTemplate(const Template& tpl, const TemplatePreparation& how = {});
+/// The same as steps, one a text or sprite, to be run in order whenever suits (a few a
+/// frame, say); each keeps what it reads alive.
+std::vector<std::function<void()>> PrepareTemplateSteps(std::shared_ptr<const Template> tpl,
+                                                        const TemplatePreparation& how = {});
 
 }  // namespace rt

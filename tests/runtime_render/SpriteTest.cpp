@@ -2,7 +2,11 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "runtime/assets/Assets.h"
 #include "runtime/log/Log.h"
@@ -30,6 +34,54 @@ TEST(ProceduralSpriteTest, DiscIsOpaqueInsideTransparentInTheCornersAndShaded) {
     EXPECT_GT(upperLeft.g, lowerRight.g);
     EXPECT_LT(t.GetPixel(n - 3, n / 2).r, t.GetPixel(n / 2, n / 2).r + 0.01f);
     EXPECT_FLOAT_EQ(disc->worldSize().x, n / 100.0f);
+}
+
+// A painted texture is painted once, when something first needs its pixels, whether the
+// main thread or a worker running PaintPending comes first; one that dies first never is.
+TEST(PaintedTextureTest, PaintsOnceWhenFirstNeededOnEitherThread) {
+    struct Probe {
+        std::shared_ptr<rt::Texture> texture;
+        std::shared_ptr<std::atomic<int>> paints = std::make_shared<std::atomic<int>>(0);
+    };
+    auto make = [](int shade) {
+        Probe p;
+        p.texture = rt::Texture::Painted(3, 2, [paints = p.paints, shade](std::uint8_t* px) {
+            ++*paints;
+            for (int i = 0; i < 3 * 2 * 4; ++i) px[i] = static_cast<std::uint8_t>(shade + i);
+        });
+        return p;
+    };
+
+    Probe lazy = make(10);
+    ASSERT_TRUE(lazy.texture);
+    EXPECT_EQ(lazy.texture->width(), 3);
+    EXPECT_EQ(lazy.texture->height(), 2);
+    EXPECT_EQ(*lazy.paints, 0) << "nothing needed the pixels yet";
+    EXPECT_TRUE(rt::Texture::PaintsPending());
+    EXPECT_EQ(lazy.texture->GetPixel(1, 1).g, (10 + 4 * 4 + 1) / 255.0f);
+    EXPECT_EQ(lazy.texture->Pixels()[0], 10);
+    EXPECT_EQ(*lazy.paints, 1);
+
+    std::atomic<bool> stop{true};
+    Probe waiting = make(20);
+    rt::Texture::PaintPending(stop);
+    EXPECT_EQ(*waiting.paints, 0) << "a stopped worker paints nothing";
+
+    // A worker and the main thread reach for the same textures at once.
+    std::vector<Probe> many;
+    for (int i = 0; i < 64; ++i) many.push_back(make(i));
+    Probe dies = make(99);
+    auto diesPaints = dies.paints;
+    dies.texture.reset();
+    stop = false;
+    std::thread worker([&stop] { rt::Texture::PaintPending(stop); });
+    for (int i = 63; i >= 0; --i)
+        EXPECT_EQ(many[static_cast<std::size_t>(i)].texture->Pixels()[5], i + 5);
+    worker.join();
+    for (const Probe& p : many) EXPECT_EQ(*p.paints, 1);
+    EXPECT_EQ(*waiting.paints, 1);
+    EXPECT_EQ(*diesPaints, 0) << "destroyed before anyone needed it";
+    EXPECT_FALSE(rt::Texture::PaintsPending());
 }
 
 TEST(ProceduralSpriteTest, NamesBuildTheirShapesAndAreCached) {

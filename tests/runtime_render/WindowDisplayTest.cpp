@@ -6,7 +6,10 @@
 
 #include "runtime/app/Engine.h"
 #include "runtime/app/Screen.h"
+#include "runtime/core/Scene.h"
+#include "runtime/core/SceneObject.h"
 #include "runtime/input/Input.h"
+#include "runtime/render/Camera.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/render/SdlRenderer.h"
 #include "runtime/render/WindowDisplay.h"
@@ -84,7 +87,10 @@ TEST_F(WindowDisplayTest, AResizedWindowKeepsItsScreenAndMapsThePointerThroughTh
     SDL_SetWindowSize(display->window(), 600, 1000);
     engine.Frame();
     int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(SDL_GetRenderer(display->window()), &ow, &oh);
+    if (SDL_Renderer* r = SDL_GetRenderer(display->window()))
+        SDL_GetRendererOutputSize(r, &ow, &oh);
+    else if (SDL_Surface* shown = SDL_GetWindowSurface(display->window()))
+        ow = shown->w, oh = shown->h;
     if (ow != 600 || oh != 1000) GTEST_SKIP() << "this video driver does not resize";
     EXPECT_EQ(rt::Screen::width(), 300) << "the game's screen stays";
     EXPECT_EQ(rt::Screen::height(), 500);
@@ -129,6 +135,38 @@ TEST(LetterboxTest, TheScreenFillsOneSideAndIsCentredOnTheOther) {
                           Case{{1080, 3000}, {0, 540, 1080, 1920}}})
         EXPECT_EQ(rt::SdlRenderer::FitLetterbox({540, 960}, c.output), c.box)
             << c.output.x << " x " << c.output.y;
+}
+
+// Without an accelerated renderer (the dummy driver has none) frames are drawn off screen and
+// shown as pictures, and a frame equal to the last one shown is not shown again.
+TEST_F(WindowDisplayTest, WithoutAGpuAFrameIsShownOnlyWhenItDiffers) {
+    if (!display->showsPictures()) GTEST_SKIP() << "this video driver draws on a GPU";
+    auto* camObj = engine.scene().CreateObject("Camera");
+    camObj->SetTag("MainCamera");
+    auto* cam = camObj->AddComponent<rt::Camera>();
+    cam->SetBackgroundColor({0, 0, 1, 1});
+    engine.Frame();
+    const long first = display->picturesShown();
+    EXPECT_GE(first, 1);
+    engine.Frame();
+    engine.Frame();
+    EXPECT_EQ(display->picturesShown(), first) << "the same frame twice";
+
+    cam->SetBackgroundColor({1, 0, 0, 1});
+    engine.Frame();
+    EXPECT_EQ(display->picturesShown(), first + 1);
+    SDL_Surface* shown = SDL_GetWindowSurface(display->window());
+    ASSERT_NE(shown, nullptr);
+    Uint8 r = 0, g = 0, b = 0;
+    SDL_GetRGB(*static_cast<const Uint32*>(shown->pixels), shown->format, &r, &g, &b);
+    EXPECT_EQ(r, 255) << "the window shows the new frame";
+    EXPECT_EQ(b, 0);
+
+    SDL_Event exposed = Event(SDL_WINDOWEVENT);
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    Push(exposed);
+    engine.Frame();
+    EXPECT_EQ(display->picturesShown(), first + 2) << "a window that lost its pixels gets them again";
 }
 
 TEST_F(WindowDisplayTest, FocusCallbacksAndQuit) {

@@ -6,6 +6,8 @@
 #include "runtime/render/Camera.h"
 #include "runtime/render/SpriteRenderer.h"
 #include "runtime/ui/EventSystem.h"
+#include "runtime/ui/LayoutGroup.h"
+#include "runtime/ui/Text.h"
 
 namespace {
 
@@ -165,7 +167,8 @@ TEST_F(ButtonTest, ClickIsPressAndReleaseOnTheSameButton) {
         a->SetInteractable(true);
         for (auto* g : window->object().GetComponents<rt::CanvasGroup>()) g->SetEnabled(false);
         if (c.setup) c.setup();
-        for (auto [kind, where] : c.steps) {
+        for (const auto& step : c.steps) {
+            const char kind = step.first, *where = step.second;
             const Vec2 p = where[0] == 'A' ? At(a) : where[0] == 'B' ? At(b) : Centre({0, 400});
             Frame([kind = kind, p] {
                 if (kind == 'd') rt::Input::PointerDown(p);
@@ -211,6 +214,31 @@ TEST_F(ButtonTest, ScriptsClickControlsByPath) {
     b->SetInteractable(false);
     EXPECT_FALSE(events->Click(b->object()));
     EXPECT_EQ(clicks, std::vector<std::string>{"B"});
+}
+
+// Hovering means nothing on a touch screen: an up pointer that stays put casts nothing, so
+// what it hovered stays so until it moves, is pressed or released.
+TEST_F(ButtonTest, AnUpPointerThatStaysPutCastsNothing) {
+    const rt::Color hovered = a->colors().highlightedColor, normal = a->colors().normalColor;
+    const rt::Image* image = a->GetComponent<rt::Image>();  // what the button tints
+    const Vec2 overA = At(a);
+    Frame([&] { rt::Input::PointerMove(overA); });
+    ASSERT_EQ(image->tint(), hovered);
+
+    a->transform().SetLocalPosition({-200, 400, 0});  // A leaves the still pointer
+    Frame([] {});
+    Frame([&] { rt::Input::PointerMove(overA); });
+    EXPECT_EQ(image->tint(), hovered) << "still: nothing was cast";
+
+    Frame([&] { rt::Input::PointerMove(overA + Vec2{1, 0}); });
+    EXPECT_EQ(image->tint(), normal) << "moved: the pointer left A";
+
+    // A press where the pointer stands is cast even though it did not move.
+    a->transform().SetLocalPosition({-200, 0, 0});
+    const Vec2 onA = overA + Vec2{1, 0};
+    Frame([&] { rt::Input::PointerDown(onA); });
+    Frame([&] { rt::Input::PointerUp(onA); });
+    EXPECT_EQ(clicks, std::vector<std::string>{"A"});
 }
 
 }  // namespace
@@ -304,4 +332,71 @@ TEST_F(UiTest, KeptRaycastOfACameraCanvasFollowsTheCameraAndTheScreen) {
     rt::Screen::SetSize(540, 960);
     EXPECT_FALSE(events.IsPointerOverControl(Centre()));
     EXPECT_TRUE(events.IsPointerOverControl({270, 480}));
+}
+
+namespace {
+// A layout group that leaves its children where they are.
+struct StillGroup : rt::LayoutGroup {
+    void SetLayout() override {}
+};
+}  // namespace
+
+// Only what the layout or the pointer reads moves the revisions: a move reaches the layout
+// through a camera or a layout group's child, the hit revision through a graphic that takes
+// hits (at or below the moved object); fades and other graphics' moves reach neither.
+TEST_F(RaycastTest, MovesReachOnlyTheRevisionsThatReadThem) {
+    rt::SceneObject* camObj = scene().CreateObject("Camera");
+    camObj->AddComponent<rt::Camera>();
+    rt::UiRect* row = MakeRect(lower->object(), "Row", {0, 300}, {400, 100});
+    row->object().AddComponent<StillGroup>();
+    rt::Image* cell = MakeImage(row->object(), "Cell", {0, 0}, {50, 50});
+    rt::Image* deco = MakeImage(lower->object(), "Deco", {0, 0}, {50, 50});
+    deco->SetRaycastTarget(false);
+    rt::Text* label = MakeRect(lower->object(), "Label", {0, 0}, {50, 50})
+                          ->object()
+                          .AddComponent<rt::Text>();
+    rt::Text* cellLabel = MakeRect(row->object(), "CellLabel", {0, 0}, {50, 50})
+                              ->object()
+                              .AddComponent<rt::Text>();
+    rt::Image* hidden = MakeImage(lower->object(), "Hidden", {0, 0}, {50, 50});
+    hidden->object().SetActive(false);
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool layout, hits;
+    };
+    const std::vector<Case> cases = {
+        {"a graphic that takes hits moves", [&] { first->transform().SetLocalPosition({1, 2, 0}); },
+         false, true},
+        {"its parent turns", [&] { back->transform().SetLocalRotation(3); }, false, true},
+        {"a graphic that takes no hits scales",
+         [&] { deco->transform().SetLocalScale({2, 2, 1}); }, false, false},
+        {"an inactive graphic moves", [&] { hidden->transform().SetLocalPosition({5, 5, 0}); },
+         false, false},
+        {"a graphic fades", [&] { first->SetAlpha(0.5f); }, false, false},
+        {"a text changes", [&] { label->SetText("12"); }, false, false},
+        {"a layout group's text changes", [&] { cellLabel->SetText("34"); }, true, true},
+        {"a layout group's child moves", [&] { cell->transform().SetLocalPosition({9, 0, 0}); },
+         true, true},
+        {"a camera moves", [&] { camObj->transform().SetPosition({1, 0, -10}); }, true, true},
+        {"a graphic stops taking hits", [&] { top->SetRaycastTarget(false); }, true, true},
+        {"then moves", [&] { top->transform().SetLocalPosition({7, 0, 0}); }, false, false},
+        {"takes hits again and moves",
+         [&] {
+             top->SetRaycastTarget(true);
+             top->transform().SetLocalPosition({8, 0, 0});
+         },
+         true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t layout = scene().layoutRevision(), hits = scene().hitRevision();
+        c.change();
+        EXPECT_EQ(scene().layoutRevision() != layout, c.layout);
+        EXPECT_EQ(scene().hitRevision() != hits, c.hits);
+    }
+    // What the kept ray-cast saw is still what a fresh one sees.
+    top->transform().SetLocalPosition({0, 0, 0});
+    EXPECT_EQ(HitsAtCentre().front(), "Top");
 }
