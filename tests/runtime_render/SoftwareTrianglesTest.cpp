@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -267,6 +268,14 @@ TEST(SoftwareTrianglesTest, RectPairsOfTriangleListsDrawAsSdlAlone) {
             cov->MarkChanged();
             textures.push_back(cov);
             textures.push_back(RandomTexture(rng));
+        }
+        // Pictures of one opaque colour (white to be tinted, and another), which our copies
+        // blend as fills.
+        for (const std::array<std::uint8_t, 4> rgba : {std::array<std::uint8_t, 4>{255, 255, 255, 255},
+                                                      std::array<std::uint8_t, 4>{40, 200, 90, 255}}) {
+            std::vector<std::uint8_t> px(9 * 7 * 4);
+            for (std::size_t i = 0; i < px.size(); ++i) px[i] = rgba[i % 4];
+            textures.push_back(rt::Texture::FromPixels(9, 7, px.data()));
         }
         for (int frame = 0; frame < 30; ++frame) {
             const rt::Color clear{unit(rng), unit(rng), unit(rng), 1};
