@@ -12,6 +12,7 @@
 
 #include "desktop/AdSimulator.h"
 #include "desktop/GameHost.h"
+#include "desktop/SessionBot.h"
 #include "desktop/plugins/DesktopPlugins.h"
 #include "desktop/recording/BugReport.h"
 #include "desktop/recording/RecordingClocks.h"
