@@ -283,8 +283,9 @@ bool GameHost::StartRecordingOrReplay(std::string& error) {
 void GameHost::FinishRecording() {
     if (replay_) replay_->CheckEnd(rt::Time::frameCount(), rt::Time::state().realtime);
     if (!recorder_) return;
-    if (!options_.bugReport.empty()) WriteBugReport(options_.bugReport);
+    // The end record first: the bundle's picture is drawn after it.
     recorder_->Finish(bot_ ? Json(bot_->SessionLine()) : Report());
+    if (!options_.bugReport.empty()) WriteBugReport(options_.bugReport);
 }
 
 int GameHost::ReplayOutcome() {
@@ -342,7 +343,9 @@ std::filesystem::path GameHost::WriteBugReport(const std::filesystem::path& dir)
 
     rec::BugReportParts parts;
     const Json report = bot_ ? Json(bot_->SessionLine()) : Report();
-    if (recorder_ && recorder_->open() && recorder_->Flush()) {
+    if (recorder_ && std::filesystem::exists(recorder_->file())) {
+        // Everything recorded so far goes to the file first (a finished one has it all).
+        if (recorder_->open()) recorder_->Flush();
         std::string error;
         if (!rec::ReadFile(recorder_->file(), parts.recording, error)) {
             rt::Log::Error("bug report: " + error);
