@@ -291,7 +291,9 @@ void RedEnvelopeManager::UseVariantLanguage() {
 }
 
 void RedEnvelopeManager::SizeHaveOpenHeader(float height) {
-    if (haveOpenHeader) haveOpenHeader->SetSizeDelta({haveOpenHeader->sizeDelta().x, height});
+    // The header hangs from the panel's top (anchors and pivot there), centred: its lower
+    // corner is half its width to the left and `height` down.
+    if (haveOpenHeader) haveOpenHeader->SetOffsetMin({haveOpenHeader->rect().x, -height});
 }
 
 std::string RedEnvelopeManager::MoneyText(money::Cents cents, bool fixed2) {

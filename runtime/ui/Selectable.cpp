@@ -82,12 +82,12 @@ void Selectable::OnPointerUp(const PointerEventData&) {
 }
 
 void Selectable::OnEnable() {
-    enabledFrame_ = Time::frameCount();
+    enabledFrame_ = Time::state().frame;
     ApplyTint();
 }
 
 bool Selectable::AppearedThisFrame() const {
-    return enabledFrame_ == Time::frameCount();
+    return enabledFrame_ == Time::state().frame;
 }
 
 void Selectable::OnDisable() {
