@@ -1,5 +1,7 @@
 #include "desktop/GameHost.h"
 
+#include <SDL.h>
+
 #include "ads/AdScriptSupport.h"
 #include "config/BrimoConfig.h"
 #include "config/ConfigManager.h"
@@ -149,7 +151,7 @@ bool GameHost::Prepare(std::string& error) {
             return false;
         }
     }
-    InstallRuntime();
+    if (!InstallRuntime(error)) return false;
     StartAnalytics(*this);
     VexaGames::Config::RunStaticStarts();
     if (!BuildScene(error)) return false;
@@ -215,7 +217,7 @@ void GameHost::StartConfiguration() {
     });
 }
 
-void GameHost::InstallRuntime() {
+bool GameHost::InstallRuntime(std::string& error) {
     // The game's registration covers the runtime's, the window framework's and the platform's
     // component types.
     RegisterGameComponents();
@@ -244,16 +246,34 @@ void GameHost::InstallRuntime() {
     engine_->AddSystem(std::make_unique<rt::EventSystem>());
     if (!headless_) {
         auto window = std::make_unique<rt::WindowDisplay>();
-        if (window->ok()) {
-            display_ = &engine_->AddSystem(std::move(window));
-            display_->AddFocusGainedListener([] { NotifyDesktopForeground(); });
-            return;
+        if (std::string why = WindowProblem(*window); !why.empty()) {
+            noDisplay_ = true;
+            const char* display = std::getenv("DISPLAY");
+            error = "cannot open a window on display " + std::string(display ? display : "") +
+                    " (" + why + "); --headless plays without one";
+            return false;
         }
-        rt::Log::Error("no window could be opened; drawing off screen");
+        display_ = &engine_->AddSystem(std::move(window));
+        display_->AddFocusGainedListener([] { NotifyDesktopForeground(); });
+        return true;
     }
     // Headless frames are drawn only when a picture is asked for, which keeps runs fast.
     display_ = &engine_->AddSystem(std::make_unique<rt::SoftwareDisplay>());
     display_->SetAutoDraw(options_.drawEveryFrame);
+    return true;
+}
+
+std::string GameHost::WindowProblem(const rt::WindowDisplay& window) {
+    if (!window.ok()) return SDL_GetError();
+    // A display that cannot be reached makes the window library fall back on drivers that
+    // draw nowhere; a window there is no window, unless that driver was asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver ? driver : "";
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if ((name == "offscreen" || name == "dummy" || name == "evdev") &&
+        !(asked && name == asked))
+        return "only the " + name + " video driver started";
+    return "";
 }
 
 bool GameHost::BuildScene(std::string& error) {

@@ -12,6 +12,7 @@ namespace brimo::devserver {
 struct CommandLine {
     DevServerOptions options;
     bool help = false;
+    bool version = false;
     bool printEconomy = false;
     bool seedGiven = false;
 

@@ -19,6 +19,10 @@
 #include "devserver/RequestLog.h"
 #include "devserver/RewardApi.h"
 
+#ifndef BRIMO_VERSION
+#define BRIMO_VERSION "unknown"
+#endif
+
 namespace brimo::devserver {
 
 namespace {
@@ -228,6 +232,12 @@ struct DevServer::Impl {
                      return reward->handle(path, header(req, "gamePackage"),
                                            header(req, "deviceudid"), body, now);
                  });
+
+        // Who answers on this port: scripts that start the game check it is this server.
+        get("/version", Gate::Open, [](const httplib::Request&) {
+            return HttpReply::json(
+                nlohmann::json{{"name", "brimo-devserver"}, {"version", BRIMO_VERSION}}.dump());
+        });
 
         get(R"(/config/([^/]+)/GameConfig\.json)", Gate::Open, [this](const httplib::Request& req) {
             const auto doc = config->find(req.matches[1].str());

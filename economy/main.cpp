@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/OptionParser.h"
 #include "economy/EconomyRun.h"
 
 namespace {
@@ -26,11 +27,15 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     const brimo::economy::ParsedOptions parsed = brimo::economy::ParseRunOptions(args);
     if (!parsed.error.empty()) {
-        std::cerr << "brimo-economy: " << parsed.error << "\n\n" << brimo::economy::RunUsage();
+        std::cerr << brimo::cli::UsageError("brimo-economy", parsed.error) << '\n';
         return 2;
     }
     if (parsed.options.help) {
         std::cout << brimo::economy::RunUsage();
+        return 0;
+    }
+    if (parsed.options.version) {
+        std::cout << brimo::cli::VersionLine("brimo-economy") << '\n';
         return 0;
     }
     return brimo::economy::RunEconomy(parsed.options, std::cout, std::cerr);
