@@ -24,6 +24,12 @@ constexpr int kOperand = 1;
 // Long options are told apart by their index, after the letters' codes.
 constexpr int kLongBase = 256;
 
+std::string LetterName(int letter) {
+    std::string name = "-";
+    name += static_cast<char>(letter);
+    return name;
+}
+
 }  // namespace
 
 Parsed Parse(const std::vector<std::string>& args, const std::vector<Option>& options) {
@@ -43,7 +49,10 @@ Parsed Parse(const std::vector<std::string>& args, const std::vector<Option>& op
         const Option& o = options[i];
         const int hasArg = o.kind == Option::Kind::Flag ? no_argument : required_argument;
         table.push_back({o.name.c_str(), hasArg, nullptr, kLongBase + static_cast<int>(i)});
-        if (o.letter) letters += std::string(1, o.letter) + (hasArg ? ":" : "");
+        if (o.letter) {
+            letters += o.letter;
+            if (hasArg) letters += ':';
+        }
     }
     table.push_back({nullptr, 0, nullptr, 0});
 
@@ -74,14 +83,14 @@ Parsed Parse(const std::vector<std::string>& args, const std::vector<Option>& op
             if (optopt >= kLongBase)
                 parsed.error = given + " takes no value";
             else if (optopt)
-                parsed.error = "unknown option -" + std::string(1, char(optopt));
+                parsed.error = "unknown option " + LetterName(optopt);
             else
                 parsed.error = "unknown option " + given;
             break;
         }
         if (c == ':') {
             parsed.error = (optopt >= kLongBase ? "--" + options[optopt - kLongBase].name
-                                                : "-" + std::string(1, char(optopt))) +
+                                                : LetterName(optopt)) +
                            " needs a value";
             break;
         }
@@ -99,7 +108,7 @@ Parsed Parse(const std::vector<std::string>& args, const std::vector<Option>& op
         }
         const std::string value = optarg ? optarg : "";
         if (o->kind != Option::Kind::Flag && value.empty()) {
-            parsed.error = (c >= kLongBase ? "--" + o->name : "-" + std::string(1, o->letter)) +
+            parsed.error = (c >= kLongBase ? "--" + o->name : LetterName(o->letter)) +
                            " needs a value";
             break;
         }

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Installs, builds and plays Brimo Merge against the local development server. With a display
-# it opens a window; without one it plays a short scripted game headless and prints where the
-# screenshot of its end went. Extra arguments go to the game (see: build/play/desktop/brimo
-# --help). It builds the "play" preset: the game, the development server and the economy tool,
-# no tests or benchmarks. The script exits with the game's code; SIGINT, SIGTERM or SIGHUP to it stops the
-# game, and a development server it started stops when the game ends. The server keeps its
-# database (devserver.db) and log (devserver.log) in the game's data directory. The committed
-# build configuration and configuration documents point the game at 127.0.0.1:8730; when
-# another program holds that port, the script says so and plays against a server of its own on
-# a free port instead.
+# Installs, builds and plays Brimo Merge against the local development server. It builds the
+# "play" preset: the game, the development server and the economy tool, no tests or
+# benchmarks. With a display it opens a window; without one a seeded bot plays a minute
+# headless, and the script prints its session line and where the screenshot of its end went.
+# Extra arguments go to the game (see: build/play/desktop/brimo --help). The script exits with
+# the game's code; SIGINT, SIGTERM or SIGHUP to it stops the game, and a development server it
+# started stops when the game ends. The server keeps its database (devserver.db) and log
+# (devserver.log) in the game's data directory. The committed build configuration and
+# configuration documents point the game at 127.0.0.1:8730; when another program holds that
+# port, the script says so and plays against a server of its own on a free port instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh play
@@ -110,9 +110,10 @@ code=0
 if [ -n "${DISPLAY:-}" ]; then
   play "${game[@]}" "$@" || code=$?
 else
+  # A seeded player's minute: it drops, opens the red packets it is given (through their
+  # videos), taps bubbles, as a person would; its session line says what it earned.
   shot="$data/screenshot.png"
-  play "${game[@]}" --headless --script scripts/demo-play.json --screenshot "$shot" "$@" ||
-    code=$?
+  play "${game[@]}" --headless --bot 42 --minutes 1 --screenshot "$shot" "$@" || code=$?
   if [ "$code" -eq 0 ]; then echo "Screenshot: $shot"; fi
 fi
 exit "$code"
