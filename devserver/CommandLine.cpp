@@ -35,6 +35,14 @@ std::filesystem::path CommandLine::defaultDbPath() {
 }
 
 std::filesystem::path CommandLine::defaultConfigDir() {
+    // Installed, the documents are in the prefix's data folder, beside the game's assets.
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const auto installed =
+            self.parent_path().parent_path() / "share/brimo/assets/Configs/GameConfig";
+        if (std::filesystem::is_directory(installed, ec)) return installed;
+    }
     return BRIMO_DEVSERVER_CONFIG_DIR;
 }
 
@@ -95,7 +103,8 @@ std::string CommandLine::usage() {
            "  --db FILE         SQLite database (default $XDG_DATA_HOME/brimo/devserver.db,\n"
            "                    ~/.local/share/brimo/devserver.db when XDG_DATA_HOME is unset)\n"
            "  --config-dir DIR  folder of GameConfig_<lang>.json / GameConfig.json\n"
-           "                    (default " BRIMO_DEVSERVER_CONFIG_DIR
+           "                    (default " +
+           defaultConfigDir().string() +
            ")\n"
            "  --economy FILE    JSON file overriding economy settings (see --print-economy)\n"
            "  --print-economy   print the economy settings in force as JSON and exit\n"
