@@ -362,8 +362,9 @@ int GameHost::Run() {
                 next = now;
         }
     }
-    if (int signal = stopSignal_.load()) return 128 + signal;
-    if (headless_) CheckUnfinishedScript();
+    // A run stopped by a signal finished its frame: its picture is still the last frame's.
+    const int signal = stopSignal_.load();
+    if (!signal && headless_) CheckUnfinishedScript();
     if (!options_.screenshot.empty()) {
         if (SaveScreenshot(options_.screenshot)) {
             std::fprintf(stderr, "screenshot: %s\n", options_.screenshot.c_str());
@@ -372,6 +373,7 @@ int GameHost::Run() {
             rt::Log::Error("--screenshot: cannot write " + options_.screenshot.string());
         }
     }
+    if (signal) return 128 + signal;
     return failures_ > 0 ? 1 : 0;
 }
 

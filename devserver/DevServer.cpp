@@ -1,6 +1,7 @@
 #include "devserver/DevServer.h"
 
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <iostream>
