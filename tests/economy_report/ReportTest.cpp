@@ -178,21 +178,29 @@ TEST(EconomyReport, ChartIsTheSameBytesForTheSameInput) {
     SDL_FreeSurface(image);
 }
 
-TEST(EconomyReport, ProgressBarRedrawsInPlaceAndStaysSilentWhenDisabled) {
+TEST(EconomyReport, ProgressBarShowsTheRateAndTheTimeLeftAndStaysSilentWhenDisabled) {
     std::ostringstream shown, silent;
+    double now = 100;
     {
-        ProgressBar bar(shown, 3, true);
-        bar.Advance();
-        bar.Advance(5);  // never past the total
+        ProgressBar bar(shown, 30, true, [&] { return now; });
+        now += 20;
+        bar.Advance(10);  // 0.5 a second, 30 a minute: 20 left take 40 s
+        now += 100;
+        bar.Advance(15);  // 25 in 120 s
+        now += 24;
+        bar.Advance(50);  // never past the total; done, in 2:24
         bar.Finish();
         bar.Finish();
-        ProgressBar off(silent, 3, false);
+        ProgressBar off(silent, 3, false, [&] { return now; });
         off.Advance();
         off.Finish();
     }
-    const std::string expected = "\r[" + std::string(30, '.') + "] 0/3" +        //
-                                 "\r[" + std::string(10, '#') + std::string(20, '.') + "] 1/3" +  //
-                                 "\r[" + std::string(30, '#') + "] 3/3\n";
+    const std::string expected =
+        "\r[" + std::string(30, '.') + "] 0/30" +
+        "\r[" + std::string(10, '#') + std::string(20, '.') + "] 10/30  30.0/min  0:40 left" +
+        "\r[" + std::string(25, '#') + std::string(5, '.') + "] 25/30  12.5/min  0:24 left" +
+        // The shorter last line covers the longer one before it.
+        "\r[" + std::string(30, '#') + "] 30/30  12.5/min  2:24" + std::string(5, ' ') + "\n";
     EXPECT_EQ(shown.str(), expected);
     EXPECT_EQ(silent.str(), "");
 }
