@@ -178,6 +178,32 @@ TEST(EconomyReport, ChartIsTheSameBytesForTheSameInput) {
     SDL_FreeSurface(image);
 }
 
+// The same players often earn alike in two economies: their lines must not hide each other.
+TEST(EconomyReport, TwoEconomiesThatCoincideBothShowTheirLines) {
+    brimo::test::TempDir dir;
+    Report(kSessions, &kSessions, (dir / "same.png").string());
+    SDL_Surface* image = IMG_Load((dir / "same.png").string().c_str());
+    ASSERT_NE(image, nullptr);
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_RGB24, 0);
+    SDL_FreeSurface(image);
+    ASSERT_NE(rgb, nullptr);
+    // Pixels of each economy's hue (the first's blue, the second's orange) in each panel,
+    // right of its legend: the pale bands behind the lines are too light to count.
+    const int panels[3][2] = {{120, 400}, {520, 780}, {900, 1180}};
+    for (const auto& [top, bottom] : panels) {
+        int blue = 0, orange = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 400; x < 1160; ++x) {
+                const auto* p = static_cast<const Uint8*>(rgb->pixels) + y * rgb->pitch + x * 3;
+                blue += p[2] - p[0] > 60;
+                orange += p[0] - p[2] > 100;
+            }
+        EXPECT_GT(blue, 300) << "the first economy's line, panel at " << top;
+        EXPECT_GT(orange, 300) << "the second economy's line, panel at " << top;
+    }
+    SDL_FreeSurface(rgb);
+}
+
 TEST(EconomyReport, ProgressBarShowsTheRateAndTheTimeLeftAndStaysSilentWhenDisabled) {
     std::ostringstream shown, silent;
     double now = 100;
