@@ -43,8 +43,9 @@ economy file (a fresh database in DIR, the run's seed, the bot's simulated clock
 one JSON line per session to DIR/sessions-<label>.jsonl in session order (and what made it
 to DIR/sessions-<label>.run.json), prints a summary table (median, 10th and 90th percentile
 per figure; with --vs both economies side by side and the difference), shows a progress bar
-on a terminal and draws a PNG chart. The same seed, economy files and N give the same files,
-table and chart; wall times go to standard error.
+(sessions done, their rate, the time left) on a terminal and draws a PNG chart. The same
+seed, economy files and N give the same files, table and chart; wall times go to standard
+error.
 
 Options:
   --economy FILE        the economy (brimo-devserver --economy); its label is the file's

@@ -6,6 +6,7 @@
 
 #include "cli/OptionParser.h"
 #include "economy/EconomyRun.h"
+#include "runtime/log/Log.h"
 
 namespace {
 
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
     // A reader that goes away (| head) must not end the run before the children are stopped.
     signal(SIGPIPE, SIG_IGN);
 
+    // The terminal shows the table, the bar and what needs a look, not the chart's log lines.
+    rt::Log::SetOutputThreshold(rt::LogType::Warning);
     const std::vector<std::string> args(argv + 1, argv + argc);
     const brimo::economy::ParsedOptions parsed = brimo::economy::ParseRunOptions(args);
     if (!parsed.error.empty()) {

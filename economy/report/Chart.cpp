@@ -217,7 +217,8 @@ bool WriteChart(const SessionSet& a, const SessionSet* b, const std::string& pat
               "yuan", time, revenue, x, "no timeline samples");
     // Every panel names its lines.
     DrawLegend(canvas, fonts, kPanels[0], economies);
-    DrawLegend(canvas, fonts, kPanels[1], economies);
+    // Ad rates climb early and hold high: the lower right stays clear.
+    DrawLegend(canvas, fonts, kPanels[1], economies, true);
     DrawLegend(canvas, fonts, kPanels[2], payments);
     return Save(canvas, path, error);
 }
