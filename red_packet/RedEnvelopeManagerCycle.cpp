@@ -109,7 +109,8 @@ rt::Routine RedEnvelopeManager::ShowCloseButtonLater(int token) {
 }
 
 void RedEnvelopeManager::RefreshWaitOpenDesc() {
-    SetActive(waitOpenHint, !isFirstGetRedPacket());
+    // The line under the button asks for the video where the text above does not.
+    SetActive(waitOpenHint, isCN && !isFirstGetRedPacket());
     if (isCN) {
         // The first packet's "tap to claim" only while it opens without a video (a device
         // that never opened one may hold a balance the server kept).

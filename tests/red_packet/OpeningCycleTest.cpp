@@ -388,7 +388,8 @@ TEST_F(OpeningCycleTest, OnlyAPacketThatNeedsAVideoSaysSo) {
         Check();
         ASSERT_TRUE(Active(manager->waitOpen));
         ASSERT_TRUE(manager->waitOpenHint);
-        EXPECT_EQ(manager->waitOpenHint->activeOwn(), c.video);
+        // Abroad the text itself asks for the video; at home the line below the button does.
+        EXPECT_EQ(manager->waitOpenHint->activeOwn(), c.video && !c.abroad);
         if (c.abroad)
             EXPECT_EQ(manager->waitOpenDesc->text(),
                       loc("receivedreward") + "\n" + loc(c.video ? "watchvideo" : "tapToOpen"));
