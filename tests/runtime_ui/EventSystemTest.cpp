@@ -165,8 +165,9 @@ TEST_F(ButtonTest, ClickIsPressAndReleaseOnTheSameButton) {
         a->SetInteractable(true);
         for (auto* g : window->object().GetComponents<rt::CanvasGroup>()) g->SetEnabled(false);
         if (c.setup) c.setup();
-        for (auto [kind, where] : c.steps) {
+        for (const auto& [step, where] : c.steps) {
             const Vec2 p = where[0] == 'A' ? At(a) : where[0] == 'B' ? At(b) : Centre({0, 400});
+            const char kind = step;  // clang 14 captures no structured binding
             Frame([kind, p] {
                 if (kind == 'd') rt::Input::PointerDown(p);
                 if (kind == 'm') rt::Input::PointerMove(p);
