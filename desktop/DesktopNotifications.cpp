@@ -1,15 +1,13 @@
 #include "desktop/DesktopNotifications.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <libnotify/notify.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <limits>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <type_traits>
 
@@ -18,16 +16,11 @@
 #include "runtime/log/Log.h"
 #include "runtime/storage/Prefs.h"
 
-extern char** environ;
-
 namespace brimo {
 
 using Json = nlohmann::ordered_json;
 
 namespace {
-
-constexpr const char* kBusName = "org.freedesktop.Notifications";
-constexpr const char* kBusPath = "/org/freedesktop/Notifications";
 
 int UrgencyOf(sdk::NotificationImportance importance) {
     switch (importance) {
@@ -40,75 +33,25 @@ int UrgencyOf(sdk::NotificationImportance importance) {
     return 1;
 }
 
-/// Runs `argv` (argv[0] looked up on PATH) without a shell; its standard output, or nothing
-/// when it could not start or did not exit with 0.
-std::optional<std::string> Run(const std::vector<std::string>& args) {
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    const int spawned = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    if (spawned != 0) {
-        ::close(out[0]);
-        return std::nullopt;
-    }
-    std::string text;
-    char buf[512];
-    for (;;) {
-        const ssize_t n = ::read(out[0], buf, sizeof buf);
-        if (n > 0) {
-            text.append(buf, static_cast<std::size_t>(n));
-        } else if (n == 0 || errno != EINTR) {
-            break;
-        }
-    }
-    ::close(out[0]);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-    return text;
+// libnotify keeps one connection for the process, made by its first caller; the worker
+// threads that talk to the service are its only callers.
+bool NotifyReady(const std::string& appName) {
+    static std::once_flag once;
+    static bool ready = false;
+    std::call_once(once, [&] { ready = notify_init(appName.c_str()); });
+    return ready;
+}
+
+// A notification object for the service's notification `id` (0: a new one).
+NotifyNotification* Notification(const std::string& appName, const std::string& text,
+                                 std::uint32_t id) {
+    NotifyNotification* n = notify_notification_new("", text.c_str(), nullptr);
+    g_object_set(n, "app-name", appName.c_str(), nullptr);
+    if (id != 0) g_object_set(n, "id", static_cast<gint>(id), nullptr);
+    return n;
 }
 
 }  // namespace
-
-std::string GVariantString(const std::string& text) {
-    std::string quoted = "'";
-    for (unsigned char c : text) {
-        switch (c) {
-            case '\\':
-                quoted += "\\\\";
-                break;
-            case '\'':
-                quoted += "\\'";
-                break;
-            case '\n':
-                quoted += "\\n";
-                break;
-            case '\t':
-                quoted += "\\t";
-                break;
-            default:
-                if (c < 0x20 || c == 0x7F) {
-                    char esc[8];
-                    std::snprintf(esc, sizeof esc, "\\u%04x", c);
-                    quoted += esc;
-                } else {
-                    quoted += static_cast<char>(c);
-                }
-        }
-    }
-    return quoted + "'";
-}
 
 DesktopNotifications::DesktopNotifications(Settings settings) : settings_(std::move(settings)) {
     Load();
@@ -406,20 +349,24 @@ void DesktopNotifications::Work() {
 
 std::optional<std::uint32_t> DesktopNotifications::NotifyService(const Job& job,
                                                                  std::uint32_t replaces) {
-    std::string hints = "{'urgency': <byte " + std::to_string(job.urgency) + ">";
-    if (job.resident) hints += ", 'resident': <true>";
-    hints += "}";
-    const std::optional<std::string> out =
-        Run({settings_.gdbus, "call", "--session", "--timeout",
-             std::to_string(settings_.timeoutSeconds), "--dest", kBusName, "--object-path",
-             kBusPath, "--method", "org.freedesktop.Notifications.Notify",
-             // The expiry -1 would read as an option without the end of options.
-             "--", GVariantString(settings_.appName), std::to_string(replaces), GVariantString(""),
-             GVariantString(""), GVariantString(job.text), "@as []", hints,
-             job.resident ? "0" : "-1"});
-    // The reply reads "(uint32 7,)".
     std::uint32_t id = 0;
-    if (out && std::sscanf(out->c_str(), " (uint32 %u", &id) == 1 && id != 0) return id;
+    if (NotifyReady(settings_.appName)) {
+        NotifyNotification* n = Notification(settings_.appName, job.text, replaces);
+        notify_notification_set_urgency(n, job.urgency == 0 ? NOTIFY_URGENCY_LOW
+                                                            : NOTIFY_URGENCY_NORMAL);
+        if (job.resident) notify_notification_set_hint(n, "resident", g_variant_new_boolean(TRUE));
+        notify_notification_set_timeout(n, job.resident ? NOTIFY_EXPIRES_NEVER
+                                                        : NOTIFY_EXPIRES_DEFAULT);
+        GError* error = nullptr;
+        if (notify_notification_show(n, &error)) {
+            gint shown = 0;
+            g_object_get(n, "id", &shown, nullptr);
+            if (shown > 0) id = static_cast<std::uint32_t>(shown);
+        }
+        if (error) g_error_free(error);
+        g_object_unref(n);
+    }
+    if (id != 0) return id;
     std::lock_guard lock(mutex_);
     if (!warnedUnreachable_) {
         warnedUnreachable_ = true;
@@ -431,11 +378,13 @@ std::optional<std::uint32_t> DesktopNotifications::NotifyService(const Job& job,
 }
 
 bool DesktopNotifications::CloseOnService(std::uint32_t serviceId) {
-    return Run({settings_.gdbus, "call", "--session", "--timeout",
-                std::to_string(settings_.timeoutSeconds), "--dest", kBusName, "--object-path",
-                kBusPath, "--method", "org.freedesktop.Notifications.CloseNotification", "--",
-                std::to_string(serviceId)})
-        .has_value();
+    if (!NotifyReady(settings_.appName)) return false;
+    NotifyNotification* n = Notification(settings_.appName, "", serviceId);
+    GError* error = nullptr;
+    const bool closed = notify_notification_close(n, &error);
+    if (error) g_error_free(error);
+    g_object_unref(n);
+    return closed;
 }
 
 void DesktopNotifications::WriteJournal(const Job& job, const std::string& via) {

@@ -21,9 +21,9 @@ namespace brimo {
 /// The desktop's local notifications. The schedule (channels and notifications with their
 /// fire times) is kept in the settings store under kScheduleKey, so it outlives the run;
 /// notifications that come due while the game runs are shown through the desktop's
-/// notification service (org.freedesktop.Notifications on the session bus, reached with
-/// `gdbus`, started without a shell) or, in journal mode and whenever the service cannot be
-/// reached, written as one JSON line each to the journal file and to the log.
+/// notification service (org.freedesktop.Notifications on the session bus, reached through
+/// libnotify) or, in journal mode and whenever the service cannot be reached, written as one
+/// JSON line each to the journal file and to the log.
 ///
 /// Main thread, except the talking to the service and the journal, which a worker thread of
 /// its own does, so a slow service never holds a frame.
@@ -38,10 +38,6 @@ class DesktopNotifications : public sdk::LocalNotifications {
         /// One JSON line per notification shown or taken off there.
         std::filesystem::path journal;
         std::string appName = "Brimo Merge";
-        /// The program that talks to the session bus (looked up on PATH).
-        std::string gdbus = "gdbus";
-        /// Seconds a call to the service may take.
-        int timeoutSeconds = 3;
     };
 
     /// One notification of the schedule.
@@ -138,8 +134,5 @@ class NotificationSystem : public rt::EngineSystem {
   private:
     std::shared_ptr<DesktopNotifications> notifications_;
 };
-
-/// Quotes `text` as a GVariant string literal, as gdbus reads its arguments.
-std::string GVariantString(const std::string& text);
 
 }  // namespace brimo

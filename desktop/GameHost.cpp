@@ -1,5 +1,7 @@
 #include "desktop/GameHost.h"
 
+#include <SDL.h>
+
 #include "ads/AdScriptSupport.h"
 #include "config/BrimoConfig.h"
 #include "config/ConfigManager.h"
@@ -206,7 +208,7 @@ bool GameHost::Prepare(std::string& error) {
             return false;
         }
     }
-    InstallRuntime();
+    if (!InstallRuntime(error)) return false;
     if (!StartRecordingOrReplay(error)) return false;
     StartAnalytics(*this);
     VexaGames::Config::RunStaticStarts();
@@ -282,7 +284,7 @@ void GameHost::StartConfiguration() {
     });
 }
 
-void GameHost::InstallRuntime() {
+bool GameHost::InstallRuntime(std::string& error) {
     // The game's registration covers the runtime's, the window framework's and the platform's
     // component types.
     RegisterGameComponents();
@@ -329,20 +331,38 @@ void GameHost::InstallRuntime() {
         shape.width = width;
         shape.height = height;
         auto window = std::make_unique<rt::WindowDisplay>(shape);
-        if (window->ok()) {
-            display_ = &engine_->AddSystem(std::move(window));
-            // A replay's focus changes are the recorded ones.
-            if (!replayRecording_) {
-                display_->AddFocusGainedListener([this] { OnFocus(true); });
-                display_->AddFocusLostListener([this] { OnFocus(false); });
-            }
-            return;
+        if (std::string why = WindowProblem(*window); !why.empty()) {
+            noDisplay_ = true;
+            const char* display = std::getenv("DISPLAY");
+            error = "cannot open a window on display " + std::string(display ? display : "") +
+                    " (" + why + "); --headless plays without one";
+            return false;
         }
-        rt::Log::Error("no window could be opened; drawing off screen");
+        display_ = &engine_->AddSystem(std::move(window));
+        // A replay's focus changes are the recorded ones.
+        if (!replayRecording_) {
+            display_->AddFocusGainedListener([this] { OnFocus(true); });
+            display_->AddFocusLostListener([this] { OnFocus(false); });
+        }
+        return true;
     }
     // Headless frames are drawn only when a picture is asked for, which keeps runs fast.
     display_ = &engine_->AddSystem(std::make_unique<rt::SoftwareDisplay>(width, height));
     display_->SetAutoDraw(options_.drawEveryFrame);
+    return true;
+}
+
+std::string GameHost::WindowProblem(const rt::WindowDisplay& window) {
+    if (!window.ok()) return SDL_GetError();
+    // A display that cannot be reached makes the window library fall back on drivers that
+    // draw nowhere; a window there is no window, unless that driver was asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver ? driver : "";
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if ((name == "offscreen" || name == "dummy" || name == "evdev") &&
+        !(asked && name == asked))
+        return "only the " + name + " video driver started";
+    return "";
 }
 
 bool GameHost::BuildScene(std::string& error) {
@@ -446,8 +466,9 @@ int GameHost::Run() {
         }
     }
     FinishRecording();
-    if (int signal = stopSignal_.load()) return 128 + signal;
-    if (headless_) CheckUnfinishedScript();
+    // A run stopped by a signal finished its frame: its picture is still the last frame's.
+    const int signal = stopSignal_.load();
+    if (!signal && headless_) CheckUnfinishedScript();
     if (!options_.screenshot.empty()) {
         if (SaveScreenshot(options_.screenshot)) {
             std::fprintf(stderr, "screenshot: %s\n", options_.screenshot.c_str());
@@ -456,6 +477,7 @@ int GameHost::Run() {
             rt::Log::Error("--screenshot: cannot write " + options_.screenshot.string());
         }
     }
+    if (signal) return 128 + signal;
     if (replayRecording_) return ReplayOutcome();
     return failures_ > 0 ? 1 : 0;
 }

@@ -17,6 +17,7 @@
 
 namespace rt {
 class Display;
+class WindowDisplay;
 }
 
 namespace brimo {
@@ -56,6 +57,8 @@ class GameHost {
     const Options& options() const { return options_; }
     const std::filesystem::path& dataDir() const { return dataDir_; }
     bool headless() const { return headless_; }
+    /// A window run found no display to open its window on.
+    bool noDisplay() const { return noDisplay_; }
     /// The bot of --bot, once prepared; null otherwise.
     const SessionBot* bot() const { return bot_; }
     /// Expectations and actions that failed so far.
@@ -92,7 +95,10 @@ class GameHost {
     int ReplayOutcome();
     void RegisterCoreVerbs();
     void InstallSimulatedTime();
-    void InstallRuntime();
+    /// False with `error` when a window run finds no display to open its window on.
+    bool InstallRuntime(std::string& error);
+    /// Why `window` is no window on a screen, or "".
+    static std::string WindowProblem(const rt::WindowDisplay& window);
     void InstallPlatform();
     void SeedBotIdentity();
     void StartConfiguration();
@@ -112,6 +118,7 @@ class GameHost {
     rt::WallClock::Instant started_;
     int failures_ = 0;
     bool prepared_ = false;
+    bool noDisplay_ = false;
     std::vector<std::string> reportFieldNames_;
     inline static std::atomic<int> stopSignal_{0};
     rt::Display* display_ = nullptr;

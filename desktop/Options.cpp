@@ -1,4 +1,5 @@
 #include "desktop/Options.h"
+#include "cli/OptionParser.h"
 #include "runtime/core/NumberText.h"
 
 #include <algorithm>
@@ -6,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <type_traits>
 
 namespace brimo {
 
@@ -55,6 +57,8 @@ Options (a value may not be empty):
   --bot-session N       with --bot: the session line's "session"
   --bot-shots DIR       with --bot: a PNG in DIR of the first time each moment comes
                         (packet, video, opened, form, submitted, game-over, win, ...)
+  --verbose             print every log line on the terminal (normally only warnings
+                        and errors; the data directory's brimo.log has them all)
   --record FILE         write what the run takes from outside (seed, clock, input, HTTP
                         answers, ad decisions, device facts, settings) to FILE; a window
                         run always records, by default to session.brimorec in the data
@@ -70,6 +74,7 @@ Options (a value may not be empty):
                         time F12 is pressed in the window (default for F12: bug-reports in
                         the data directory)
   -h, --help            show this text
+  --version             print the version
 
 Environment:
   BRIMO_ASSETS          the assets folder (default: "assets" next to the program or up to
@@ -121,148 +126,112 @@ bool ParseUtcTime(const std::string& s, std::int64_t& ms) {
 ParseResult ParseOptions(const std::vector<std::string>& args) {
     ParseResult r;
     Options& o = r.options;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            // An empty value would silently mean "the default"; say so instead.
-            if (i + 1 >= args.size() || args[i + 1].empty()) {
-                r.error = a + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
+    using Kind = cli::Option::Kind;
+    const auto text = [](auto& out) {
+        return [&out](const std::string& v) {
+            out = v;
+            return std::string();
         };
-        std::string v;
-        if (a == "-h" || a == "--help") {
-            o.help = true;
-        } else if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--draw-every-frame") {
-            o.drawEveryFrame = true;
-        } else if (a == "--data-dir") {
-            if (!value(v)) break;
-            o.dataDir = v;
-        } else if (a == "--lang") {
-            if (!value(v)) break;
-            if (v != "cn" && v != "en") {
-                r.error = "--lang must be cn or en";
-                break;
-            }
-            o.lang = v;
-        } else if (a == "--seed") {
-            if (!value(v)) break;
-            std::uint64_t seed;
-            if (!rt::ParseWholeNumber(v, seed)) {
-                r.error = "--seed needs a non-negative integer";
-                break;
-            }
-            o.seed = seed;
-        } else if (a == "--frames") {
-            if (!value(v)) break;
-            long n;
-            if (!rt::ParseWholeNumber(v, n) || n < 0) {
-                r.error = "--frames needs a non-negative integer";
-                break;
-            }
-            o.frames = n;
-        } else if (a == "--fixed-dt") {
-            if (!value(v)) break;
-            double s;
-            if (!rt::ParseFiniteNumber(v, s) || s < kMinFrameTime || s > kMaxFrameTime) {
-                r.error = "--fixed-dt needs seconds from 0.0001 to 1";
-                break;
-            }
-            o.frameTime = s;
-        } else if (a == "--script") {
-            if (!value(v)) break;
-            o.script = v;
-        } else if (a == "--screenshot") {
-            if (!value(v)) break;
-            o.screenshot = v;
-        } else if (a == "--scene") {
-            if (!value(v)) break;
-            o.scene = v;
-        } else if (a == "--config-url") {
-            if (!value(v)) break;
-            o.configUrl = v;
-        } else if (a == "--server-url") {
-            if (!value(v)) break;
-            o.serverUrl = v;
-        } else if (a == "--event-url") {
-            if (!value(v)) break;
-            o.eventUrl = v;
-        } else if (a == "--error-url") {
-            if (!value(v)) break;
-            o.errorUrl = v;
-        } else if (a == "--notifications") {
-            if (!value(v)) break;
-            if (v != "desktop" && v != "journal") {
-                r.error = "--notifications must be desktop or journal";
-                break;
-            }
-            o.notifications = v;
-        } else if (a == "--bot") {
-            if (!value(v)) break;
-            std::uint64_t seed;
-            if (!rt::ParseWholeNumber(v, seed)) {
-                r.error = "--bot needs a non-negative integer seed";
-                break;
-            }
-            o.bot = seed;
-        } else if (a == "--minutes") {
-            if (!value(v)) break;
-            double m;
-            if (!rt::ParseFiniteNumber(v, m) || m <= 0 || m > kMaxBotMinutes) {
-                r.error = "--minutes needs minutes above 0, at most 10080";
-                break;
-            }
-            o.botMinutes = m;
-        } else if (a == "--clock-start") {
-            if (!value(v)) break;
-            if (!ParseUtcTime(v, o.clockStartMs)) {
-                r.error = "--clock-start needs a time such as 2026-01-05T08:00:00Z";
-                break;
-            }
-        } else if (a == "--bot-label") {
-            if (!value(v)) break;
-            o.botLabel = v;
-        } else if (a == "--bot-shots") {
-            if (!value(v)) break;
-            o.botShots = v;
-        } else if (a == "--record") {
-            if (!value(v)) break;
-            o.record = v;
-        } else if (a == "--replay") {
-            if (!value(v)) break;
-            o.replay = v;
-        } else if (a == "--replay-check") {
-            o.replayCheck = true;
-        } else if (a == "--bug-report") {
-            if (!value(v)) break;
-            o.bugReport = v;
-        } else if (a == "--bot-session") {
-            if (!value(v)) break;
-            long n;
-            if (!rt::ParseWholeNumber(v, n) || n < 0) {
-                r.error = "--bot-session needs a non-negative integer";
-                break;
-            }
-            o.botSession = n;
-        } else {
-            r.error = "unknown option " + a;
-            break;
-        }
-    }
-    if (r.error.empty() && !o.bot) {
-        for (const char* only :
-             {"--minutes", "--bot-label", "--bot-session", "--bot-shots"})
-            if (std::find(args.begin(), args.end(), only) != args.end()) {
-                r.error = std::string(only) + " needs --bot";
-                break;
-            }
-    }
-    if (r.error.empty() && o.bot && !o.script.empty())
-        r.error = "--bot and --script exclude each other";
+    };
+    const auto flag = [](bool& out, bool value = true) {
+        return [&out, value](const std::string&) {
+            out = value;
+            return std::string();
+        };
+    };
+    const auto oneOf = [](std::string& out, std::vector<std::string> allowed,
+                          std::string problem) {
+        return [&out, allowed, problem](const std::string& v) {
+            if (std::find(allowed.begin(), allowed.end(), v) == allowed.end()) return problem;
+            out = v;
+            return std::string();
+        };
+    };
+    const auto whole = [](auto& out, std::string problem) {
+        return [&out, problem](const std::string& v) {
+            using Number = std::remove_reference_t<decltype(*out)>;
+            Number n{};
+            if (!rt::ParseWholeNumber(v, n)) return problem;
+            if constexpr (std::is_signed_v<Number>)
+                if (n < 0) return problem;
+            out = n;
+            return std::string();
+        };
+    };
+    bool scriptGiven = false;
+    std::vector<std::string> botOnly;
+    const auto forBot = [&botOnly](const char* name, auto take) {
+        return [&botOnly, name, take](const std::string& v) {
+            botOnly.push_back(name);
+            return take(v);
+        };
+    };
+    const std::vector<cli::Option> table = {
+        {"help", 'h', Kind::Flag, flag(o.help)},
+        {"version", 0, Kind::Flag, flag(o.version)},
+        {"verbose", 0, Kind::Flag, flag(o.verbose)},
+        {"headless", 0, Kind::Flag, flag(o.headless)},
+        {"draw-every-frame", 0, Kind::Flag, flag(o.drawEveryFrame)},
+        {"data-dir", 0, Kind::Value, text(o.dataDir)},
+        {"lang", 0, Kind::Value, oneOf(o.lang, {"cn", "en"}, "--lang must be cn or en")},
+        {"seed", 0, Kind::Value, whole(o.seed, "--seed needs a non-negative integer")},
+        {"frames", 0, Kind::Value, whole(o.frames, "--frames needs a non-negative integer")},
+        {"fixed-dt", 0, Kind::Value,
+         [&o](const std::string& v) {
+             double s;
+             if (!rt::ParseFiniteNumber(v, s) || s < kMinFrameTime || s > kMaxFrameTime)
+                 return std::string("--fixed-dt needs seconds from 0.0001 to 1");
+             o.frameTime = s;
+             return std::string();
+         }},
+        {"script", 0, Kind::Value,
+         [&](const std::string& v) {
+             scriptGiven = true;
+             o.script = v;
+             return std::string();
+         }},
+        {"screenshot", 0, Kind::Value, text(o.screenshot)},
+        {"scene", 0, Kind::Value, text(o.scene)},
+        {"config-url", 0, Kind::Value, text(o.configUrl)},
+        {"server-url", 0, Kind::Value, text(o.serverUrl)},
+        {"event-url", 0, Kind::Value, text(o.eventUrl)},
+        {"error-url", 0, Kind::Value, text(o.errorUrl)},
+        {"notifications", 0, Kind::Value,
+         oneOf(o.notifications, {"desktop", "journal"},
+               "--notifications must be desktop or journal")},
+        {"bot", 0, Kind::Value, whole(o.bot, "--bot needs a non-negative integer seed")},
+        {"minutes", 0, Kind::Value, forBot("--minutes",
+                                           [&o](const std::string& v) {
+                                               double m;
+                                               if (!rt::ParseFiniteNumber(v, m) || m <= 0 ||
+                                                   m > kMaxBotMinutes)
+                                                   return std::string(
+                                                       "--minutes needs minutes above 0, at "
+                                                       "most 10080");
+                                               o.botMinutes = m;
+                                               return std::string();
+                                           })},
+        {"clock-start", 0, Kind::Value,
+         [&o](const std::string& v) {
+             return ParseUtcTime(v, o.clockStartMs)
+                        ? std::string()
+                        : std::string("--clock-start needs a time such as 2026-01-05T08:00:00Z");
+         }},
+        {"bot-label", 0, Kind::Value, forBot("--bot-label", text(o.botLabel))},
+        {"bot-shots", 0, Kind::Value, forBot("--bot-shots", text(o.botShots))},
+        {"bot-session", 0, Kind::Value,
+         forBot("--bot-session", whole(o.botSession, "--bot-session needs a non-negative integer"))},
+        {"record", 0, Kind::Value, text(o.record)},
+        {"replay", 0, Kind::Value, text(o.replay)},
+        {"replay-check", 0, Kind::Flag, flag(o.replayCheck)},
+        {"bug-report", 0, Kind::Value, text(o.bugReport)},
+    };
+    const cli::Parsed parsed = cli::Parse(args, table);
+    r.error = parsed.error;
+    if (r.error.empty() && !parsed.operands.empty())
+        r.error = "unexpected argument " + parsed.operands.front();
+    if (r.error.empty() && !o.bot && !botOnly.empty()) r.error = botOnly.front() + " needs --bot";
+    if (r.error.empty() && o.bot && scriptGiven) r.error = "--bot and --script exclude each other";
     if (r.error.empty() && o.replayCheck && o.replay.empty()) r.error = "--replay-check needs --replay";
     if (r.error.empty() && !o.replay.empty()) {
         // What the run plays comes from the recording.
@@ -271,7 +240,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
               "--scene", "--config-url", "--server-url", "--event-url", "--error-url",
               "--notifications", "--minutes", "--bot-label", "--bot-session", "--bot-shots",
               "--bug-report"})
-            if (std::find(args.begin(), args.end(), taken) != args.end()) {
+            if (std::any_of(args.begin(), args.end(), [taken](const std::string& arg) {
+                    return arg == taken || arg.rfind(std::string(taken) + "=", 0) == 0;
+                })) {
                 r.error = std::string(taken) + " cannot go with --replay: the recording says it";
                 break;
             }

@@ -14,6 +14,11 @@ void PlayScript::RegisterVerb(std::string verb, Validator validate, Runner run) 
 }
 
 bool PlayScript::LoadFile(const std::filesystem::path& file, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        error = "--script " + file.string() + " is a folder; it takes a JSON play script file";
+        return false;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = "cannot read script " + file.string();

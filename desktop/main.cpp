@@ -10,6 +10,9 @@
 #include "desktop/GameHost.h"
 #include "desktop/Options.h"
 #include "desktop/SessionBot.h"
+#include "desktop/StartupDialog.h"
+#include "cli/OptionParser.h"
+#include "runtime/log/Log.h"
 
 namespace {
 
@@ -36,21 +39,24 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     brimo::ParseResult parsed = brimo::ParseOptions(args);
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "brimo: %s\n\n%s", parsed.error.c_str(), brimo::UsageText());
+        std::fprintf(stderr, "%s\n", brimo::cli::UsageError("brimo", parsed.error).c_str());
         return 2;
     }
     if (parsed.options.help) {
         std::fputs(brimo::UsageText(), stdout);
         return 0;
     }
+    if (parsed.options.version) {
+        std::puts(brimo::cli::VersionLine("brimo").c_str());
+        return 0;
+    }
+    // The terminal shows what needs a look; brimo.log in the data directory has every line.
+    rt::Log::SetOutputThreshold(parsed.options.verbose ? rt::LogType::Log : rt::LogType::Warning);
     brimo::GameHost host(parsed.options);
     std::string error;
     if (!host.Prepare(error)) {
         std::fprintf(stderr, "brimo: %s\n", error.c_str());
-        // Started from a desktop, nobody reads standard error.
-        if (!host.headless())
-            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Brimo Merge cannot start",
-                                     error.c_str(), nullptr);
+        if (!host.headless() && !host.noDisplay()) brimo::ShowStartupError(error);
         return 2;
     }
     int code = host.Run();

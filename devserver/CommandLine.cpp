@@ -1,5 +1,7 @@
 #include "devserver/CommandLine.h"
 
+#include "cli/OptionParser.h"
+
 #include <charconv>
 #include <cstdlib>
 #include <stdexcept>
@@ -33,6 +35,14 @@ std::filesystem::path CommandLine::defaultDbPath() {
 }
 
 std::filesystem::path CommandLine::defaultConfigDir() {
+    // Installed, the documents are in the prefix's data folder, beside the game's assets.
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const auto installed =
+            self.parent_path().parent_path() / "share/brimo/assets/Configs/GameConfig";
+        if (std::filesystem::is_directory(installed, ec)) return installed;
+    }
     return BRIMO_DEVSERVER_CONFIG_DIR;
 }
 
@@ -41,36 +51,42 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
     cl.options.dbPath = defaultDbPath();
     cl.options.configDir = defaultConfigDir();
     std::string economyFile;
-
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& flag = args[i];
-        const auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size()) throw std::invalid_argument(flag + " needs a value");
-            return args[++i];
+    using Kind = cli::Option::Kind;
+    // Each option's reading throws its own message; the table only routes the values.
+    const auto set = [](auto& out, auto convert) {
+        return [&out, convert](const std::string& v) {
+            out = convert(v);
+            return std::string();
         };
-        if (flag == "--help" || flag == "-h") {
-            cl.help = true;
-        } else if (flag == "--print-economy") {
-            cl.printEconomy = true;
-        } else if (flag == "--port") {
-            cl.options.port = number<int>(flag, value(), 0, 65535);
-        } else if (flag == "--db") {
-            cl.options.dbPath = value();
-        } else if (flag == "--config-dir") {
-            cl.options.configDir = value();
-        } else if (flag == "--economy") {
-            economyFile = value();
-        } else if (flag == "--seed") {
-            cl.options.seed = number<std::uint64_t>(flag, value(), 0, UINT64_MAX);
-            cl.seedGiven = true;
-        } else if (flag == "--client-clock") {
-            cl.options.clientClock = true;
-        } else if (flag == "--fault") {
-            cl.options.faults.push_back(FaultSwitches::parse(value()));
-        } else {
-            throw std::invalid_argument("unknown option \"" + flag + "\" (see --help)");
-        }
-    }
+    };
+    const auto as = [](auto value) { return [value](const std::string&) { return value; }; };
+    const auto text = [](const std::string& v) { return v; };
+    const std::vector<cli::Option> table = {
+        {"help", 'h', Kind::Flag, set(cl.help, as(true))},
+        {"version", 0, Kind::Flag, set(cl.version, as(true))},
+        {"print-economy", 0, Kind::Flag, set(cl.printEconomy, as(true))},
+        {"client-clock", 0, Kind::Flag, set(cl.options.clientClock, as(true))},
+        {"port", 0, Kind::Value,
+         set(cl.options.port, [](const std::string& v) { return number<int>("--port", v, 0, 65535); })},
+        {"db", 0, Kind::Value, set(cl.options.dbPath, text)},
+        {"config-dir", 0, Kind::Value, set(cl.options.configDir, text)},
+        {"economy", 0, Kind::Value, set(economyFile, text)},
+        {"seed", 0, Kind::Value,
+         [&cl](const std::string& v) {
+             cl.options.seed = number<std::uint64_t>("--seed", v, 0, UINT64_MAX);
+             cl.seedGiven = true;
+             return std::string();
+         }},
+        {"fault", 0, Kind::Value,
+         [&cl](const std::string& v) {
+             cl.options.faults.push_back(FaultSwitches::parse(v));
+             return std::string();
+         }},
+    };
+    const cli::Parsed parsed = cli::Parse(args, table);
+    if (!parsed.error.empty()) throw std::invalid_argument(parsed.error);
+    if (!parsed.operands.empty())
+        throw std::invalid_argument("unexpected argument " + parsed.operands.front());
     if (!economyFile.empty()) cl.options.economy = EconomyConfig::fromFile(economyFile);
     return cl;
 }
@@ -87,7 +103,8 @@ std::string CommandLine::usage() {
            "  --db FILE         SQLite database (default $XDG_DATA_HOME/brimo/devserver.db,\n"
            "                    ~/.local/share/brimo/devserver.db when XDG_DATA_HOME is unset)\n"
            "  --config-dir DIR  folder of GameConfig_<lang>.json / GameConfig.json\n"
-           "                    (default " BRIMO_DEVSERVER_CONFIG_DIR
+           "                    (default " +
+           defaultConfigDir().string() +
            ")\n"
            "  --economy FILE    JSON file overriding economy settings (see --print-economy)\n"
            "  --print-economy   print the economy settings in force as JSON and exit\n"
@@ -104,14 +121,15 @@ std::string CommandLine::usage() {
            "                    is the wait of a delay. Repeatable. Example:\n"
            "                    --fault /api/cash/v2=http500:2\n"
            "  -h, --help        show this text and exit\n"
+           "  --version         print the version and exit\n"
            "\n"
            "Paths: POST /api/login/v2, /api/look/ad/v2, /api/cash/v2, /api/cash/trigger/v2,\n"
            "/api/cash/record/v2, /api/gold/list, /api/bubble/receive, /api/gold/cash (headers\n"
            "gamePackage and deviceudid required); GET /config/<lang>/GameConfig.json;\n"
            "POST /report/event, /report/login, /MusicError; loopback-only GET /admin/players,\n"
            "/admin/withdrawals, /admin/events[?kind=event|login|error&limit=N&before=ID],\n"
-           "/admin/faults"
-           " and POST /admin/fault. Stop with Ctrl-C (SIGINT) or SIGTERM.\n";
+           "/admin/faults and POST /admin/fault; GET /version names the server. Stop with Ctrl-C\n"
+           "(SIGINT) or SIGTERM.\n";
 }
 
 }  // namespace brimo::devserver

@@ -12,6 +12,7 @@ namespace brimo::devserver {
 struct CommandLine {
     DevServerOptions options;
     bool help = false;
+    bool version = false;
     bool printEconomy = false;
     bool seedGiven = false;
 
@@ -21,7 +22,9 @@ struct CommandLine {
 
     /// $XDG_DATA_HOME/brimo/devserver.db, or ~/.local/share/brimo/devserver.db when unset.
     static std::filesystem::path defaultDbPath();
-    /// The game's configuration documents in the source tree this program was built from.
+    /// The game's configuration documents: those of the installation this program belongs
+    /// to (PREFIX/share/brimo/assets/Configs/GameConfig), else those of the source tree it
+    /// was built from.
     static std::filesystem::path defaultConfigDir();
 };
 

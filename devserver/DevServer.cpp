@@ -1,6 +1,7 @@
 #include "devserver/DevServer.h"
 
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include <limits>
 #include <optional>
@@ -19,6 +20,10 @@
 #include "devserver/RequestLog.h"
 #include "devserver/RewardApi.h"
 #include "devserver/Traffic.h"
+
+#ifndef BRIMO_VERSION
+#define BRIMO_VERSION "unknown"
+#endif
 
 namespace brimo::devserver {
 
@@ -248,6 +253,12 @@ struct DevServer::Impl {
                      return reward->handle(path, header(req, "gamePackage"),
                                            header(req, "deviceudid"), body, now);
                  });
+
+        // Who answers on this port: scripts that start the game check it is this server.
+        get("/version", Gate::Open, [](const httplib::Request&) {
+            return HttpReply::json(
+                nlohmann::json{{"name", "brimo-devserver"}, {"version", BRIMO_VERSION}}.dump());
+        });
 
         get(R"(/config/([^/]+)/GameConfig\.json)", Gate::Open, [this](const httplib::Request& req) {
             const auto doc = config->find(req.matches[1].str());

@@ -1,36 +1,15 @@
 #include "devserver/Uuid.h"
 
-#include <sys/random.h>
-
-#include <array>
-#include <cerrno>
-#include <cstdint>
-#include <stdexcept>
+#include <uuid/uuid.h>
 
 namespace brimo::devserver {
 
 std::string Uuid::random() {
-    std::array<std::uint8_t, 16> b{};
-    std::size_t got = 0;
-    while (got < b.size()) {
-        const ssize_t n = getrandom(b.data() + got, b.size() - got, 0);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw std::runtime_error("getrandom failed");
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    b[6] = static_cast<std::uint8_t>((b[6] & 0x0F) | 0x40);  // version 4
-    b[8] = static_cast<std::uint8_t>((b[8] & 0x3F) | 0x80);  // RFC 4122 variant
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(36);
-    for (std::size_t i = 0; i < b.size(); ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
-        out += kHex[b[i] >> 4];
-        out += kHex[b[i] & 0x0F];
-    }
-    return out;
+    uuid_t id;
+    uuid_generate_random(id);
+    char text[37];
+    uuid_unparse_lower(id, text);
+    return text;
 }
 
 }  // namespace brimo::devserver

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <random>
 
+#include "cli/OptionParser.h"
 #include "devserver/CommandLine.h"
 #include "devserver/DevServer.h"
 
@@ -18,11 +19,15 @@ int main(int argc, char** argv) {
     try {
         cl = CommandLine::parse(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::exception& e) {
-        std::cerr << "brimo-devserver: " << e.what() << '\n';
+        std::cerr << brimo::cli::UsageError("brimo-devserver", e.what()) << '\n';
         return 2;
     }
     if (cl.help) {
         std::cout << CommandLine::usage();
+        return 0;
+    }
+    if (cl.version) {
+        std::cout << brimo::cli::VersionLine("brimo-devserver") << '\n';
         return 0;
     }
     if (cl.printEconomy) {

@@ -1,5 +1,7 @@
 #include "economy/EconomyRun.h"
 
+#include "cli/OptionParser.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,8 +44,9 @@ economy file (a fresh database in DIR, the run's seed, the bot's simulated clock
 one JSON line per session to DIR/sessions-<label>.jsonl in session order (and what made it
 to DIR/sessions-<label>.run.json), prints a summary table (median, 10th and 90th percentile
 per figure; with --vs both economies side by side and the difference), shows a progress bar
-on a terminal and draws a PNG chart. The same seed, economy files and N give the same files,
-table and chart; wall times go to standard error.
+(sessions done, their rate, the time left) on a terminal and draws a PNG chart. The same
+seed, economy files and N give the same files, table and chart; wall times go to standard
+error.
 
 Options:
   --economy FILE        the economy (brimo-devserver --economy); its label is the file's
@@ -80,6 +83,7 @@ Options:
   --devserver FILE      the development server (default: likewise)
   --no-progress         no progress bar, even on a terminal
   -h, --help            show this text
+  --version             print the version
 
 "report" reads saved session files instead of playing: the table and, with --chart, the
 chart. Several files of one economy are the shards of one run, merged; the files of a sweep
@@ -104,108 +108,137 @@ or SIGTERM (the sessions and the server are stopped).
 ParsedOptions ParseRunOptions(const std::vector<std::string>& args) {
     ParsedOptions r;
     RunOptions& o = r.options;
-    std::size_t i = 0;
-    if (!args.empty() && args[0] == "report") {
+    std::vector<std::string> words = args;
+    if (!words.empty() && words[0] == "report") {
         o.report = true;
-        i = 1;
-        if (args.size() < 2 || args[1].empty() || args[1][0] == '-') {
+        words.erase(words.begin());
+    }
+    using Kind = brimo::cli::Option::Kind;
+    bool sessionsGiven = false;
+    std::string playOnly;  // the first option that only a run that plays takes
+    const auto plays = [&playOnly](const char* name, auto take) {
+        return [&playOnly, name, take](const std::string& v) {
+            if (playOnly.empty()) playOnly = name;
+            return take(v);
+        };
+    };
+    const auto path = [](fs::path& out) {
+        return [&out](const std::string& v) {
+            out = v;
+            return std::string();
+        };
+    };
+    const auto whole = [](int& out, int least, int most, std::string problem) {
+        return [&out, least, most, problem](const std::string& v) {
+            if (!rt::ParseWholeNumber(v, out) || out < least || out > most) return problem;
+            return std::string();
+        };
+    };
+    const std::vector<brimo::cli::Option> table = {
+        {"help", 'h', Kind::Flag,
+         [&o](const std::string&) {
+             o.help = true;
+             return std::string();
+         }},
+        {"version", 0, Kind::Flag,
+         [&o](const std::string&) {
+             o.version = true;
+             return std::string();
+         }},
+        {"no-progress", 0, Kind::Flag, plays("--no-progress", [&o](const std::string&) {
+             o.progress = false;
+             return std::string();
+         })},
+        // With report, --vs takes the other economy's session files, one or several.
+        {"vs", 0, o.report ? Kind::Values : Kind::Value,
+         [&o](const std::string& v) {
+             if (o.report) o.reportB.push_back(v);
+             if (o.vs.empty()) o.vs = v;
+             return std::string();
+         }},
+        {"economy", 0, Kind::Value, plays("--economy", path(o.economy))},
+        {"out", 0, Kind::Value, plays("--out", path(o.out))},
+        {"chart", 0, Kind::Value, path(o.chart)},
+        {"per-session", 0, Kind::Value, path(o.perSession)},
+        {"brimo", 0, Kind::Value, plays("--brimo", path(o.game))},
+        {"devserver", 0, Kind::Value, plays("--devserver", path(o.devserver))},
+        {"sweep", 0, Kind::Value, plays("--sweep",
+                                         [&o](const std::string& v) {
+                                             Sweep sweep;
+                                             std::string error;
+                                             if (!ParseSweep(v, sweep, error)) return error;
+                                             o.sweep = v;
+                                             return std::string();
+                                         })},
+        {"days", 0, Kind::Value,
+         plays("--days", whole(o.days, 1, 365, "--days needs a whole number from 1 to 365"))},
+        {"shard", 0, Kind::Value, plays("--shard",
+                                         [&o](const std::string& v) {
+                                             const auto slash = v.find('/');
+                                             if (slash == std::string::npos ||
+                                                 !rt::ParseWholeNumber(v.substr(0, slash),
+                                                                       o.shardIndex) ||
+                                                 !rt::ParseWholeNumber(v.substr(slash + 1),
+                                                                       o.shardCount) ||
+                                                 o.shardCount < 1 || o.shardCount > 100000 ||
+                                                 o.shardIndex < 0 ||
+                                                 o.shardIndex >= o.shardCount)
+                                                 return std::string(
+                                                     "--shard needs K/N with 0 <= K < N <= "
+                                                     "100000");
+                                             return std::string();
+                                         })},
+        {"sessions", 0, Kind::Value,
+         plays("--sessions",
+               [&, check = whole(o.sessions, 1, 100000,
+                                 "--sessions needs a whole number from 1 to 100000")](
+                   const std::string& v) {
+                   sessionsGiven = true;
+                   return check(v);
+               })},
+        {"minutes", 0, Kind::Value, plays("--minutes",
+                                           [&o](const std::string& v) {
+                                               if (!rt::ParseFiniteNumber(v, o.minutes) ||
+                                                   o.minutes <= 0 || o.minutes > 10080)
+                                                   return std::string(
+                                                       "--minutes needs minutes above 0, at "
+                                                       "most 10080");
+                                               return std::string();
+                                           })},
+        {"seed", 0, Kind::Value, plays("--seed",
+                                        [&o](const std::string& v) {
+                                            return rt::ParseWholeNumber(v, o.seed)
+                                                       ? std::string()
+                                                       : std::string(
+                                                             "--seed needs a non-negative "
+                                                             "whole number");
+                                        })},
+        {"jobs", 0, Kind::Value,
+         plays("--jobs", whole(o.jobs, 1, 256, "--jobs needs a whole number from 1 to 256"))},
+    };
+    const brimo::cli::Parsed parsed = brimo::cli::Parse(words, table);
+    if (!parsed.error.empty()) {
+        r.error = parsed.error;
+        return r;
+    }
+    if (o.report) {
+        if (!playOnly.empty()) {
+            r.error = playOnly + " does not go with report";
+            return r;
+        }
+        for (const std::string& file : parsed.operands) o.reportA.push_back(file);
+        if (o.reportA.empty() && !o.help && !o.version) {
             r.error = "report needs a session file";
             return r;
         }
-        for (; i < args.size() && !args[i].empty() && args[i][0] != '-'; ++i) o.reportA.push_back(args[i]);
-        o.economy = o.reportA.front();
+        if (!o.reportA.empty()) o.economy = o.reportA.front();
+        return r;
     }
-    bool sessionsGiven = false;
-    for (; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        std::string v;
-        auto value = [&]() {
-            if (i + 1 >= args.size() || args[i + 1].empty()) {
-                r.error = a + " needs a value";
-                return false;
-            }
-            v = args[++i];
-            return true;
-        };
-        const bool playOnly = a == "--economy" || a == "--sessions" || a == "--minutes" ||
-                              a == "--seed" || a == "--jobs" || a == "--out" || a == "--brimo" ||
-                              a == "--devserver" || a == "--no-progress" || a == "--sweep" ||
-                              a == "--days" || a == "--shard";
-        if (o.report && playOnly) {
-            r.error = a + " does not go with report";
-            return r;
-        }
-        if (a == "-h" || a == "--help") {
-            o.help = true;
-        } else if (a == "--no-progress") {
-            o.progress = false;
-        } else if (o.report && a == "--vs") {
-            if (!value()) return r;
-            o.vs = v;
-            o.reportB.push_back(v);
-            while (i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] != '-')
-                o.reportB.push_back(args[++i]);
-        } else if (a == "--economy" || a == "--vs" || a == "--out" || a == "--chart" ||
-                   a == "--brimo" || a == "--devserver" || a == "--per-session") {
-            if (!value()) return r;
-            (a == "--economy"       ? o.economy
-             : a == "--vs"          ? o.vs
-             : a == "--out"         ? o.out
-             : a == "--chart"       ? o.chart
-             : a == "--per-session" ? o.perSession
-             : a == "--brimo"       ? o.game
-                                    : o.devserver) = v;
-        } else if (a == "--sweep") {
-            if (!value()) return r;
-            Sweep sweep;
-            if (!ParseSweep(v, sweep, r.error)) return r;
-            o.sweep = v;
-        } else if (a == "--days") {
-            if (!value()) return r;
-            if (!rt::ParseWholeNumber(v, o.days) || o.days < 1 || o.days > 365) {
-                r.error = "--days needs a whole number from 1 to 365";
-                return r;
-            }
-        } else if (a == "--shard") {
-            if (!value()) return r;
-            const auto slash = v.find('/');
-            if (slash == std::string::npos || !rt::ParseWholeNumber(v.substr(0, slash), o.shardIndex) ||
-                !rt::ParseWholeNumber(v.substr(slash + 1), o.shardCount) || o.shardCount < 1 ||
-                o.shardCount > 100000 || o.shardIndex < 0 || o.shardIndex >= o.shardCount) {
-                r.error = "--shard needs K/N with 0 <= K < N <= 100000";
-                return r;
-            }
-        } else if (a == "--sessions") {
-            if (!value()) return r;
-            if (!rt::ParseWholeNumber(v, o.sessions) || o.sessions < 1 || o.sessions > 100000) {
-                r.error = "--sessions needs a whole number from 1 to 100000";
-                return r;
-            }
-            sessionsGiven = true;
-        } else if (a == "--minutes") {
-            if (!value()) return r;
-            if (!rt::ParseFiniteNumber(v, o.minutes) || o.minutes <= 0 || o.minutes > 10080) {
-                r.error = "--minutes needs minutes above 0, at most 10080";
-                return r;
-            }
-        } else if (a == "--seed") {
-            if (!value()) return r;
-            if (!rt::ParseWholeNumber(v, o.seed)) {
-                r.error = "--seed needs a non-negative whole number";
-                return r;
-            }
-        } else if (a == "--jobs") {
-            if (!value()) return r;
-            if (!rt::ParseWholeNumber(v, o.jobs) || o.jobs < 1 || o.jobs > 256) {
-                r.error = "--jobs needs a whole number from 1 to 256";
-                return r;
-            }
-        } else {
-            r.error = "unknown option " + a;
-            return r;
-        }
+    if (!parsed.operands.empty()) {
+        r.error = "unexpected argument " + parsed.operands.front();
+        return r;
     }
-    if (o.help || o.report) return r;
+    if (o.help || o.version) return r;
     if (o.economy.empty())
         r.error = "--economy is needed";
     else if (!sessionsGiven)

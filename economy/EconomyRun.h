@@ -12,6 +12,7 @@ namespace brimo::economy {
 /// What the command line asked for.
 struct RunOptions {
     bool help = false;
+    bool version = false;
     bool report = false;                // "report A.jsonl... [--vs B.jsonl...]": saved lines
     std::filesystem::path economy, vs;  // economy files, or the first session files with `report`
     std::vector<std::filesystem::path> reportA, reportB;  // every session file with `report`

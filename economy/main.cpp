@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/OptionParser.h"
 #include "economy/EconomyRun.h"
+#include "runtime/log/Log.h"
 
 namespace {
 
@@ -26,14 +28,20 @@ int main(int argc, char** argv) {
     // A reader that goes away (| head) must not end the run before the children are stopped.
     signal(SIGPIPE, SIG_IGN);
 
+    // The terminal shows the table, the bar and what needs a look, not the chart's log lines.
+    rt::Log::SetOutputThreshold(rt::LogType::Warning);
     const std::vector<std::string> args(argv + 1, argv + argc);
     const brimo::economy::ParsedOptions parsed = brimo::economy::ParseRunOptions(args);
     if (!parsed.error.empty()) {
-        std::cerr << "brimo-economy: " << parsed.error << "\n\n" << brimo::economy::RunUsage();
+        std::cerr << brimo::cli::UsageError("brimo-economy", parsed.error) << '\n';
         return 2;
     }
     if (parsed.options.help) {
         std::cout << brimo::economy::RunUsage();
+        return 0;
+    }
+    if (parsed.options.version) {
+        std::cout << brimo::cli::VersionLine("brimo-economy") << '\n';
         return 0;
     }
     return brimo::economy::RunEconomy(parsed.options, std::cout, std::cerr);

@@ -6,7 +6,7 @@
 
 namespace VexaGames::Utils {
 
-/// A random (version 4) GUID. The bytes come from the operating system's random source, never
+/// A random (version 4) GUID, made by libuuid from the operating system's random source, never
 /// from the game's generator; a run whose host seeded the independent generator (a seeded
 /// headless run) draws them from that instead, so its fresh installation replays.
 class Guid {

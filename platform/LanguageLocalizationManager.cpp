@@ -26,9 +26,15 @@ NativeSystemLanguage LanguageLocalizationManager::GetNativeSystem() {
 
 void LanguageLocalizationManager::LoadLocalization() {
     localization.emplace();
-    currentLanguage = static_cast<int>(GetNativeSystem());
+    currentLanguage = static_cast<int>(language_ ? *language_ : GetNativeSystem());
     rt::Prefs::Instance().SetInt(kCurrentLanguageKey, currentLanguage);
     LocalizationCsv::LoadAsset(kTable, currentLanguage, *localization);
+}
+
+void LanguageLocalizationManager::UseLanguage(std::optional<NativeSystemLanguage> language) {
+    if (language == language_) return;
+    language_ = language;
+    localization.reset();
 }
 
 const std::string* LanguageLocalizationManager::Find(const std::string& key) {

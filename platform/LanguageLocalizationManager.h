@@ -11,7 +11,8 @@
 namespace vexa {
 
 /// Texts of the reward layer, notifications and ad tips from the table "Localization", in
-/// the column of the device language. Reached through GetInstance() (the stored template
+/// the column of the device language, or of the language the reward layer's variant speaks
+/// (UseLanguage). Reached through GetInstance() (the stored template
 /// "LanguageLocalizationManager").
 class LanguageLocalizationManager : public GlobalObject<LanguageLocalizationManager> {
   public:
@@ -36,12 +37,17 @@ class LanguageLocalizationManager : public GlobalObject<LanguageLocalizationMana
     /// The text with "XXX", then "YYY" replaced.
     std::string GetString(const std::string& key, const std::string& XXX, const std::string& YYY);
     int GetCurrentLanguage() const { return currentLanguage; }
+    /// Reads `language`'s column from now on instead of the device's, so that a screen whose
+    /// own texts are in one language gets the table's in the same; nullopt returns to the
+    /// device's column. The table is read afresh at its next use when the column changes.
+    void UseLanguage(std::optional<NativeSystemLanguage> language);
 
   private:
     const std::string* Find(const std::string& key);
 
     std::optional<std::map<std::string, std::string>> localization;
     int currentLanguage = 0;
+    std::optional<NativeSystemLanguage> language_;
 };
 
 }  // namespace vexa

@@ -134,7 +134,8 @@ void NotificationManager::SendCashNumPush() {
     if (cents <= 0) return;
     client->RegisterChannel(CashChannel());
     sdk::LocalNotification n;
-    n.text = VexaGames::Utils::Format(redpacket::Loc("cashNumPush"), {money::Text(cents)});
+    n.text = VexaGames::Utils::Format(redpacket::Loc("cashNumPush"),
+                                      {RedEnvelopeManager::MoneyText(cents)});
     n.smallIcon = kSmallIcon;
     n.largeIcon = kLargeIcon;
     n.bigTextStyle = true;

@@ -5,6 +5,7 @@
 #include "net/Requests.h"
 #include "net/TipsManager.h"
 #include "red_packet/GetCashWindowCtrl.h"
+#include "red_packet/GoldComponents.h"
 #include "red_packet/GoldInfoWindow.h"
 #include "red_packet/GoldListManager.h"
 #include "red_packet/PayoutText.h"
@@ -43,10 +44,15 @@ void GetCashWindow::OnLoadSuccess() {
     if (ctrl->subInfoObj) ctrl->subInfoObj->SetActive(false);
     // The view dies with the window, so its listeners may hold the window.
     if (ctrl->submitBtn) ctrl->submitBtn->onClick.AddListener([this] { OnSubInfoHandle(); });
+    ApplyRedPacketVariants(ctrl->object());
+    // Gold is withdrawn by the million, not at an amount of money.
+    const int amount = static_cast<int>(GoldInfoWindow::GoldInfoCashType);
     SetText(ctrl->cashLimitText,
-            VexaGames::Utils::Format(
-                Loc("cashLimit"),
-                {std::to_string(static_cast<int>(GoldInfoWindow::GoldInfoCashType))}));
+            GoldInfoWindow::GoldInfoCashType == GoldInfoCashType::One
+                ? Loc("goldLimit")
+                : VexaGames::Utils::Format(
+                      Loc("cashLimit"),
+                      {RedEnvelopeManager::MoneyText(static_cast<money::Cents>(amount) * 100)}));
 }
 
 std::string GetCashWindow::AccountText() const {

@@ -57,8 +57,10 @@ void GoldInfoWindow::OnLoadSuccess() {
     if (ctrl->moneyCashBtn2)
         ctrl->moneyCashBtn2->onClick.AddListener([this] { OnGetMoney2CashHandle(); });
 
-    SetText(ctrl->moneyProgressTips, Format(Loc("satisfyWithdraw"), {"100"}));
-    SetText(ctrl->moneyProgressTips2, Format(Loc("satisfyWithdraw"), {"200"}));
+    SetText(ctrl->moneyProgressTips,
+            Format(Loc("satisfyWithdraw"), {RedEnvelopeManager::MoneyText(100 * 100)}));
+    SetText(ctrl->moneyProgressTips2,
+            Format(Loc("satisfyWithdraw"), {RedEnvelopeManager::MoneyText(200 * 100)}));
     RefreshGoldText();
     RefreshMoneyText();
     goldToken_ = RedEnvelopeManager::goldChange.Subscribe({this, &GoldInfoWindow::RefreshGoldText});
@@ -109,7 +111,8 @@ void GoldInfoWindow::OnGetCashHandle() {
 
 void GoldInfoWindow::MoneyCash(int amount, enum GoldInfoCashType type) {
     if (RedEnvelopeManager::GetPlayerCents() < static_cast<money::Cents>(amount) * 100) {
-        TipsManager::Show(Format(Loc("cashLimit"), {std::to_string(amount)}));
+        TipsManager::Show(Format(Loc("cashLimit"), {RedEnvelopeManager::MoneyText(
+                                                       static_cast<money::Cents>(amount) * 100)}));
         return;
     }
     OpenCashWindow(type);
@@ -134,6 +137,10 @@ void GoldHelpWindow::OnLoadSuccess() {
     WindowBase::OnLoadSuccess();
     auto* ctrl = GetCtrl<GoldHelpWindowCtrl>();
     if (ctrl) ApplyRedPacketVariants(ctrl->object());
+    // The help names the money withdrawals in the variant's currency.
+    if (ctrl)
+        SetText(ctrl->desc, Format(Loc("goldHelp"), {RedEnvelopeManager::MoneyText(100 * 100),
+                                                     RedEnvelopeManager::MoneyText(200 * 100)}));
     if (ctrl && ctrl->closeBtn)
         ctrl->closeBtn->onClick.AddListener([] {
             if (auto* windows = uiframework::GameUIManager::GetInstance())

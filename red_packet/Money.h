@@ -42,4 +42,11 @@ inline std::string Fixed2(Cents cents) {
            static_cast<char>('0' + part / 10) + static_cast<char>('0' + part % 10);
 }
 
+/// An amount with its currency as the variant shows it: "12.3元" in the domestic variant,
+/// "$12.3" abroad; `fixed2` gives two decimals ("12.30元", "$12.30").
+inline std::string Shown(Cents cents, bool abroad, bool fixed2 = false) {
+    const std::string amount = fixed2 ? Fixed2(cents) : Text(cents);
+    return abroad ? "$" + amount : amount + "元";
+}
+
 }  // namespace vexa::money

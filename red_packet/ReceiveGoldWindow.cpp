@@ -1,4 +1,5 @@
 #include "red_packet/ReceiveGoldWindow.h"
+#include "red_packet/RedPacketTexts.h"
 
 #include "ads/AdManager.h"
 #include "red_packet/BubblePlane.h"
@@ -45,7 +46,8 @@ void ReceiveGoldWindow::OnLoadSuccess() {
     if (auto* ads = VexaGames::ad::AdManager::Instance(); ads && ctrl->adRect)
         ads->showNative(ctrl->adRect.get(), 0, 0, kNativePosition, ctrl->ctrlCanvas.get());
     if (ctrl->moneyNum)
-        ctrl->moneyNum->SetText("+" + std::to_string(gold_) + "<size=40>Gold</size>");
+        ctrl->moneyNum->SetText("+" + std::to_string(gold_) + "<size=40>" + redpacket::Loc("gold") +
+                                "</size>");
     if (ctrl->nativeX) ctrl->nativeX->SetMaxValue(10);
 }
 

@@ -29,6 +29,7 @@
 #include "runtime/ui/Image.h"
 #include "runtime/ui/InputField.h"
 #include "runtime/ui/Text.h"
+#include "runtime/ui/UiRect.h"
 #include "ui_framework/ResourcesMgr.h"
 
 namespace vexa {
@@ -93,6 +94,8 @@ void RedEnvelopeManager::Deserialize(const rt::TemplateProps& props) {
     haveOpenClose = props.Get<rt::Button>("haveOpenClose");
     cashTipsConfirm = props.Get<rt::Button>("cashTipsConfirm");
     fillInfoSubmit = props.Get<rt::Button>("fillInfoSubmit");
+    waitOpenHint = node("waitOpenHint");
+    haveOpenHeader = props.Get<rt::UiRect>("haveOpenHeader");
     infoCloseButtons.clear();
     for (rt::SceneObject* close : props.Nodes("infoCloseButtons"))
         if (auto* button = close->GetComponent<rt::Button>()) infoCloseButtons.emplace_back(button);
@@ -232,6 +235,7 @@ void RedEnvelopeManager::Init(const RedPacketConfig* config,
     if (!serverUrlOverride.empty()) url = serverUrlOverride;
     if (url.empty()) rt::Log::Error("no reward server address in the red-packet configuration");
 
+    UseVariantLanguage();
     if (redPacketConfig->isAbroad)
         SetIsBoard();
     else
@@ -259,7 +263,9 @@ void RedEnvelopeManager::Init(const RedPacketConfig* config,
 
     rt::Ref<RedEnvelopeManager> self(this);
     errorHandlerId_ = NetworkManager::errorHandlerAction.Add([self](CGBase&) {
-        TipsManager::Show(kNetworkErrorTips);
+        // Abroad the layer speaks the device's language, the toast too.
+        const bool abroad = self && self->isAbroad;
+        TipsManager::Show(abroad ? Loc("networkError") : kNetworkErrorTips);
         if (self) self->isHaveSub = false;
     });
 
@@ -275,6 +281,24 @@ void RedEnvelopeManager::SetIsBoard() {
     RefreshWaitOpenDesc();
     SetCashLimit(cashLimit);
     if (isShow) SetActive(RedEnvelope, true);
+}
+
+void RedEnvelopeManager::UseVariantLanguage() {
+    const bool abroad = redPacketConfig && redPacketConfig->isAbroad;
+    if (auto* table = LanguageLocalizationManager::GetInstance())
+        table->UseLanguage(abroad ? std::nullopt
+                                  : std::optional<NativeSystemLanguage>(NativeSystemLanguage::CN));
+}
+
+void RedEnvelopeManager::SizeHaveOpenHeader(float height) {
+    // The header hangs from the panel's top (anchors and pivot there), centred: its lower
+    // corner is half its width to the left and `height` down.
+    if (haveOpenHeader) haveOpenHeader->SetOffsetMin({haveOpenHeader->rect().x, -height});
+}
+
+std::string RedEnvelopeManager::MoneyText(money::Cents cents, bool fixed2) {
+    const RedEnvelopeManager* manager = Instance();
+    return money::Shown(cents, manager && manager->isAbroad, fixed2);
 }
 
 void RedEnvelopeManager::ApplyVariantTexts() {
@@ -366,8 +390,7 @@ void RedEnvelopeManager::RefreshState() {
     } else {
         SetActive(getCash, true);
     }
-    const std::string balance = money::Text(GetPlayerCents());
-    SetText(cashNum, isAbroad ? "$" + balance : balance + "元");
+    SetText(cashNum, money::Shown(GetPlayerCents(), isAbroad));
     SetActive(cashRecordBtn, lastCashRecord.has_value());
 }
 
@@ -462,8 +485,7 @@ void RedEnvelopeManager::SetPlayerCents(money::Cents balance, bool isNeedPlayAni
     if (isNeedPlayAnim)
         DoText(cashNum.get(), money::ToYuan(balance), 0.5f);
     else
-        SetText(cashNum, Format(Loc("多少钱"),
-                                {balance > 0 ? money::Fixed2(balance) : money::Text(balance)}));
+        SetText(cashNum, Format(Loc("多少钱"), {money::Shown(balance, isAbroad, balance > 0)}));
     rt::Prefs::Instance().SetFloat(PLAYER_MONEY_KEY(), money::ToYuan(balance));
     playerCents = balance;
     moneyOnItsWay_.reset();
@@ -494,16 +516,17 @@ rt::Routine RedEnvelopeManager::doTextAnim(rt::Ref<rt::Text> text, money::Cents 
         std::llround(static_cast<double>(target - start) / static_cast<double>(duration)));
     double current = static_cast<double>(start);
     float elapsed = 0;
-    const std::string sign = isCN ? "¥" : "$";
+    // The variant's currency, as on the label at rest: one balance, one sign.
+    const bool abroad = isAbroad;
     rt::Log::Info(money::Text(start) + "|" + money::Text(target) + "|" + money::Text(rate));
     while (elapsed < duration) {
         if (!text) co_return;
-        text->SetText(sign + money::Fixed2(std::llround(current)));
+        text->SetText(money::Shown(std::llround(current), abroad, true));
         for (int i = 0; i < textAnimSpeed; ++i) co_await rt::NextFixedStep{};
         elapsed += static_cast<float>(step) * static_cast<float>(textAnimSpeed);
         current += static_cast<double>(rate) * step * textAnimSpeed;
     }
-    if (text) text->SetText(sign + money::Text(target));
+    if (text) text->SetText(money::Shown(target, abroad));
 }
 
 int RedEnvelopeManager::RedPacketOpenAllCount() {

@@ -28,6 +28,7 @@ class Image;
 class InputField;
 class SceneObject;
 class Text;
+class UiRect;
 }  // namespace rt
 
 namespace vexa {
@@ -54,6 +55,11 @@ class RedEnvelopeManager : public rt::Component {
     /// Below this balance (0.5) a player counts as new: packets open without an ad and the
     /// first-packet interval applies.
     static constexpr money::Cents kNewPlayerCents = 50;
+    /// Heights of the opened panel's header: the title and amount, also the balance below them
+    /// (an opened packet at home), the title alone (the balance panel at home).
+    static constexpr float kHeaderHeight = 300;
+    static constexpr float kTallHeaderHeight = 630;
+    static constexpr float kShortHeaderHeight = 160;
     /// The toast of a failed exchange.
     static constexpr const char* kNetworkErrorTips = "网络连接失败!";
 
@@ -140,6 +146,10 @@ class RedEnvelopeManager : public rt::Component {
     // not-enough panel's confirm, the form's submit, and the closes of the form, submitted
     // and record panels.
     rt::Ref<rt::Button> haveOpenClose, cashTipsConfirm, fillInfoSubmit;
+    // The wait-open panel's line about the video (hidden while a packet opens without one),
+    // and the opened panel's red header, sized to what sits on it.
+    rt::Ref<rt::SceneObject> waitOpenHint;
+    rt::Ref<rt::UiRect> haveOpenHeader;
     std::vector<rt::Ref<rt::Button>> infoCloseButtons;
 
     // Set-up and state.
@@ -271,6 +281,11 @@ class RedEnvelopeManager : public rt::Component {
     /// Handles at most one queued answer; nothing before Init.
     void DispatchMessage();
 
+    /// An amount in this layer's currency, which the variant sets (yuan at home, dollars
+    /// abroad) whatever the language: "12.3元" or "$12.3"; `fixed2` gives two decimals. The
+    /// domestic form while no manager lives.
+    static std::string MoneyText(money::Cents cents, bool fixed2 = false);
+
     /// `value` as the platform's default text form of a float ("0", "3.5", "12.3").
     static std::string FloatText(float value);
 
@@ -288,6 +303,11 @@ class RedEnvelopeManager : public rt::Component {
     void BuildAnimations();
     void BindButtons();
     void ApplyVariantTexts();
+    /// Points the localisation table at the variant's language: Chinese at home, where the
+    /// layer's own texts are Chinese, the device's column abroad.
+    void UseVariantLanguage();
+    /// Sizes the opened panel's header to `height` below the panel's top.
+    void SizeHaveOpenHeader(float height);
     /// Pops a panel in, ending a pop-out still under way (whose end would hide it again).
     void PopIn(rt::SceneObject* panel);
     /// Pops a panel out and runs `done` (hiding it, mostly) when that ends.

@@ -110,9 +110,13 @@ rt::Routine RedEnvelopeManager::ShowCloseButtonLater(int token) {
 }
 
 void RedEnvelopeManager::RefreshWaitOpenDesc() {
+    // The line under the button asks for the video where the text above does not.
+    SetActive(waitOpenHint, isCN && !isFirstGetRedPacket());
     if (isCN) {
+        // The first packet's "tap to claim" only while it opens without a video (a device
+        // that never opened one may hold a balance the server kept).
         SetText(waitOpenDesc,
-                RedPacketOpenAllCount() != 0
+                RedPacketOpenAllCount() != 0 || !isFirstGetRedPacket()
                     ? "恭喜发财,大吉大利"
                     : "<size=84><color=#F7E5CF>恭喜!\n\n</color></size><size=50><color=#F7E5CF>"
                       "你获得<size=58><color=#FFF000><b>新手专属红包!</b></color></size>\n"
@@ -120,7 +124,9 @@ void RedEnvelopeManager::RefreshWaitOpenDesc() {
         return;
     }
     SetText(abroadWaitOpenTitle, Loc("gongxi"));
-    SetText(waitOpenDesc, Loc("receivedreward") + "\n" + Loc("watchvideo"));
+    // A new player's packet opens without a video, and the panel says so.
+    SetText(waitOpenDesc,
+            Loc("receivedreward") + "\n" + Loc(isFirstGetRedPacket() ? "tapToOpen" : "watchvideo"));
 }
 
 void RedEnvelopeManager::ShowHaveOneAnim() {
@@ -223,13 +229,17 @@ void RedEnvelopeManager::ShowHaveOpen(float moneyNum) {
     SetText(currRedNum, isAbroad ? "+$" + amount : amount + "元");
     // The balance the server stated, also while the money flight has yet to bring it to the
     // head-up label.
-    const std::string balance = money::Text(moneyOnItsWay_ ? *moneyOnItsWay_ : GetPlayerCents());
+    const money::Cents stated = moneyOnItsWay_ ? *moneyOnItsWay_ : GetPlayerCents();
+    const std::string balance = money::Text(stated);
     RefreshHaveOpenCashTip();
     if (isAbroad)
-        SetText(allRedNum, LocWith("yue", balance, "<color=#F2740E>", "</color>"));
+        SetText(allRedNum,
+                LocWith("yue", money::Shown(stated, isAbroad), "<color=#F2740E>", "</color>"));
     else
-        // The balance panel's brown: this layout puts the line on the light part of the panel.
-        SetText(allRedNum, "<color=#A05614><size=80>" + balance + "</size></color>");
+        SetText(allRedNum, "<color=#FDD7AE><size=80>" + balance + "</size></color>");
+    // At home the amount and the pale balance sit on the red of an opened packet; abroad the
+    // header holds the title and the amount, the balance line is on the light part.
+    SizeHaveOpenHeader(isAbroad ? kHeaderHeight : kTallHeaderHeight);
     // Below the amount, where the abroad balance panel has it too: the header holds the amount.
     if (allRedNum) allRedNum->transform().SetLocalPosition({0, isAbroad ? 96.0f : 14.0f, 0});
     SetActive(currRedNum, true);

@@ -39,19 +39,24 @@ std::string InputText(const rt::Ref<rt::InputField>& input) {
 void RedEnvelopeManager::SetCashLimit(int limit) {
     cashLimit = limit;
     const std::string n = std::to_string(limit);
+    // The table's texts take the amount with the variant's currency.
+    const std::string amount = money::Shown(static_cast<money::Cents>(limit) * 100, isAbroad);
     if (isAbroad) {
-        SetText(fillInfoCashTips, Format(Loc("cashLimit"), {n}));
-        SetText(cashNoEnoughTips, Format(Loc("cashLimit"), {n}));
+        SetText(fillInfoCashTips, Format(Loc("cashLimit"), {amount}));
+        SetText(cashNoEnoughTips, Format(Loc("cashLimit"), {amount}));
     } else {
         SetText(fillInfoCashTips, "提现金额：" + n + "元");
         SetText(cashNoEnoughTips, "红包金额达到" + n + ".00元方可提现");
     }
-    SetText(recordInfoCashLimitTips, isAbroad ? Format(Loc("jine"), {n}) : "金额：" + n + "元");
+    SetText(recordInfoCashLimitTips,
+            isAbroad ? Format(Loc("jine"), {amount}) : "金额：" + n + "元");
     RefreshHaveOpenCashTip();
 }
 
 std::string RedEnvelopeManager::GetHaveOpenCashTips() {
-    if (isAbroad) return Format(Loc("cashnum"), {std::to_string(cashLimit)});
+    if (isAbroad)
+        return Format(Loc("cashnum"),
+                      {money::Shown(static_cast<money::Cents>(cashLimit) * 100, isAbroad)});
     const money::Cents missing = static_cast<money::Cents>(cashLimit) * 100 - StatedCents();
     if (missing > 0) {
         if (haveOpenGetCashImg) haveOpenGetCashImg->SetColor({1, 1, 1, 0.7058824f});
@@ -80,13 +85,18 @@ void RedEnvelopeManager::DrawBalancePanel() {
     SetActive(currRedNum, false);
     const std::string balance = money::Text(GetPlayerCents());
     if (isAbroad) {
-        SetText(allRedNum, LocWith("yue", balance, "<color=#F2740E>", "</color>"));
+        SetText(allRedNum, LocWith("yue", money::Shown(GetPlayerCents(), isAbroad),
+                                   "<color=#F2740E>", "</color>"));
+        // The panel is the balance now, not a packet just won.
+        SetText(haveOpenTitle, Loc("myBalance"));
         ShowCanWithdrawLine();
     } else {
         SetText(haveOpenTitle, "红包余额");
         SetActive(haveOpenGetCashTitle, false);
         SetText(allRedNum, "<color=#A05614><size=120>" + balance + "</size></color>");
     }
+    // The brown balance at home sits high on the light part: the header keeps to the title.
+    SizeHaveOpenHeader(isAbroad ? kHeaderHeight : kShortHeaderHeight);
     if (allRedNum) allRedNum->transform().SetLocalPosition({0, isAbroad ? 96.0f : 303.0f, 0});
 }
 
@@ -217,7 +227,12 @@ void RedEnvelopeManager::OpenCashRecord() {
     PopIn(cashRecord.get());
     SetText(recordID, Format(Loc("dingdanhao"), {lastCashRecord->cashID}));
     SetText(recordDate, Format(Loc("riqi"), {lastCashRecord->cashDate}));
-    SetText(recordCashNum, Format(Loc("jine"), {std::to_string(cashLimit)}));
+    SetText(recordCashNum,
+            Format(Loc("jine"), {MoneyText(static_cast<money::Cents>(cashLimit) * 100)}));
+    // With one currency and one language the limit line may say the amount line again.
+    if (recordInfoCashLimitTips && recordCashNum)
+        SetActive(recordInfoCashLimitTips,
+                  recordInfoCashLimitTips->text() != recordCashNum->text());
 }
 
 void RedEnvelopeManager::CloseCashRecord() {

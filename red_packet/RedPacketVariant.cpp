@@ -1,10 +1,11 @@
 #include "red_packet/RedPacketVariant.h"
 
 #include "net/TipsManager.h"
+#include "platform/LanguageLocalizationManager.h"
 #include "red_packet/GetCashWindow.h"
 #include "red_packet/GetCashWindowCtrl.h"
-#include "platform/LanguageLocalizationManager.h"
 #include "red_packet/GoldComponents.h"
+#include "red_packet/LabelFit.h"
 #include "red_packet/RedEnvelopeManager.h"
 #include "runtime/core/Template.h"
 #include "runtime/ui/Text.h"
@@ -38,6 +39,7 @@ void RedPacketVariant::Apply(bool isAbroad) {
 void RegisterRedPacketComponents() {
     rt::ComponentRegistry::Register<RedEnvelopeManager>("RedEnvelopeManager");
     rt::ComponentRegistry::Register<RedPacketVariant>("RedPacketVariant");
+    rt::ComponentRegistry::Register<LabelFit>("LabelFit");
     rt::ComponentRegistry::Register<TipsManager>("TipsManager");
     rt::ComponentRegistry::Register<GetCashWindowCtrl>("GetCashWindowCtrl");
     uiframework::WindowRegistry::Register<GetCashWindow>();

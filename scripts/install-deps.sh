@@ -12,7 +12,7 @@ packages=(
   libbox2d-dev nlohmann-json3-dev libcurl4-openssl-dev libsqlite3-dev libssl-dev
   libpcre2-dev zlib1g-dev libcpp-httplib-dev libfontconfig-dev fonts-wqy-microhei fonts-noto-color-emoji
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth curl
-  libglib2.0-bin
+  libnotify-dev uuid-dev help2man
 )
 # With --test also what the tests use beyond the build: clang and its sanitizer runtime for
 # the sanitizer preset, a session bus and a notification daemon for the desktop-notification

@@ -1,5 +1,6 @@
-// Draws the reward layer's pictures as PNG files:
+// Draws the reward layer's pictures and the program's icon as PNG files:
 //   brimo_draw_reward_icons [output folder, default assets/RedPacket/Icons]
+//                           [icon file, default desktop/brimo.png]
 // Coin.png (a gold coin), Bubble.png (a soap bubble holding a coin), Rays.png (a glow of
 // rays behind won gold) and Pay0.png … Pay14.png (generic payout-method badges: a coloured
 // tile with a plain white symbol, no names or marks of any real service). Every picture is
@@ -194,13 +195,38 @@ Shader Badge(int i) {
 
 }  // namespace
 
+// A shaded ball of the board: lit from the upper left, darker at its rim.
+Rgba BallAt(double x, double y, double cx, double cy, double r, unsigned rgb) {
+    const double d = std::hypot(x - cx, y - cy) / r;
+    if (d > 1) return {};
+    const Rgba base = Hex(rgb);
+    Rgba c = Lerp(base, Hex(0x000000), 0.35 * std::pow(d, 3));
+    const double shine =
+        std::max(0.0, 1 - std::hypot(x - (cx - 0.35 * r), y - (cy - 0.38 * r)) / (0.45 * r));
+    c = Over(c, {1, 1, 1, 0.55 * shine * shine});
+    return d > 0.95 ? Lerp(c, Hex(0x5A2D0C), 0.6) : c;
+}
+
+// The program's icon: two balls about to merge on the board's cream, the larger gold one
+// already a level up.
+Rgba AppIcon(double x, double y) {
+    if (!InRoundRect(x, y, 0.02, 0.02, 0.98, 0.98, 0.2)) return {};
+    Rgba c = Lerp(Hex(0xFFF4DC), Hex(0xF7DDB0), y);
+    c = Over(c, BallAt(x, y, 0.7, 0.3, 0.2, 0x2BB3A6));
+    c = Over(c, BallAt(x, y, 0.42, 0.6, 0.32, 0xF2A01F));
+    return c;
+}
+
 int main(int argc, char** argv) {
     const std::filesystem::path out = argc > 1 ? argv[1] : "assets/RedPacket/Icons";
+    const std::filesystem::path icon = argc > 2 ? argv[2] : "desktop/brimo.png";
     std::filesystem::create_directories(out);
+    if (icon.has_parent_path()) std::filesystem::create_directories(icon.parent_path());
+    bool iconOk = Save(icon, 256, 256, AppIcon);
     bool ok = Save(out / "Coin.png", 72, 72, Coin);
     ok = Save(out / "Bubble.png", 160, 160, Bubble) && ok;
     ok = Save(out / "Rays.png", 270, 480, Rays) && ok;
     for (int i = 0; i < 15; ++i)
         ok = Save(out / ("Pay" + std::to_string(i) + ".png"), 96, 96, Badge(i)) && ok;
-    return ok ? 0 : 1;
+    return ok && iconOk ? 0 : 1;
 }

@@ -119,13 +119,10 @@ void RegisterWebViewPlugin(rt::java::DesktopJavaBackend& backend,
 void RegisterDevice(rt::java::DesktopJavaBackend& backend,
                     const std::shared_ptr<const DesktopPluginSettings>& settings) {
     auto resolver = Object("android.content.ContentResolver");
-    // Modern Android refuses the IMEI to apps; the desktop has none to give.
+    // The desktop has no IMEI: "" as a phone without one gives, which is no error (a refusal
+    // would count one in every run).
     auto telephony = Object("android.telephony.TelephonyManager");
-    Native(telephony).Define("getDeviceId", [](const JavaArgs&) -> JavaValue {
-        throw JavaException(
-            "java.lang.SecurityException: getDeviceId: The user does not meet the requirements "
-            "to access device identifiers.");
-    });
+    Native(telephony).Define("getDeviceId", [](const JavaArgs&) { return JavaValue(std::string()); });
     auto context = Object("android.app.Application");
     Native(context).Define("getSystemService", [telephony](const JavaArgs& args) {
         return Arg<std::string>(args, 0, "getSystemService") == "phone" ? JavaValue(telephony)

@@ -14,6 +14,12 @@ using namespace draw;
 
 constexpr int kChartWidth = 1200, kChartHeight = 1270;
 constexpr double kDash = 9;
+constexpr double kLineWidth = 2.5;
+// Two economies met by the same players often draw the same line: the first is drawn wider,
+// beneath, so that where they coincide its colour still shows on both sides of the other's.
+double EconomyLineWidth(std::size_t index, std::size_t count) {
+    return kLineWidth + 3.0 * static_cast<double>(count - 1 - index);
+}
 // The three panels, top to bottom.
 constexpr Rect kPanels[3] = {{100, 120, 1160, 400}, {100, 520, 1160, 780}, {100, 900, 1160, 1180}};
 
@@ -22,6 +28,7 @@ struct Curve {
     Color color;
     double dash = 0;     // 0: a solid line
     bool markers = false;  // a dot at each value (a sweep's few points)
+    double width = kLineWidth;
 };
 
 struct XScale {
@@ -99,7 +106,7 @@ void DrawPanel(Canvas& canvas, Fonts& fonts, const Rect& r, const std::string& t
             points.emplace_back(X(b.x[i]), Y(b.median[i]));
             if (!b.until.empty()) points.emplace_back(X(b.until[i]), Y(b.median[i]));
         }
-        if (!points.empty()) canvas.Polyline(points, 2.5, c.color, c.dash);
+        if (!points.empty()) canvas.Polyline(points, c.width, c.color, c.dash);
         if (c.markers)
             for (const auto& [px, py] : points) canvas.Line(px, py, px, py, 8, c.color);
     }
@@ -116,6 +123,7 @@ struct Entry {
     std::string label;
     Color color;
     double dash = 0;
+    double width = kLineWidth;
 };
 
 // In the panel's top left corner, or its bottom right one.
@@ -137,7 +145,8 @@ void DrawLegend(Canvas& canvas, Fonts& fonts, const Rect& r, const std::vector<E
         const double row = y + 8 + 28.0 * static_cast<double>(i);
         const double mid = row + 12;
         canvas.Band({x + 10, x + 46}, {mid - 8, mid - 8}, {mid + 8, mid + 8}, entries[i].color, kBandAlpha);
-        canvas.Polyline({{x + 10, mid}, {x + 46, mid}}, 2.5, entries[i].color, entries[i].dash);
+        canvas.Polyline({{x + 10, mid}, {x + 46, mid}}, entries[i].width, entries[i].color,
+                        entries[i].dash);
         Text(canvas, font, entries[i].label, x + 56, row + 1, kInk);
     }
 }
@@ -176,17 +185,18 @@ bool WriteChart(const SessionSet& a, const SessionSet* b, const std::string& pat
     bool priced = false;
     for (std::size_t i = 0; i < sets.size(); ++i) {
         const Color color = ColorAt(i);
-        money.push_back({MoneyBand(*sets[i]), color});
-        ads.push_back({AdsRateBand(*sets[i]), color});
-        economies.push_back({sets[i]->label + "  " + Counted(*sets[i]), color});
-        Curve earned{RevenueBand(*sets[i]), color};
+        const double width = EconomyLineWidth(i, sets.size());
+        money.push_back({MoneyBand(*sets[i]), color, 0, false, width});
+        ads.push_back({AdsRateBand(*sets[i]), color, 0, false, width});
+        economies.push_back({sets[i]->label + "  " + Counted(*sets[i]), color, 0, width});
+        Curve earned{RevenueBand(*sets[i]), color, 0, false, width};
         if (!earned.band.x.empty()) {
             priced = true;
             revenue.push_back(earned);
-            payments.push_back({sets[i]->label + ": ad revenue", color});
+            payments.push_back({sets[i]->label + ": ad revenue", color, 0, width});
         }
-        revenue.push_back({MoneyBand(*sets[i]), color, kDash});
-        payments.push_back({sets[i]->label + ": paid into balances", color, kDash});
+        revenue.push_back({MoneyBand(*sets[i]), color, kDash, false, width});
+        payments.push_back({sets[i]->label + ": paid into balances", color, kDash, width});
     }
     double highest = 0;
     for (const auto* curves : {&money, &ads, &revenue})
@@ -205,7 +215,10 @@ bool WriteChart(const SessionSet& a, const SessionSet* b, const std::string& pat
               priced ? "Ad revenue and money paid into balances over play time"
                      : "Money paid into balances over play time (no eCPM given: no revenue)",
               "yuan", time, revenue, x, "no timeline samples");
+    // Every panel names its lines.
     DrawLegend(canvas, fonts, kPanels[0], economies);
+    // Ad rates climb early and hold high: the lower right stays clear.
+    DrawLegend(canvas, fonts, kPanels[1], economies, true);
     DrawLegend(canvas, fonts, kPanels[2], payments);
     return Save(canvas, path, error);
 }

@@ -1,6 +1,10 @@
 #include "economy/report/Report.h"
 
 #include <algorithm>
+#include <string>
+#include <cstdio>
+#include <cmath>
+#include <chrono>
 #include <fstream>
 
 #include "economy/report/Sessions.h"
@@ -57,8 +61,16 @@ namespace {
 constexpr int kBarWidth = 30;
 }
 
-ProgressBar::ProgressBar(std::ostream& out, int total, bool enabled)
-    : out_(out), total_(std::max(total, 0)), enabled_(enabled) {
+ProgressBar::ProgressBar(std::ostream& out, int total, bool enabled,
+                         std::function<double()> seconds)
+    : out_(out), total_(std::max(total, 0)), enabled_(enabled), seconds_(std::move(seconds)) {
+    if (!seconds_)
+        seconds_ = [] {
+            return std::chrono::duration<double>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+        };
+    start_ = seconds_();
     Draw();
 }
 
@@ -74,11 +86,43 @@ void ProgressBar::Finish() {
     if (enabled_) out_ << '\n' << std::flush;
 }
 
+namespace {
+
+// "0:07", "12:30", "2:05:09".
+std::string Duration(double seconds) {
+    const long s = std::lround(std::max(0.0, seconds));
+    char text[32];
+    if (s >= 3600)
+        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
+    else
+        std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
+    return text;
+}
+
+}  // namespace
+
 void ProgressBar::Draw() {
     if (!enabled_) return;
     const int filled = total_ > 0 ? done_ * kBarWidth / total_ : kBarWidth;
-    out_ << '\r' << '[' << std::string(filled, '#') << std::string(kBarWidth - filled, '.') << "] "
-         << done_ << '/' << total_ << std::flush;
+    std::string line = "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') +
+                       "] " + std::to_string(done_) + "/" + std::to_string(total_);
+    const double elapsed = seconds_() - start_;
+    if (done_ > 0 && elapsed > 0) {
+        const double rate = done_ / elapsed;
+        char text[32];
+        // A rate below one a second reads better per minute.
+        if (rate >= 1)
+            std::snprintf(text, sizeof text, "  %.1f/s", rate);
+        else
+            std::snprintf(text, sizeof text, "  %.1f/min", rate * 60);
+        line += text;
+        if (done_ < total_) line += "  " + Duration((total_ - done_) / rate) + " left";
+        else line += "  " + Duration(elapsed);
+    }
+    const std::size_t length = line.size();
+    if (length < drawn_) line += std::string(drawn_ - length, ' ');
+    drawn_ = length;
+    out_ << '\r' << line << std::flush;
 }
 
 }  // namespace brimo::economy

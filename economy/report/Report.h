@@ -8,6 +8,7 @@
 // v[floor(r)] + (r - floor(r)) * (v[floor(r)+1] - v[floor(r)]). One value is its own median
 // and percentiles; the median of two is their mean.
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -46,10 +47,13 @@ bool WriteReport(const ReportRequest& request, std::ostream& out, std::string* e
 bool WriteReport(const std::vector<std::string>& a, const std::vector<std::string>* b,
                  const ReportOptions& options, std::ostream& out, std::string* error);
 
-// A one-line bar redrawn in place on a terminal; silent when `enabled` is false (not a tty).
+// A one-line bar redrawn in place on a terminal, with the rate so far and the time left at
+// that rate ("[####......] 12/40  0.8/s  0:35 left"); silent when `enabled` is false (not a
+// tty). `seconds` is the clock it measures by (wall seconds; tests give their own).
 class ProgressBar {
   public:
-    ProgressBar(std::ostream& out, int total, bool enabled);
+    ProgressBar(std::ostream& out, int total, bool enabled,
+                std::function<double()> seconds = {});
     void Advance(int done = 1);
     void Finish();
 
@@ -61,6 +65,9 @@ class ProgressBar {
     int done_ = 0;
     bool enabled_;
     bool finished_ = false;
+    std::function<double()> seconds_;
+    double start_ = 0;
+    std::size_t drawn_ = 0;  // the length of the last line, which a shorter one covers
 };
 
 }  // namespace brimo::economy

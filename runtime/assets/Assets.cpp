@@ -35,6 +35,10 @@ fs::path ExecutableDir() {
 fs::path DiscoverRoot() {
     if (const char* env = std::getenv("BRIMO_ASSETS"); env && *env) return env;
     fs::path dir = ExecutableDir();
+    // An installed program keeps its assets in the prefix's data folder.
+    if (const fs::path installed = dir.parent_path() / "share" / "brimo" / "assets";
+        fs::is_directory(installed))
+        return installed;
     for (int i = 0; i < 4 && !dir.empty(); ++i, dir = dir.parent_path())
         if (fs::is_directory(dir / "assets")) return dir / "assets";
     return fs::current_path() / "assets";

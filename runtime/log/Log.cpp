@@ -27,6 +27,7 @@ struct LogState {
     std::vector<std::shared_ptr<Entry>> listeners;
     int nextId = 1;
     std::atomic<bool> output{true};
+    std::atomic<LogType> threshold{LogType::Log};
     std::atomic<int> errors{0};
 };
 
@@ -70,7 +71,7 @@ void Log::Exception(std::string_view message, std::string_view stackTrace) {
 void Log::Write(LogType type, std::string_view message, std::string_view stackTrace) {
     LogState& s = State();
     if (type == LogType::Error || type == LogType::Exception) ++s.errors;
-    if (s.output) {
+    if (s.output && static_cast<int>(type) >= static_cast<int>(s.threshold.load())) {
         std::fprintf(stderr, "%s%.*s\n", Prefix(type), static_cast<int>(message.size()),
                      message.data());
         if (!stackTrace.empty())
@@ -139,6 +140,12 @@ void Log::SetOutputEnabled(bool enabled) {
 }
 bool Log::OutputEnabled() {
     return State().output;
+}
+void Log::SetOutputThreshold(LogType least) {
+    State().threshold = least;
+}
+LogType Log::OutputThreshold() {
+    return State().threshold;
 }
 int Log::ErrorCount() {
     return State().errors;

@@ -31,6 +31,10 @@ class Log {
     /// Turns printing on or off; listeners are notified either way.
     static void SetOutputEnabled(bool enabled);
     static bool OutputEnabled();
+    /// Prints only lines of this type or graver (Warning: warnings, errors and exceptions);
+    /// listeners hear every line either way. Everything is printed until it is set.
+    static void SetOutputThreshold(LogType least);
+    static LogType OutputThreshold();
 
     /// Error and exception lines since start (or since ResetCounters); the headless report shows
     /// it.

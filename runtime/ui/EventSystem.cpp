@@ -175,7 +175,17 @@ void EventSystem::OnFrame(float, float) {
     // A copy: the handlers below may ray-cast again.
     const std::vector<UIRaycastHit> hits = RaycastKept(pos);
     Hover(pos, Topmost(hits));
-    if (down) Press(pos, hits);
+    if (down) {
+        // The press was read before anything this frame showed: a control that appeared in
+        // it (an ad over the board, say) was not yet there to be pressed.
+        Selectable* target = Topmost(hits);
+        if (target && target->AppearedThisFrame()) {
+            pressed_.reset();
+            pressPosition_ = lastPosition_ = pos;
+        } else {
+            Press(pos, hits);
+        }
+    }
     if (Selectable* p = pressed_.get(); p && pos != lastPosition_) {
         p->OnDrag({pos, pressPosition_, pos - lastPosition_});
         lastPosition_ = pos;

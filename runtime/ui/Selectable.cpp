@@ -2,6 +2,7 @@
 
 #include "runtime/core/SceneObject.h"
 #include "runtime/core/Template.h"
+#include "runtime/time/Time.h"
 #include "runtime/ui/CanvasGroup.h"
 #include "runtime/ui/Graphic.h"
 
@@ -81,7 +82,12 @@ void Selectable::OnPointerUp(const PointerEventData&) {
 }
 
 void Selectable::OnEnable() {
+    enabledFrame_ = Time::state().frame;
     ApplyTint();
+}
+
+bool Selectable::AppearedThisFrame() const {
+    return enabledFrame_ == Time::state().frame;
 }
 
 void Selectable::OnDisable() {

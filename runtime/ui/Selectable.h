@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "runtime/core/Component.h"
 #include "runtime/core/Math.h"
 #include "runtime/core/Ref.h"
@@ -46,6 +48,9 @@ class Selectable : public Component {
     void SetColors(const ColorBlock& c);
 
     bool isPointerDown() const { return pointerDown_; }
+    /// The control became active in the current frame: a press read in it began before the
+    /// control was on the screen.
+    bool AppearedThisFrame() const;
     bool isPointerInside() const { return pointerInside_; }
 
     virtual void OnPointerEnter(const PointerEventData&);
@@ -76,6 +81,7 @@ class Selectable : public Component {
     Ref<Graphic> targetGraphic_;
     bool targetSet_ = false;
     bool pointerDown_ = false, pointerInside_ = false;
+    std::int64_t enabledFrame_ = -1;
 };
 
 }  // namespace rt

@@ -174,6 +174,9 @@ TEST(ConfigRecordsTest, TheShippedDocumentsAreCompleteAndShareTheirGroupLabels) 
             EXPECT_EQ(c.redPacketConfig.redPacketServerUrl,
                       std::vector<std::string>{"http://127.0.0.1:8730/api/"});
             EXPECT_TRUE(c.redPacketConfig.isOpenRedEnvelope);
+            // An interstitial every third packet let go, not after each one (a record without
+            // the key keeps 1).
+            EXPECT_EQ(c.redPacketConfig.abroadCloseRedCpInterval, 3);
         }
         EXPECT_EQ(ratios, 100);
         EXPECT_NE(labels[0], labels[1]);

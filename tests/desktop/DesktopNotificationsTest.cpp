@@ -144,7 +144,7 @@ TEST_F(DesktopNotificationsTest, DueNotificationsGoToTheJournalAndTheScheduleOut
 }
 
 TEST_F(DesktopNotificationsTest, WithoutAReachableServiceTheDesktopModeFallsBackToTheJournal) {
-    // A bus address that leads nowhere, for the gdbus this test starts.
+    // A bus address that leads nowhere.
     const char* saved = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     const std::optional<std::string> before = saved ? std::optional<std::string>(saved) : std::nullopt;
     ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (dir_ / "no-bus").string()).c_str(), 1);
@@ -244,16 +244,11 @@ TEST_F(DesktopNotificationsTest, DamagedStoredValuesAreLoggedAndReplacedByTheirD
     }
 }
 
-TEST(GVariantStringTest, QuotesWhatGdbusReads) {
-    EXPECT_EQ(brimo::GVariantString("plain 文字"), "'plain 文字'");
-    EXPECT_EQ(brimo::GVariantString("it's a \\ path\nnext\t\x01"), "'it\\'s a \\\\ path\\nnext\\t\\u0001'");
-}
-
 // Under a session bus of its own with a notification daemon (dunst on a virtual display):
 // the test starts itself again inside `xvfb-run dbus-run-session`, where the part below runs.
 TEST(DesktopNotificationsBusTest, ThreeCashChangesLeaveOneNotificationOnTheDesktop) {
     if (!std::getenv("BRIMO_IN_TEST_SESSION_BUS")) {
-        for (const char* tool : {"xvfb-run", "dbus-run-session", "dunst", "dunstctl", "gdbus"})
+        for (const char* tool : {"xvfb-run", "dbus-run-session", "dunst", "dunstctl"})
             if (!Installed(tool)) GTEST_SKIP() << tool << " is not installed";
         char self[4096];
         const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);

@@ -7,11 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -47,11 +50,12 @@ std::string ReadFile(const fs::path& file) {
 // one). `whileRunning` gets the child's id before the run is awaited.
 Outcome RunProgram(const fs::path& data, std::vector<std::string> args,
                    const std::map<std::string, std::string>& env = {},
-                   const std::function<void(pid_t)>& whileRunning = {}) {
+                   const std::function<void(pid_t)>& whileRunning = {}, bool headless = true) {
     std::vector<std::string> argv = {
         BRIMO_PROGRAM,  "--headless",          "--data-dir",   data.string(),
         "--config-url", kClosedPort,           "--server-url", "http://127.0.0.1:1/api/",
         "--event-url",  "http://127.0.0.1:1/", "--error-url",  "http://127.0.0.1:1"};
+    if (!headless) argv.erase(argv.begin() + 1);
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> envs;
     for (char** e = environ; *e; ++e) {
@@ -141,6 +145,11 @@ TEST(ProgramTest, BadInputExitsWithAMessageBeforeTheGameRuns) {
          "",
          [](const fs::path& a) { fs::remove_all(a); },
          "no assets folder at "},
+        {"a script that is a folder",
+         {"--script", fs::temp_directory_path().string()},
+         "",
+         {},
+         "is a folder"},
         {"a missing merge burst is played without",
          {"--frames", "5"},
          "",
@@ -169,6 +178,57 @@ TEST(ProgramTest, BadInputExitsWithAMessageBeforeTheGameRuns) {
             EXPECT_EQ(r.out, "") << "no report for a run that never started";
         }
     }
+}
+
+// A usage error is one line that names the problem and where the usage is; --version and
+// --help answer at once; a window run without a display to open it on says so and ends.
+TEST(ProgramTest, TheCommandLineFollowsTheDesktopsConventions) {
+    TempDir dir;
+    Outcome bad = RunProgram(dir / "data", {"--bogus"});
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_EQ(bad.err, "brimo: unknown option --bogus (see brimo --help)\n");
+    Outcome version = RunProgram(dir / "data", {"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out.rfind("brimo ", 0), 0u) << version.out;
+
+    // A display that does not exist, and no other way to a screen.
+    const std::map<std::string, std::string> env = {
+        {"DISPLAY", ":97531"}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}};
+    // A run that stayed on without a window would never end: after 30 s it is ended, and fails.
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    const auto watchdog = [done](pid_t pid) {
+        std::thread([pid, done] {
+            for (int i = 0; i < 300 && !*done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!*done) kill(pid, SIGKILL);
+        }).detach();
+    };
+    Outcome window = RunProgram(dir / "window", {}, env, watchdog, false);
+    *done = true;
+    EXPECT_EQ(window.code, 2) << window.err;
+    EXPECT_NE(window.err.find("brimo: cannot open a window on display :97531"), std::string::npos)
+        << window.err;
+}
+
+// The terminal shows what needs a look; brimo.log has every line, and --verbose prints them.
+TEST(ProgramTest, TheTerminalShowsWarningsAndErrorsAndTheLogHasEverything) {
+    TempDir dir;
+    Outcome quiet = RunProgram(dir / "quiet", {"--frames", "30"});
+    ASSERT_EQ(quiet.code, 0) << quiet.err;
+    std::istringstream lines(quiet.err);
+    int shown = 0;
+    for (std::string line; std::getline(lines, line); ++shown)
+        EXPECT_TRUE(line.rfind("[warning] ", 0) == 0 || line.rfind("[error] ", 0) == 0 ||
+                    line.rfind("[exception] ", 0) == 0)
+            << line;
+    EXPECT_TRUE(ReportOf(quiet).is_object()) << "the report line";
+    const std::string log = ReadFile(dir / "quiet" / "brimo.log");
+    EXPECT_NE(log.find("log: Start Load Config!"), std::string::npos) << "every line in the log";
+
+    Outcome verbose = RunProgram(dir / "verbose", {"--frames", "30", "--verbose"});
+    ASSERT_EQ(verbose.code, 0);
+    EXPECT_NE(verbose.err.find("\nStart Load Config!\n"), std::string::npos);
+    EXPECT_GT(std::count(verbose.err.begin(), verbose.err.end(), '\n'), shown);
 }
 
 // The damaged file is named in the message, so its owner knows what to mend.

@@ -61,13 +61,14 @@ TEST(CommandLineTest, EveryOptionIsReadAndDocumented) {
     ASSERT_EQ(cl.options.faults.size(), 2u);
     EXPECT_EQ(cl.options.faults[1].delayMs, 250);
     EXPECT_TRUE(CommandLine::parse({"--help"}).help);
+    EXPECT_TRUE(CommandLine::parse({"--version"}).version);
     EXPECT_TRUE(CommandLine::parse({"--print-economy"}).printEconomy);
     EXPECT_FALSE(cl.options.clientClock);
     EXPECT_TRUE(CommandLine::parse({"--client-clock"}).options.clientClock);
 
     const auto usage = CommandLine::usage();
     for (const char* flag : {"--port", "--db", "--config-dir", "--economy", "--print-economy",
-                             "--seed", "--client-clock", "--fault", "--help"})
+                             "--seed", "--client-clock", "--fault", "--help", "--version"})
         EXPECT_NE(usage.find(flag), std::string::npos) << flag;
 }
 
@@ -84,6 +85,8 @@ TEST(CommandLineTest, MistakesAreRefusedWithAMessage) {
         {"--fault", "/api/cash/v2=delay:1:99999999"},
         {"--economy", "/no/such/file.json"},
         {"--verbose"},
+        {"--po", "1"},  // no abbreviations
+        {"stray"},
     };
     for (const auto& args : cases)
         EXPECT_THROW(CommandLine::parse(args), std::invalid_argument) << args[0];

@@ -31,6 +31,17 @@ TEST_F(ConfigDocumentsTest, EachLanguageGetsItsDocumentOrTheCommonOne) {
     EXPECT_EQ(get("/config/cn/GameConfig.json?t=3")->body, R"({"configs":[]})");
 }
 
+// What a script that starts the game asks to know that this server answers on the port.
+TEST_F(ConfigDocumentsTest, TheVersionPathNamesTheServer) {
+    auto res = get("/version");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    const auto answer = nlohmann::json::parse(res->body, nullptr, false);
+    ASSERT_TRUE(answer.is_object()) << res->body;
+    EXPECT_EQ(answer["name"], "brimo-devserver");
+    EXPECT_TRUE(answer["version"].is_string());
+}
+
 TEST_F(ConfigDocumentsTest, NothingOutsideTheFolderIsReachable) {
     write("GameConfig.json", "{}");
     std::ofstream(dir_ / "GameConfig_x.json") << "secret";

@@ -2,6 +2,7 @@
 // server configuration is in force, the vendors without a desktop SDK write the journal, and
 // without a server the game plays on.
 #include <arpa/inet.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>

@@ -233,7 +233,7 @@ TEST_F(SimulatedClockScenarioTest, ASeededScriptAgainstASeededServerReplaysExact
     EXPECT_EQ(reports[0], reports[1]);
     EXPECT_GE(reports[0]["drops"].get<int>(), 3);
     EXPECT_EQ(reports[0]["ads_rewarded"], 1);
-    EXPECT_GE(reports[0]["errors"].get<int>(), 1);
+    EXPECT_EQ(reports[0]["errors"], 0) << "a desktop without an IMEI logs no error";
     EXPECT_FALSE(journals[0].empty());
     EXPECT_EQ(journals[0], journals[1]);
     EXPECT_FALSE(shots[0].empty());

@@ -212,21 +212,55 @@ TEST(EconomyReport, ChartIsTheSameBytesForTheSameInput) {
     SDL_FreeSurface(image);
 }
 
-TEST(EconomyReport, ProgressBarRedrawsInPlaceAndStaysSilentWhenDisabled) {
+// The same players often earn alike in two economies: their lines must not hide each other.
+TEST(EconomyReport, TwoEconomiesThatCoincideBothShowTheirLines) {
+    brimo::test::TempDir dir;
+    Report(kSessions, &kSessions, (dir / "same.png").string());
+    SDL_Surface* image = IMG_Load((dir / "same.png").string().c_str());
+    ASSERT_NE(image, nullptr);
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_RGB24, 0);
+    SDL_FreeSurface(image);
+    ASSERT_NE(rgb, nullptr);
+    // Pixels of each economy's hue (the first's blue, the second's orange) in each panel,
+    // right of its legend: the pale bands behind the lines are too light to count.
+    const int panels[3][2] = {{120, 400}, {520, 780}, {900, 1180}};
+    for (const auto& [top, bottom] : panels) {
+        int blue = 0, orange = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 400; x < 1160; ++x) {
+                const auto* p = static_cast<const Uint8*>(rgb->pixels) + y * rgb->pitch + x * 3;
+                blue += p[2] - p[0] > 60;
+                orange += p[0] - p[2] > 100;
+            }
+        EXPECT_GT(blue, 300) << "the first economy's line, panel at " << top;
+        EXPECT_GT(orange, 300) << "the second economy's line, panel at " << top;
+    }
+    SDL_FreeSurface(rgb);
+}
+
+TEST(EconomyReport, ProgressBarShowsTheRateAndTheTimeLeftAndStaysSilentWhenDisabled) {
     std::ostringstream shown, silent;
+    double now = 100;
     {
-        ProgressBar bar(shown, 3, true);
-        bar.Advance();
-        bar.Advance(5);  // never past the total
+        ProgressBar bar(shown, 30, true, [&] { return now; });
+        now += 20;
+        bar.Advance(10);  // 0.5 a second, 30 a minute: 20 left take 40 s
+        now += 100;
+        bar.Advance(15);  // 25 in 120 s
+        now += 24;
+        bar.Advance(50);  // never past the total; done, in 2:24
         bar.Finish();
         bar.Finish();
-        ProgressBar off(silent, 3, false);
+        ProgressBar off(silent, 3, false, [&] { return now; });
         off.Advance();
         off.Finish();
     }
-    const std::string expected = "\r[" + std::string(30, '.') + "] 0/3" +        //
-                                 "\r[" + std::string(10, '#') + std::string(20, '.') + "] 1/3" +  //
-                                 "\r[" + std::string(30, '#') + "] 3/3\n";
+    const std::string expected =
+        "\r[" + std::string(30, '.') + "] 0/30" +
+        "\r[" + std::string(10, '#') + std::string(20, '.') + "] 10/30  30.0/min  0:40 left" +
+        "\r[" + std::string(25, '#') + std::string(5, '.') + "] 25/30  12.5/min  0:24 left" +
+        // The shorter last line covers the longer one before it.
+        "\r[" + std::string(30, '#') + "] 30/30  12.5/min  2:24" + std::string(5, ' ') + "\n";
     EXPECT_EQ(shown.str(), expected);
     EXPECT_EQ(silent.str(), "");
 }

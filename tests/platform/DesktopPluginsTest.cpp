@@ -148,7 +148,8 @@ TEST_F(DesktopPluginsTest, DeviceIdentifiersAsOnAModernPhone) {
 
     log.Clear();
     EXPECT_EQ(GamePlugin::GetIMEI(), "");
-    EXPECT_TRUE(log.Contains("SecurityException"));
+    for (const auto& line : log.lines())
+        EXPECT_NE(line.type, rt::LogType::Error) << "no IMEI is no error: " << line.message;
     EXPECT_EQ(GamePlugin::GetOAID(), "");
     EXPECT_NE(GamePlugin::getApplicationContext(), nullptr);
 }

@@ -181,6 +181,16 @@ TEST_F(LocalizationManagerTest, TextsComeFromTheDeviceLanguagesColumn) {
     }
 }
 
+TEST_F(LocalizationManagerTest, AChosenLanguageReplacesTheDevicesColumnUntilItIsLetGo) {
+    auto* vexaManager = LanguageLocalizationManager::GetInstance();
+    EXPECT_EQ(vexaManager->GetString("hello"), "Olá");
+    vexaManager->UseLanguage(vexa::NativeSystemLanguage::CN);
+    EXPECT_EQ(vexaManager->GetString("hello"), "你好");
+    EXPECT_EQ(vexaManager->GetCurrentLanguage(), 1);
+    vexaManager->UseLanguage(std::nullopt);
+    EXPECT_EQ(vexaManager->GetString("hello"), "Olá") << "the device's column again";
+}
+
 TEST_F(LocalizationManagerTest, OnlyTheRewardLayersManagerTurnsBackslashNIntoALineBreak) {
     language = "zh-CN";  // a Chinese device reads the EN column
     auto* vexaManager = LanguageLocalizationManager::GetInstance();
@@ -240,9 +250,15 @@ TEST(LocalizationAssetsTest, CommittedTablesServeEveryColumnAndKey) {
         {"Localization",
          {"WINNERS", "cashLimit", "cashNumPush", "cashnum", "dingdanhao", "everydayPush",
           "goldLimit", "gongxi", "jine", "receivedreward", "riqi", "satisfyWithdraw",
-          "shipinshibai", "shuruxingming", "shuruzhanghao", "watchvideo", "yue", "多少钱"},
+          "shipinshibai", "shuruxingming", "shuruzhanghao", "watchvideo", "yue", "多少钱",
+          // The reward layer's own words abroad, in the device's language.
+          "records", "openIt", "tapToOpen", "canWithdraw", "withdrawNow", "notice", "gotIt",
+          "withdrawDetails", "fullName", "fullNameHint", "payoutAccount", "payoutAccountHint",
+          "submit", "payoutDays", "submitted", "payoutWait", "lastWithdrawal", "cash", "cashOut",
+          "myGold", "aboutGold", "goldHelp", "youWon", "collect", "gold", "networkError",
+          "myBalance"},
          {"cashLimit", "cashNumPush", "cashnum", "dingdanhao", "jine", "riqi", "satisfyWithdraw",
-          "yue", "多少钱"}},
+          "yue", "多少钱", "goldHelp"}},
         {"LocalLocalization", {"击败玩家"}, {"击败玩家"}},
     };
     for (const Table& t : tables) {
@@ -258,6 +274,11 @@ TEST(LocalizationAssetsTest, CommittedTablesServeEveryColumnAndKey) {
             }
             for (const auto& key : t.withPlaceholder)
                 EXPECT_NE(entries[key].find("{0}"), std::string::npos) << key << " " << column;
+            // The variant puts the currency into {0}: a column never names one of its own.
+            for (const auto& [key, value] : entries)
+                for (const char* sign : {"$", "元", "¥"})
+                    EXPECT_EQ(value.find(sign), std::string::npos)
+                        << t.asset << " " << key << " column " << column << ": " << value;
         }
     }
 }

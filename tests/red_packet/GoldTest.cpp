@@ -226,6 +226,43 @@ TEST_F(GoldTest, WithTheGoldSwitchOffMergesLeaveTheListAndTheCounterStaysHidden)
     EXPECT_EQ(counter->moneyNum->text(), "40");
 }
 
+// The counter holds its goal and more: seven digits stay whole, inside the label's own place
+// and clear of its button, in a smaller font when they must.
+TEST_F(GoldTest, TheCounterFitsSevenDigitsBesideItsButton) {
+    auto across = [](rt::SceneObject& node) {
+        const rt::Rect r = node.GetComponent<rt::UiRect>()->rect();
+        const float x = node.transform().localPosition().x;
+        return std::pair{x + r.x, x + r.x + r.width};
+    };
+    for (bool abroad : {false, true}) {
+        vexa::RedPacketConfig config = GoldConfig();
+        config.isAbroad = abroad;
+        RedEnvelopeManager* manager = Login(R"({"id": 7, "goldList": "[]"})", config);
+        GoldPlane* counter = GoldPlane::LastInstance();
+        ASSERT_NE(counter, nullptr);
+        ASSERT_TRUE(counter->moneyNum && counter->show2Btn);
+        const int largest = counter->moneyNum->fontSize();
+        for (std::int64_t gold : {0LL, 9999LL, 987654LL, 9999999LL}) {
+            SCOPED_TRACE(std::string(abroad ? "abroad " : "domestic ") + std::to_string(gold));
+            RedEnvelopeManager::SetPlayerGold(gold);
+            Frame();
+            rt::Text& label = *counter->moneyNum;
+            EXPECT_EQ(label.text(), std::to_string(gold)) << "the whole figure";
+            EXPECT_LE(label.preferredWidth(), label.uiRect().rect().width);
+            EXPECT_GE(label.fontSize(), largest / 2);
+            EXPECT_LE(across(label.object()).second, across(counter->show2Btn->object()).first)
+                << "clear of the button";
+        }
+        // The money button holds a large balance the same way.
+        manager->SetPlayerMoney(99999.99f, false);
+        Frame();
+        EXPECT_LE(manager->cashNum->preferredWidth(), manager->cashNum->uiRect().rect().width);
+        for (GoldPlane* live : GoldPlane::InstanceList()) rt::Destroy(&live->object());
+        rt::Destroy(&manager->object());
+        Frame();
+    }
+}
+
 TEST_F(GoldTest, TheGoldWindowShowsProgressAndOpensTheCashWindowOnlyWhenReached) {
     Login(R"({"id": 7, "goldList": "[]"})", GoldConfig());
     GoldPlane* counter = GoldPlane::LastInstance();
@@ -239,7 +276,7 @@ TEST_F(GoldTest, TheGoldWindowShowsProgressAndOpensTheCashWindowOnlyWhenReached)
         const char* toast;  // empty: the cash window opens
         int cashType;
     };
-    const std::string cash200 = VexaGames::Utils::Format(Loc("cashLimit"), {"200"});
+    const std::string cash200 = VexaGames::Utils::Format(Loc("cashLimit"), {"200元"});
     const Case cases[] = {
         {"gold 999999", 999999, 0, "gold", "goldLimit", 0},
         {"gold 1000000", 1000000, 0, "gold", "", 50},
@@ -276,7 +313,7 @@ TEST_F(GoldTest, TheGoldWindowShowsProgressAndOpensTheCashWindowOnlyWhenReached)
         EXPECT_EQ(ctrl->moneyProgress2->text(),
                   "<color=#FFFFFF>" + vexa::redpacket::Fixed2(c.money) + "</color>/200");
         EXPECT_EQ(ctrl->moneyProgressTips->text(),
-                  VexaGames::Utils::Format(Loc("satisfyWithdraw"), {"100"}));
+                  VexaGames::Utils::Format(Loc("satisfyWithdraw"), {"100元"}));
 
         const std::string button = c.button;
         (button == "gold"     ? ctrl->goldCashBtn
@@ -323,7 +360,7 @@ TEST_F(GoldTest, ClosingTheGoldRewardWindowFliesTheBubbleGoldOrAddsItAtOnceWitho
 
         auto* window = GameUIManager::GetInstance()->OpenUI<vexa::ReceiveGoldWindow>();
         ASSERT_NE(window, nullptr);
-        EXPECT_EQ(window->Ctrl()->moneyNum->text(), "+300<size=40>Gold</size>");
+        EXPECT_EQ(window->Ctrl()->moneyNum->text(), "+300<size=40>" + Loc("gold") + "</size>");
         window->Ctrl()->confirmBtn->Press();
         EXPECT_EQ(GameUIManager::GetInstance()->GetUI<vexa::ReceiveGoldWindow>(), nullptr);
         if (counterAlive) {

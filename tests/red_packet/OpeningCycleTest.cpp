@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -157,11 +158,8 @@ TEST_F(OpeningCycleTest, AGrantWaitsToBeOpenedAndIsRemindedOfUntilThen) {
     EXPECT_TRUE(manager->getAD->activeOwn()) << "the icon behind the panel";
     EXPECT_EQ(listener->calls.back(), "onShowWaitOpen");
     EXPECT_EQ(manager->currRedPacketInterval, 50);
-    EXPECT_EQ(manager->waitOpenDesc->text(),
-              "<size=84><color=#F7E5CF>恭喜!\n\n</color></size>"
-              "<size=50><color=#F7E5CF>你获得<size=58><color="
-              "#FFF000><b>新手专属红包!</b></color></size>\n"
-              "点击立即领取</color></size>");
+    EXPECT_EQ(manager->waitOpenDesc->text(), "恭喜发财,大吉大利")
+        << "a balance of 2 opens with a video: no \"tap to claim\" for a first packet";
 
     // The close button comes after two seconds of real time, whatever the time scale.
     rt::Time::SetTimeScale(0.25f);
@@ -329,7 +327,7 @@ TEST_F(OpeningCycleTest, TheBalanceIsPaidAtOnceOrAtTheEndOfTheMoneyFlight) {
         EXPECT_EQ(manager->currRedNum->text(), "0.37元");
         // The panel states the server's balance; with the flight the head-up label gets it
         // when the money lands, and meanwhile it is on its way.
-        EXPECT_EQ(manager->allRedNum->text(), "<color=#A05614><size=80>2.37</size></color>");
+        EXPECT_EQ(manager->allRedNum->text(), "<color=#FDD7AE><size=80>2.37</size></color>");
         EXPECT_EQ(manager->allRedNum->transform().localPosition().y, 14);
         EXPECT_EQ(RedEnvelopeManager::GetPlayerMoney(), effect ? 2.0f : 2.37f);
         EXPECT_EQ(manager->MoneyOnItsWay(), effect ? 37 : 0);
@@ -388,6 +386,44 @@ TEST_F(OpeningCycleTest, TheGamesListenerOpensANewPlayersPacketWithoutAnAd) {
     EXPECT_EQ(network->Count("showReward"), 0);
     EXPECT_EQ(Opens(), 1u);
     EXPECT_TRUE(Active(manager->haveOpen));
+}
+
+// The panel promises what Open does: a new player's packet opens without a video, so
+// neither its text nor the line below the button asks for one.
+TEST_F(OpeningCycleTest, OnlyAPacketThatNeedsAVideoSaysSo) {
+    const auto loc = [](const char* key) {
+        return vexa::LanguageLocalizationManager::GetInstance()->GetString(key);
+    };
+    struct Case {
+        bool abroad;
+        float balance;
+        bool video;
+    };
+    for (const Case& c : {Case{false, 0.3f, false}, Case{false, 2.0f, true},
+                          Case{true, 0.3f, false}, Case{true, 2.0f, true}}) {
+        SCOPED_TRACE(std::string(c.abroad ? "abroad" : "domestic") + ", balance " +
+                     std::to_string(c.balance));
+        rt::Prefs::Instance().DeleteAll();
+        Grant(true);
+        Start(c.balance, [&](RedPacketConfig& config) { config.isAbroad = c.abroad; });
+        Check();
+        ASSERT_TRUE(Active(manager->waitOpen));
+        ASSERT_TRUE(manager->waitOpenHint);
+        // Abroad the text itself asks for the video; at home the line below the button does.
+        EXPECT_EQ(manager->waitOpenHint->activeOwn(), c.video && !c.abroad);
+        if (c.abroad)
+            EXPECT_EQ(manager->waitOpenDesc->text(),
+                      loc("receivedreward") + "\n" + loc(c.video ? "watchvideo" : "tapToOpen"));
+        else
+            EXPECT_EQ(manager->waitOpenDesc->text(),
+                      c.video ? "恭喜发财,大吉大利"
+                              : "<size=84><color=#F7E5CF>恭喜!\n\n</color></size>"
+                                "<size=50><color=#F7E5CF>你获得<size=58><color="
+                                "#FFF000><b>新手专属红包!</b></color></size>\n"
+                                "点击立即领取</color></size>");
+        rt::Destroy(&manager->object());
+        Frame();
+    }
 }
 
 TEST_F(OpeningCycleTest, OtherwiseThePacketOpensWhenTheRewardedVideoIsEarned) {
@@ -484,21 +520,74 @@ TEST_F(OpeningCycleTest, TheAbroadVariantShowsDollars) {
         VexaGames::Utils::Format(
             "<color=#F2740E>" + vexa::LanguageLocalizationManager::GetInstance()->GetString("yue") +
                 "</color>",
-            {"2.37"}));
+            {"$2.37"}));
     // Its own title, and the balance below the amount rather than on it.
     EXPECT_EQ(manager->haveOpenTitle->text(),
               vexa::LanguageLocalizationManager::GetInstance()->GetString("gongxi"));
-    Frame();
-    auto span = [](rt::Text& text) {
+}
+
+// The balance line's colour is for the art behind it: pale on the red of an opened packet at
+// home, brown or orange on the light part of the balance panel and of the opened one abroad.
+// The header's red reaches exactly as far as the texts drawn on it.
+TEST_F(OpeningCycleTest, TheAmountAndTheBalanceSitOnTheArtTheirColoursAreFor) {
+    // Own vertical span of what a label draws (its glyphs), or of a rect, in the panel's space.
+    auto inkSpan = [](rt::Text& text) {
         const rt::Rect own = text.object().GetComponent<rt::UiRect>()->rect();
-        const float y = text.transform().localPosition().y;
-        return std::pair{y + own.y, y + own.y + own.height};
+        const float base = text.transform().localPosition().y + own.y;
+        float low = 1e9f, high = -1e9f;
+        for (const rt::LaidGlyph& g : text.layout().glyphs) {
+            low = std::min(low, base + g.min.y);
+            high = std::max(high, base + g.max.y);
+        }
+        return std::pair{low, high};
     };
-    const auto [amountLow, amountHigh] = span(*manager->currRedNum);
-    const auto [balanceLow, balanceHigh] = span(*manager->allRedNum);
-    EXPECT_TRUE(balanceHigh <= amountLow || balanceLow >= amountHigh)
-        << "balance " << balanceLow << ".." << balanceHigh << ", amount " << amountLow << ".."
-        << amountHigh;
+    auto rectSpan = [](rt::UiRect& rect) {
+        const float y = rect.transform().localPosition().y;
+        return std::pair{y + rect.rect().y, y + rect.rect().y + rect.rect().height};
+    };
+    struct Case {
+        bool abroad, balancePanel;
+        bool balanceOnHeader;
+    };
+    for (const Case& c : {Case{false, false, true}, Case{false, true, false},
+                          Case{true, false, false}, Case{true, true, false}}) {
+        SCOPED_TRACE(std::string(c.abroad ? "abroad" : "domestic") +
+                     (c.balancePanel ? ", balance panel" : ", opened packet"));
+        rt::Prefs::Instance().DeleteAll();
+        Grant(true);
+        Start(2.0f, [&](RedPacketConfig& config) { config.isAbroad = c.abroad; });
+        if (c.balancePanel) {
+            manager->GetCashHandler();
+        } else {
+            Check();
+            Pays(0.37f, 2.37f);
+            manager->OpenRedPacket();
+        }
+        Frames(3);
+        Seconds(0.6);
+        ASSERT_TRUE(Active(manager->haveOpen));
+        ASSERT_TRUE(manager->haveOpenHeader);
+        Frame();
+        const auto [headerLow, headerHigh] = rectSpan(*manager->haveOpenHeader);
+        const auto [balanceLow, balanceHigh] = inkSpan(*manager->allRedNum);
+        ASSERT_LT(balanceLow, balanceHigh) << "the balance is drawn";
+        if (c.balanceOnHeader)
+            EXPECT_TRUE(balanceLow >= headerLow && balanceHigh <= headerHigh)
+                << "balance " << balanceLow << ".." << balanceHigh << ", header " << headerLow
+                << ".." << headerHigh;
+        else
+            EXPECT_LE(balanceHigh, headerLow) << "balance " << balanceLow << ".." << balanceHigh;
+        const auto [titleLow, titleHigh] = inkSpan(*manager->haveOpenTitle);
+        EXPECT_TRUE(titleLow >= headerLow && titleHigh <= headerHigh) << "the title is on red";
+        if (!c.balancePanel) {
+            const auto [amountLow, amountHigh] = inkSpan(*manager->currRedNum);
+            EXPECT_TRUE(amountLow >= headerLow && amountHigh <= headerHigh)
+                << "amount " << amountLow << ".." << amountHigh;
+            EXPECT_TRUE(balanceHigh <= amountLow) << "the balance is below the amount";
+        }
+        rt::Destroy(&manager->object());
+        Frame();
+    }
 }
 
 }  // namespace

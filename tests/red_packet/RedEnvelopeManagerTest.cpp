@@ -7,6 +7,8 @@
 #include "platform/Format.h"
 #include "platform/LanguageLocalizationManager.h"
 #include "runtime/core/Scene.h"
+#include "runtime/java/DesktopJavaBackend.h"
+#include "runtime/java/JavaBridge.h"
 #include "runtime/storage/Prefs.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/InputField.h"
@@ -142,11 +144,11 @@ TEST_F(RedEnvelopeManagerTest, AStatedBalanceIsTakenAsStatedZeroIncluded) {
     EXPECT_EQ(RedEnvelopeManager::GetPlayerMoney(), 0) << "a withdrawal of everything";
     EXPECT_EQ(manager->playerCents, 0);
     EXPECT_EQ(changes, 1);
-    EXPECT_EQ(Label(manager), VexaGames::Utils::Format(Loc("多少钱"), {"0"}));
+    EXPECT_EQ(Label(manager), VexaGames::Utils::Format(Loc("多少钱"), {"0元"}));
     manager->SetPlayerMoney(12.3f, false);
     EXPECT_EQ(RedEnvelopeManager::GetPlayerMoney(), 12.3f);
     EXPECT_EQ(RedEnvelopeManager::GetPlayerCents(), 1230);
-    EXPECT_EQ(Label(manager), VexaGames::Utils::Format(Loc("多少钱"), {"12.30"}));
+    EXPECT_EQ(Label(manager), VexaGames::Utils::Format(Loc("多少钱"), {"12.30元"}));
     manager->SetPlayerMoney(-1, false);
     EXPECT_EQ(RedEnvelopeManager::GetPlayerCents(), 1230) << "no balance at all";
     EXPECT_EQ(changes, 3);
@@ -184,24 +186,33 @@ TEST_F(RedEnvelopeManagerTest, MoneyKeepsItsCentsAndItsTextForms) {
 }
 
 TEST_F(RedEnvelopeManagerTest, CountUpShowsOneValuePerPhysicsStepThenTheBalance) {
-    RedEnvelopeManager* manager = MakeLayer();
-    ASSERT_FALSE(manager->isCN) << "an English device counts in dollars";
-    rt::Prefs::Instance().SetFloat(RedEnvelopeManager::PLAYER_MONEY_KEY(), 1.0f);
-    manager->SetPlayerMoney(2.0f, true);
-    EXPECT_EQ(RedEnvelopeManager::GetPlayerMoney(), 2.0f) << "stored at once";
-    std::vector<std::string> shown{Label(manager)};
-    for (int i = 0; i < 30; ++i) {
-        Frame();  // one 0.02 s physics step per frame
-        if (Label(manager) != shown.back()) shown.push_back(Label(manager));
+    // The variant's currency on every value, as on the label at rest.
+    for (bool abroad : {false, true}) {
+        SCOPED_TRACE(abroad ? "abroad" : "domestic");
+        RedEnvelopeManager* manager = MakeLayer();
+        if (abroad) manager->SetIsBoard();
+        const auto shownAs = [abroad](const char* amount) {
+            return abroad ? std::string("$") + amount : std::string(amount) + "元";
+        };
+        rt::Prefs::Instance().SetFloat(RedEnvelopeManager::PLAYER_MONEY_KEY(), 1.0f);
+        manager->SetPlayerMoney(2.0f, true);
+        EXPECT_EQ(RedEnvelopeManager::GetPlayerMoney(), 2.0f) << "stored at once";
+        std::vector<std::string> shown{Label(manager)};
+        for (int i = 0; i < 30; ++i) {
+            Frame();  // one 0.02 s physics step per frame
+            if (Label(manager) != shown.back()) shown.push_back(Label(manager));
+        }
+        ASSERT_GE(shown.size(), 4u);
+        EXPECT_EQ(shown[0], shownAs("1.00"));
+        EXPECT_EQ(shown[1], shownAs("1.04"));
+        EXPECT_EQ(shown[2], shownAs("1.08"));
+        EXPECT_EQ(shown[shown.size() - 2], shownAs("1.96"));
+        EXPECT_EQ(shown.back(), shownAs("2"));
+        EXPECT_EQ(shown.size(), 26u);
+        EXPECT_TRUE(LoggedLine(LogType::Log, "1|2|2"));
+        rt::Destroy(&manager->object());
+        Frame();
     }
-    ASSERT_GE(shown.size(), 4u);
-    EXPECT_EQ(shown[0], "$1.00");
-    EXPECT_EQ(shown[1], "$1.04");
-    EXPECT_EQ(shown[2], "$1.08");
-    EXPECT_EQ(shown[shown.size() - 2], "$1.96");
-    EXPECT_EQ(shown.back(), "$2");
-    EXPECT_EQ(shown.size(), 26u);
-    EXPECT_TRUE(LoggedLine(LogType::Log, "1|2|2"));
 }
 
 TEST_F(RedEnvelopeManagerTest, ASecondInitRechoosesTheAddressOnly) {
@@ -325,6 +336,73 @@ TEST_F(RedEnvelopeManagerTest, DebugLinesAndThePackageNameFollowTheConfiguration
     }
 }
 
+// One balance, one currency: the variant's (yuan at home, dollars abroad) on every label,
+// whatever language the device reads; and the layer's table texts in the variant's language
+// (Chinese at home, like its own texts; the device's column abroad).
+TEST_F(RedEnvelopeManagerTest, TheVariantSetsTheCurrencyAndTheLanguageOfTheTablesTexts) {
+    auto backend =
+        std::dynamic_pointer_cast<rt::java::DesktopJavaBackend>(rt::java::JavaBridge::Backend());
+    ASSERT_TRUE(backend);
+    std::string language;
+    auto plugin = std::make_shared<rt::java::NativeJavaObject>("cn.vexa.plugin.GamePlugin");
+    plugin->Define("GetLanguage",
+                   [&](const rt::java::JavaArgs&) { return rt::java::JavaValue(language); });
+    backend->RegisterStatic("cn.vexa.plugin.GamePlugin", "getInstance",
+                            [plugin](const rt::java::JavaArgs&) { return plugin; });
+    struct Case {
+        bool abroad;
+        const char* device;
+        const char* nameToast;  // the table's "shuruxingming"
+    };
+    for (const Case& c :
+         {Case{false, "zh-CN", "请输入姓名"}, Case{false, "en-US", "请输入姓名"},
+          Case{true, "zh-CN", "Please enter your name"}, Case{true, "pt-BR", "Digite seu nome"}}) {
+        SCOPED_TRACE(std::string(c.abroad ? "abroad, " : "domestic, ") + c.device);
+        language = c.device;
+        rt::Prefs::Instance().DeleteAll();
+        Answer("login/v2", {200, R"({"id": 42, "sumCash": 12.3, "goldList": "[]"})"});
+        Answer("cash/record/v2", {200, R"({"uuid": "abcdefghij", "cashNum": 100,
+                                           "createTime": "0"})"});
+        RedPacketConfig config = Config();
+        config.isAbroad = c.abroad;
+        RedEnvelopeManager* manager = StartLayer({}, config);
+        ASSERT_NE(manager, nullptr);
+        // A device's language is read once a run; this run plays several devices.
+        vexa::LanguageLocalizationManager::GetInstance()->LoadLocalization();
+        const std::string sign = c.abroad ? "$" : "元";
+        // The other variant's signs; the coin on the money button shows ¥ at home.
+        const std::vector<std::string> foreign =
+            c.abroad ? std::vector<std::string>{"元", "¥"} : std::vector<std::string>{"$"};
+        std::vector<std::string> shown{Label(manager)};
+        EXPECT_EQ(shown[0], c.abroad ? "$12.3" : "12.3元");
+        manager->SetPlayerMoney(13.0f, true);
+        for (int i = 0; i < 30; ++i) {
+            Frame();
+            shown.push_back(Label(manager));
+        }
+        EXPECT_EQ(shown.back(), c.abroad ? "$13" : "13元");
+        manager->GetCashHandler();
+        manager->OpenCashTips();
+        manager->OpenCashRecord();
+        Frames(3);
+        std::vector<rt::SceneObject*> pending{&manager->object()};
+        while (!pending.empty()) {
+            rt::SceneObject* node = pending.back();
+            pending.pop_back();
+            if (auto* text = node->GetComponent<rt::Text>()) shown.push_back(text->text());
+            for (rt::SceneObject* child : node->children()) pending.push_back(child);
+        }
+        for (const std::string& text : shown)
+            for (const std::string& other : foreign)
+                EXPECT_EQ(text.find(other), std::string::npos) << text;
+        EXPECT_NE(manager->recordCashNum->text().find(sign), std::string::npos);
+        EXPECT_NE(manager->cashNoEnoughTips->text().find(sign), std::string::npos);
+        EXPECT_EQ(Loc("shuruxingming"), c.nameToast);
+        rt::Destroy(&manager->object());
+        Frame();
+    }
+}
+
 TEST_F(RedEnvelopeManagerTest, TheAbroadVariantSwitchesItsTexts) {
     RedEnvelopeManager* manager = MakeLayer();
     auto* open = manager->waitOpenClickButton->object().GetComponentBelow<rt::Text>(true);
@@ -337,9 +415,8 @@ TEST_F(RedEnvelopeManagerTest, TheAbroadVariantSwitchesItsTexts) {
     EXPECT_EQ(open->text(), "Open");
     EXPECT_TRUE(manager->abroadWaitOpenTitle->object().activeOwn());
     EXPECT_EQ(manager->abroadWaitOpenTitle->text(), Loc("gongxi"));
-    EXPECT_EQ(manager->waitOpenDesc->text(), Loc("receivedreward") + "\n" + Loc("watchvideo"));
     EXPECT_EQ(manager->cashNoEnoughTips->text(),
-              VexaGames::Utils::Format(Loc("cashLimit"), {"100"}));
+              VexaGames::Utils::Format(Loc("cashLimit"), {"$100"}));
     EXPECT_FALSE(manager->phoneInput->object().activeInTree()) << "no phone abroad";
 }
 

@@ -216,7 +216,8 @@ TEST_F(WithdrawalTest, AnAcceptedWithdrawalShowsTheOrderAndTheRecordInUtcPlus8) 
     EXPECT_TRUE(Active(manager->cashRecord));
     EXPECT_EQ(manager->recordID->text(), Format(Loc("dingdanhao"), {"abcdefgh42"}));
     EXPECT_EQ(manager->recordDate->text(), Format(Loc("riqi"), {"1970/01/01 08:00:00"}));
-    EXPECT_EQ(manager->recordCashNum->text(), Format(Loc("jine"), {"150"})) << "the current limit";
+    EXPECT_EQ(manager->recordCashNum->text(), Format(Loc("jine"), {"150元"}))
+        << "the current limit";
     manager->CloseInfo();
     Seconds(0.3);
     EXPECT_FALSE(Active(manager->cashRecord));
@@ -239,9 +240,9 @@ TEST_F(WithdrawalTest, AnOrderIdTooShortToCutStopsTheHandler) {
 
 TEST_F(WithdrawalTest, AbroadThePhoneIsNotAskedFor) {
     Start(100, true);
-    EXPECT_EQ(manager->cashNoEnoughTips->text(), Format(Loc("cashLimit"), {"100"}));
-    EXPECT_EQ(manager->recordInfoCashLimitTips->text(), Format(Loc("jine"), {"100"}));
-    EXPECT_EQ(manager->haveOpenCashTips->text(), Format(Loc("cashnum"), {"100"}));
+    EXPECT_EQ(manager->cashNoEnoughTips->text(), Format(Loc("cashLimit"), {"$100"}));
+    EXPECT_EQ(manager->recordInfoCashLimitTips->text(), Format(Loc("jine"), {"$100"}));
+    EXPECT_EQ(manager->haveOpenCashTips->text(), Format(Loc("cashnum"), {"$100"}));
     Answer("cash/trigger/v2",
            {200, R"({"isCash": true, "surplusCash": 5, "uuid": "0123456789ab"})"});
     Fill("Ann", "", "");
@@ -275,7 +276,7 @@ TEST_F(CashWindowTest, AMoneyWithdrawalSendsItsAmountAndTakesTheBalanceLeft) {
     vexa::GetCashWindow* window = Open(vexa::GoldInfoCashType::Three);
     ASSERT_NE(window, nullptr);
     ASSERT_NE(window->Ctrl(), nullptr);
-    EXPECT_EQ(window->Ctrl()->cashLimitText->text(), Format(Loc("cashLimit"), {"200"}));
+    EXPECT_EQ(window->Ctrl()->cashLimitText->text(), Format(Loc("cashLimit"), {"200元"}));
     EXPECT_TRUE(window->Ctrl()->fillInfoObj->activeOwn());
     EXPECT_FALSE(window->Ctrl()->subInfoObj->activeOwn());
 
@@ -321,7 +322,8 @@ TEST_F(CashWindowTest, AGoldWithdrawalTakesTheGoldBalanceWhateverTheAnswer) {
     Start(0);
     vexa::GetCashWindow* window = Open(vexa::GoldInfoCashType::One);
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->Ctrl()->cashLimitText->text(), Format(Loc("cashLimit"), {"50"}));
+    EXPECT_EQ(window->Ctrl()->cashLimitText->text(), Loc("goldLimit"))
+        << "gold goes by the million, not by an amount of money";
     Answer("gold/cash", {200, R"({"result": false, "currentGold": 7, "TIP": ""})"});
     FillWindow(window, "Ann", "acc-1");
     ToastGone();

@@ -195,6 +195,24 @@ TEST_F(ButtonTest, TapWithinOneFrameClicksOnceAndTintFollowsPress) {
     EXPECT_EQ(a->targetGraphic()->tint(), a->colors().disabledColor);
 }
 
+// A control that shows up in the frame a press is read in was not on the screen when the
+// finger came down (a tap meant for the board as an ad covers it): that press is not on the
+// control, the next one is.
+TEST_F(ButtonTest, APressReadInTheFrameAControlAppearedInIsNotOnIt) {
+    b->object().SetActive(false);
+    Frame([&] {
+        b->object().SetActive(true);
+        rt::Input::PointerDown(At(b));
+    });
+    EXPECT_FALSE(b->isPointerDown());
+    Frame([&] { rt::Input::PointerUp(At(b)); });
+    EXPECT_TRUE(clicks.empty());
+    Frame([&] { rt::Input::PointerDown(At(b)); });
+    Frame([&] { rt::Input::PointerUp(At(b)); });
+    EXPECT_EQ(clicks, std::vector<std::string>{"B"});
+    EXPECT_TRUE(events->Click(b->object())) << "a script's click aims at what is there";
+}
+
 TEST_F(ButtonTest, ScriptsClickControlsByPath) {
     SceneObject* found = rt::EventSystem::FindControlByPath("Canvas/Window/B");
     ASSERT_NE(found, nullptr);
