@@ -124,8 +124,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             return std::string();
         };
     };
-    const auto oneOf = [](std::string& out, std::vector<std::string> allowed,
-                          std::string problem) {
+    const auto oneOf = [](std::string& out, std::vector<std::string> allowed, std::string problem) {
         return [&out, allowed, problem](const std::string& v) {
             if (std::find(allowed.begin(), allowed.end(), v) == allowed.end()) return problem;
             out = v;
@@ -185,17 +184,17 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
          oneOf(o.notifications, {"desktop", "journal"},
                "--notifications must be desktop or journal")},
         {"bot", 0, Kind::Value, whole(o.bot, "--bot needs a non-negative integer seed")},
-        {"minutes", 0, Kind::Value, forBot("--minutes",
-                                           [&o](const std::string& v) {
-                                               double m;
-                                               if (!rt::ParseFiniteNumber(v, m) || m <= 0 ||
-                                                   m > kMaxBotMinutes)
-                                                   return std::string(
-                                                       "--minutes needs minutes above 0, at "
-                                                       "most 10080");
-                                               o.botMinutes = m;
-                                               return std::string();
-                                           })},
+        {"minutes", 0, Kind::Value,
+         forBot("--minutes",
+                [&o](const std::string& v) {
+                    double m;
+                    if (!rt::ParseFiniteNumber(v, m) || m <= 0 || m > kMaxBotMinutes)
+                        return std::string(
+                            "--minutes needs minutes above 0, at "
+                            "most 10080");
+                    o.botMinutes = m;
+                    return std::string();
+                })},
         {"clock-start", 0, Kind::Value,
          [&o](const std::string& v) {
              return ParseUtcTime(v, o.clockStartMs)
@@ -205,7 +204,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         {"bot-label", 0, Kind::Value, forBot("--bot-label", text(o.botLabel))},
         {"bot-shots", 0, Kind::Value, forBot("--bot-shots", text(o.botShots))},
         {"bot-session", 0, Kind::Value,
-         forBot("--bot-session", whole(o.botSession, "--bot-session needs a non-negative integer"))},
+         forBot("--bot-session",
+                whole(o.botSession, "--bot-session needs a non-negative integer"))},
     };
     const cli::Parsed parsed = cli::Parse(args, table);
     r.error = parsed.error;

@@ -67,7 +67,8 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
         {"print-economy", 0, Kind::Flag, set(cl.printEconomy, as(true))},
         {"client-clock", 0, Kind::Flag, set(cl.options.clientClock, as(true))},
         {"port", 0, Kind::Value,
-         set(cl.options.port, [](const std::string& v) { return number<int>("--port", v, 0, 65535); })},
+         set(cl.options.port,
+             [](const std::string& v) { return number<int>("--port", v, 0, 65535); })},
         {"db", 0, Kind::Value, set(cl.options.dbPath, text)},
         {"config-dir", 0, Kind::Value, set(cl.options.configDir, text)},
         {"economy", 0, Kind::Value, set(economyFile, text)},
@@ -128,7 +129,8 @@ std::string CommandLine::usage() {
            "gamePackage and deviceudid required); GET /config/<lang>/GameConfig.json;\n"
            "POST /report/event, /report/login, /MusicError; loopback-only GET /admin/players,\n"
            "/admin/withdrawals, /admin/events[?kind=event|login|error&limit=N], /admin/faults\n"
-           "and POST /admin/fault; GET /version names the server. Stop with Ctrl-C (SIGINT) or SIGTERM.\n";
+           "and POST /admin/fault; GET /version names the server. Stop with Ctrl-C (SIGINT) or "
+           "SIGTERM.\n";
 }
 
 }  // namespace brimo::devserver
