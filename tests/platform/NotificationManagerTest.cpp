@@ -162,8 +162,9 @@ TEST_F(NotificationManagerTest, EveryCashChangeReplacesTheOneBalanceNotification
     }
     auto cash = client_->On(NotificationManager::kCashChannelId);
     ASSERT_EQ(cash.size(), 1u);
+    // The balance in the layer's currency: yuan while no layer says it plays abroad.
     EXPECT_EQ(cash[0].notification.text,
-              VexaGames::Utils::Format(vexa::redpacket::Loc("cashNumPush"), {"3"}));
+              VexaGames::Utils::Format(vexa::redpacket::Loc("cashNumPush"), {"3元"}));
     EXPECT_EQ(cash[0].notification.fireTimeMillis, now_) << "shown now";
     EXPECT_FALSE(cash[0].notification.userCanDismiss);
     EXPECT_FALSE(cash[0].notification.autoCancelOnTap);
