@@ -108,8 +108,8 @@ Parsed Parse(const std::vector<std::string>& args, const std::vector<Option>& op
         }
         const std::string value = optarg ? optarg : "";
         if (o->kind != Option::Kind::Flag && value.empty()) {
-            parsed.error = (c >= kLongBase ? "--" + o->name : LetterName(o->letter)) +
-                           " needs a value";
+            parsed.error =
+                (c >= kLongBase ? "--" + o->name : LetterName(o->letter)) + " needs a value";
             break;
         }
         if (o->take) parsed.error = o->take(value);

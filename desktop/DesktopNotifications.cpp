@@ -352,11 +352,11 @@ std::optional<std::uint32_t> DesktopNotifications::NotifyService(const Job& job,
     std::uint32_t id = 0;
     if (NotifyReady(settings_.appName)) {
         NotifyNotification* n = Notification(settings_.appName, job.text, replaces);
-        notify_notification_set_urgency(n, job.urgency == 0 ? NOTIFY_URGENCY_LOW
-                                                            : NOTIFY_URGENCY_NORMAL);
+        notify_notification_set_urgency(
+            n, job.urgency == 0 ? NOTIFY_URGENCY_LOW : NOTIFY_URGENCY_NORMAL);
         if (job.resident) notify_notification_set_hint(n, "resident", g_variant_new_boolean(TRUE));
-        notify_notification_set_timeout(n, job.resident ? NOTIFY_EXPIRES_NEVER
-                                                        : NOTIFY_EXPIRES_DEFAULT);
+        notify_notification_set_timeout(
+            n, job.resident ? NOTIFY_EXPIRES_NEVER : NOTIFY_EXPIRES_DEFAULT);
         GError* error = nullptr;
         if (notify_notification_show(n, &error)) {
             gint shown = 0;

@@ -359,8 +359,7 @@ std::string GameHost::WindowProblem(const rt::WindowDisplay& window) {
     const char* driver = SDL_GetCurrentVideoDriver();
     const std::string name = driver ? driver : "";
     const char* asked = std::getenv("SDL_VIDEODRIVER");
-    if ((name == "offscreen" || name == "dummy" || name == "evdev") &&
-        !(asked && name == asked))
+    if ((name == "offscreen" || name == "dummy" || name == "evdev") && !(asked && name == asked))
         return "only the " + name + " video driver started";
     return "";
 }

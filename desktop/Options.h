@@ -17,7 +17,7 @@ struct Options {
     bool headless = false;
     bool help = false;
     bool version = false;
-    bool verbose = false;  // every log line on the terminal, not only warnings and errors
+    bool verbose = false;           // every log line on the terminal, not only warnings and errors
     std::filesystem::path dataDir;  // empty: the default data directory
     std::string lang;               // "cn", "en" or empty for the device language
     std::optional<std::uint64_t> seed;

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "cli/OptionParser.h"
 #include "desktop/GameHost.h"
 #include "desktop/Options.h"
 #include "desktop/SessionBot.h"
 #include "desktop/StartupDialog.h"
-#include "cli/OptionParser.h"
 #include "runtime/log/Log.h"
 
 namespace {

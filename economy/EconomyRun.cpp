@@ -145,10 +145,12 @@ ParsedOptions ParseRunOptions(const std::vector<std::string>& args) {
              o.version = true;
              return std::string();
          }},
-        {"no-progress", 0, Kind::Flag, plays("--no-progress", [&o](const std::string&) {
-             o.progress = false;
-             return std::string();
-         })},
+        {"no-progress", 0, Kind::Flag,
+         plays("--no-progress",
+               [&o](const std::string&) {
+                   o.progress = false;
+                   return std::string();
+               })},
         // With report, --vs takes the other economy's session files, one or several.
         {"vs", 0, o.report ? Kind::Values : Kind::Value,
          [&o](const std::string& v) {
@@ -162,32 +164,31 @@ ParsedOptions ParseRunOptions(const std::vector<std::string>& args) {
         {"per-session", 0, Kind::Value, path(o.perSession)},
         {"brimo", 0, Kind::Value, plays("--brimo", path(o.game))},
         {"devserver", 0, Kind::Value, plays("--devserver", path(o.devserver))},
-        {"sweep", 0, Kind::Value, plays("--sweep",
-                                         [&o](const std::string& v) {
-                                             Sweep sweep;
-                                             std::string error;
-                                             if (!ParseSweep(v, sweep, error)) return error;
-                                             o.sweep = v;
-                                             return std::string();
-                                         })},
+        {"sweep", 0, Kind::Value,
+         plays("--sweep",
+               [&o](const std::string& v) {
+                   Sweep sweep;
+                   std::string error;
+                   if (!ParseSweep(v, sweep, error)) return error;
+                   o.sweep = v;
+                   return std::string();
+               })},
         {"days", 0, Kind::Value,
          plays("--days", whole(o.days, 1, 365, "--days needs a whole number from 1 to 365"))},
-        {"shard", 0, Kind::Value, plays("--shard",
-                                         [&o](const std::string& v) {
-                                             const auto slash = v.find('/');
-                                             if (slash == std::string::npos ||
-                                                 !rt::ParseWholeNumber(v.substr(0, slash),
-                                                                       o.shardIndex) ||
-                                                 !rt::ParseWholeNumber(v.substr(slash + 1),
-                                                                       o.shardCount) ||
-                                                 o.shardCount < 1 || o.shardCount > 100000 ||
-                                                 o.shardIndex < 0 ||
-                                                 o.shardIndex >= o.shardCount)
-                                                 return std::string(
-                                                     "--shard needs K/N with 0 <= K < N <= "
-                                                     "100000");
-                                             return std::string();
-                                         })},
+        {"shard", 0, Kind::Value,
+         plays("--shard",
+               [&o](const std::string& v) {
+                   const auto slash = v.find('/');
+                   if (slash == std::string::npos ||
+                       !rt::ParseWholeNumber(v.substr(0, slash), o.shardIndex) ||
+                       !rt::ParseWholeNumber(v.substr(slash + 1), o.shardCount) ||
+                       o.shardCount < 1 || o.shardCount > 100000 || o.shardIndex < 0 ||
+                       o.shardIndex >= o.shardCount)
+                       return std::string(
+                           "--shard needs K/N with 0 <= K < N <= "
+                           "100000");
+                   return std::string();
+               })},
         {"sessions", 0, Kind::Value,
          plays("--sessions",
                [&, check = whole(o.sessions, 1, 100000,
@@ -196,23 +197,23 @@ ParsedOptions ParseRunOptions(const std::vector<std::string>& args) {
                    sessionsGiven = true;
                    return check(v);
                })},
-        {"minutes", 0, Kind::Value, plays("--minutes",
-                                           [&o](const std::string& v) {
-                                               if (!rt::ParseFiniteNumber(v, o.minutes) ||
-                                                   o.minutes <= 0 || o.minutes > 10080)
-                                                   return std::string(
-                                                       "--minutes needs minutes above 0, at "
-                                                       "most 10080");
-                                               return std::string();
-                                           })},
-        {"seed", 0, Kind::Value, plays("--seed",
-                                        [&o](const std::string& v) {
-                                            return rt::ParseWholeNumber(v, o.seed)
-                                                       ? std::string()
-                                                       : std::string(
-                                                             "--seed needs a non-negative "
-                                                             "whole number");
-                                        })},
+        {"minutes", 0, Kind::Value,
+         plays("--minutes",
+               [&o](const std::string& v) {
+                   if (!rt::ParseFiniteNumber(v, o.minutes) || o.minutes <= 0 || o.minutes > 10080)
+                       return std::string(
+                           "--minutes needs minutes above 0, at "
+                           "most 10080");
+                   return std::string();
+               })},
+        {"seed", 0, Kind::Value,
+         plays("--seed",
+               [&o](const std::string& v) {
+                   return rt::ParseWholeNumber(v, o.seed) ? std::string()
+                                                          : std::string(
+                                                                "--seed needs a non-negative "
+                                                                "whole number");
+               })},
         {"jobs", 0, Kind::Value,
          plays("--jobs", whole(o.jobs, 1, 256, "--jobs needs a whole number from 1 to 256"))},
     };

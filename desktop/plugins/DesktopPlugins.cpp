@@ -122,7 +122,8 @@ void RegisterDevice(rt::java::DesktopJavaBackend& backend,
     // The desktop has no IMEI: "" as a phone without one gives, which is no error (a refusal
     // would count one in every run).
     auto telephony = Object("android.telephony.TelephonyManager");
-    Native(telephony).Define("getDeviceId", [](const JavaArgs&) { return JavaValue(std::string()); });
+    Native(telephony).Define("getDeviceId",
+                             [](const JavaArgs&) { return JavaValue(std::string()); });
     auto context = Object("android.app.Application");
     Native(context).Define("getSystemService", [telephony](const JavaArgs& args) {
         return Arg<std::string>(args, 0, "getSystemService") == "phone" ? JavaValue(telephony)

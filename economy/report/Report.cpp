@@ -1,11 +1,11 @@
 #include "economy/report/Report.h"
 
 #include <algorithm>
-#include <string>
-#include <cstdio>
-#include <cmath>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <fstream>
+#include <string>
 
 #include "economy/report/Sessions.h"
 
@@ -116,8 +116,10 @@ void ProgressBar::Draw() {
         else
             std::snprintf(text, sizeof text, "  %.1f/min", rate * 60);
         line += text;
-        if (done_ < total_) line += "  " + Duration((total_ - done_) / rate) + " left";
-        else line += "  " + Duration(elapsed);
+        if (done_ < total_)
+            line += "  " + Duration((total_ - done_) / rate) + " left";
+        else
+            line += "  " + Duration(elapsed);
     }
     const std::size_t length = line.size();
     if (length < drawn_) line += std::string(drawn_ - length, ' ');

@@ -52,8 +52,7 @@ bool WriteReport(const std::vector<std::string>& a, const std::vector<std::strin
 // tty). `seconds` is the clock it measures by (wall seconds; tests give their own).
 class ProgressBar {
   public:
-    ProgressBar(std::ostream& out, int total, bool enabled,
-                std::function<double()> seconds = {});
+    ProgressBar(std::ostream& out, int total, bool enabled, std::function<double()> seconds = {});
     void Advance(int done = 1);
     void Finish();
 

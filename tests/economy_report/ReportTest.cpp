@@ -256,9 +256,9 @@ TEST(EconomyReport, ProgressBarShowsTheRateAndTheTimeLeftAndStaysSilentWhenDisab
         off.Finish();
     }
     const std::string expected =
-        "\r[" + std::string(30, '.') + "] 0/30" +
-        "\r[" + std::string(10, '#') + std::string(20, '.') + "] 10/30  30.0/min  0:40 left" +
-        "\r[" + std::string(25, '#') + std::string(5, '.') + "] 25/30  12.5/min  0:24 left" +
+        "\r[" + std::string(30, '.') + "] 0/30" + "\r[" + std::string(10, '#') +
+        std::string(20, '.') + "] 10/30  30.0/min  0:40 left" + "\r[" + std::string(25, '#') +
+        std::string(5, '.') + "] 25/30  12.5/min  0:24 left" +
         // The shorter last line covers the longer one before it.
         "\r[" + std::string(30, '#') + "] 30/30  12.5/min  2:24" + std::string(5, ' ') + "\n";
     EXPECT_EQ(shown.str(), expected);
