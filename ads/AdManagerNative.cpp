@@ -21,10 +21,9 @@ rt::Canvas* NearestCanvasAbove(const rt::UiRect& rect) {
 // The rect's centre in screen pixels, origin bottom left.
 rt::Vec2 ScreenPosition(const rt::UiRect& rect, const rt::Canvas& canvas) {
     const rt::Vec3 world = rect.object().transform().position();
-    const rt::Camera* camera =
-        canvas.renderMode() == rt::RenderMode::ScreenSpaceOverlay
-            ? nullptr
-            : (canvas.worldCamera() ? canvas.worldCamera() : canvas.EffectiveCamera());
+    const rt::Camera* camera = canvas.placement() == rt::CanvasPlacement::Overlay
+                                   ? nullptr
+                                   : (canvas.camera() ? canvas.camera() : canvas.EffectiveCamera());
     if (!camera) return {world.x, world.y};
     const rt::Vec3 d = camera->WorldToScreen(world) -
                        camera->WorldToScreen(camera->object().transform().position());

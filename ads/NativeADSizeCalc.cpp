@@ -55,12 +55,12 @@ void NativeADSizeCalc::OnCreate() {
     while (root->parent()) root = root->parent();
     object().scene().KeepAcrossScenes(root);
     if (!_canvas) return;
-    if (rt::Camera* main = rt::Camera::main()) _canvas->SetWorldCamera(main);
+    if (rt::Camera* main = rt::Camera::main()) _canvas->SetCamera(main);
     canvasScaler = _canvas->object().GetComponent<rt::CanvasScaler>();
     const float W = static_cast<float>(rt::Screen::width());
     const float H = static_cast<float>(rt::Screen::height());
     // A squat screen (a tablet, a folded phone) keeps the slot's height in proportion.
-    if (canvasScaler && W > 0) canvasScaler->SetMatchWidthOrHeight(H / W < 1.35f ? 1.0f : 0.0f);
+    if (canvasScaler && W > 0) canvasScaler->SetHeightWeight(H / W < 1.35f ? 1.0f : 0.0f);
 }
 
 void NativeADSizeCalc::OnStart() {
@@ -73,7 +73,7 @@ void NativeADSizeCalc::OnDestroy() {
 
 void NativeADSizeCalc::SetNativeCamera(rt::Camera* camera) {
     _camera = camera;
-    if (camera && _canvas) _canvas->SetWorldCamera(camera);
+    if (camera && _canvas) _canvas->SetCamera(camera);
 }
 
 float NativeADSizeCalc::ScaleFactor() const {
@@ -104,10 +104,8 @@ rt::Vec2 NativeADSizeCalc::GetScreenPos() const {
     if (!adRect) return {};
     if (_canvas) _canvas->UpdateLayout();
     const rt::Vec3 world = adRect->object().transform().position();
-    if (!_canvas || _canvas->renderMode() == rt::RenderMode::ScreenSpaceOverlay)
-        return {world.x, world.y};
-    const rt::Camera* cam =
-        _canvas->worldCamera() ? _canvas->worldCamera() : _canvas->EffectiveCamera();
+    if (!_canvas || _canvas->placement() == rt::CanvasPlacement::Overlay) return {world.x, world.y};
+    const rt::Camera* cam = _canvas->camera() ? _canvas->camera() : _canvas->EffectiveCamera();
     if (!cam) return {world.x, world.y};
     const rt::Vec3 d = cam->WorldToScreen(world) -
                        cam->WorldToScreen(cam->object().transform().position());

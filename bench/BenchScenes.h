@@ -16,7 +16,7 @@ inline void Build300Sprites(rt::Scene& scene) {
     auto* cam = scene.CreateObject("Main Camera");
     cam->SetTag("MainCamera");
     cam->transform().SetPosition({0, 0, -10});
-    cam->AddComponent<rt::Camera>()->SetOrthographicSize(9.6f);
+    cam->AddComponent<rt::Camera>()->SetHalfHeight(9.6f);
 
     const char* colours[] = {"#E8413C", "#F28C28", "#F5C542", "#7BC043", "#2FB5A3", "#3A86FF",
                              "#8E5CF7", "#E056A0", "#A0522D", "#5D6D7E", "#FFD700"};
@@ -36,7 +36,7 @@ inline void Build300Sprites(rt::Scene& scene) {
         if (i % 3 == 0) o->transform().SetRotation(angle(rng));
         auto* sr = o->AddComponent<rt::SpriteRenderer>();
         sr->SetSprite(rt::Sprite::Load(name));
-        sr->SetSortingOrder(i % 7);
+        sr->SetOrder(i % 7);
     }
 }
 

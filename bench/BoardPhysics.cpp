@@ -43,11 +43,11 @@ std::vector<BodySpec> Snapshot(const rt::Scene& scene) {
             b.hasBody = true;
             b.type = rb->bodyType();
             b.simulated = rb->simulated();
-            b.freezeRotation = rb->freezeRotation();
-            b.gravityScale = rb->gravityScale();
+            b.fixedRotation = rb->fixedRotation();
+            b.gravityFactor = rb->gravityFactor();
             b.mass = rb->mass();
-            b.linearDrag = rb->linearDrag();
-            b.angularDrag = rb->angularDrag();
+            b.drag = rb->drag();
+            b.spinDrag = rb->spinDrag();
             b.velocity = rb->velocity();
             b.angularVelocity = rb->angularVelocity();
         }
@@ -63,7 +63,7 @@ std::vector<BodySpec> Snapshot(const rt::Scene& scene) {
                 continue;
             }
             s.offset = c->offset();
-            s.trigger = c->isTrigger();
+            s.trigger = c->overlapOnly();
             s.bounciness = c->bounciness();
             s.friction = c->friction();
             b.shapes.push_back(s);
@@ -83,10 +83,10 @@ void Build(rt::Scene& scene, const std::vector<BodySpec>& board) {
         if (b.hasBody) {
             auto* rb = o->AddComponent<rt::PhysicsBody>();
             rb->SetBodyType(b.type);
-            rb->SetGravityScale(b.gravityScale);
-            rb->SetLinearDrag(b.linearDrag);
-            rb->SetAngularDrag(b.angularDrag);
-            rb->SetFreezeRotation(b.freezeRotation);
+            rb->SetGravityFactor(b.gravityFactor);
+            rb->SetDrag(b.drag);
+            rb->SetSpinDrag(b.spinDrag);
+            rb->SetFixedRotation(b.fixedRotation);
             rb->SetSimulated(b.simulated);
         }
         for (const ShapeSpec& s : b.shapes) {
@@ -101,8 +101,8 @@ void Build(rt::Scene& scene, const std::vector<BodySpec>& board) {
                 c = box;
             }
             c->SetOffset(s.offset);
-            c->SetIsTrigger(s.trigger);
-            c->SetSharedMaterial(rt::PhysicsMaterial::Make(s.bounciness, s.friction));
+            c->SetOverlapOnly(s.trigger);
+            c->SetMaterial(rt::PhysicsMaterial::Make(s.bounciness, s.friction));
         }
         if (auto* rb = o->GetComponent<rt::PhysicsBody>()) {
             if (b.mass > 0) rb->SetMass(b.mass);
@@ -142,8 +142,8 @@ void Copy(const b2World& from, b2World& to) {
         def.fixedRotation = b->IsFixedRotation();
         def.bullet = b->IsBullet();
         def.enabled = b->IsEnabled();
-        def.gravityScale = b->GetGravityScale();
         b2Body* copy = to.CreateBody(&def);
+        copy->SetGravityScale(b->GetGravityScale());
         std::vector<const b2Fixture*> fixtures;
         for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
             fixtures.insert(fixtures.begin(), f);

@@ -23,8 +23,8 @@ struct BodySpec {
     float rotation = 0;
     bool hasBody = false;
     rt::BodyType type = rt::BodyType::Dynamic;
-    bool simulated = true, freezeRotation = false;
-    float gravityScale = 1, mass = 0, linearDrag = 0, angularDrag = 0;
+    bool simulated = true, fixedRotation = false;
+    float gravityFactor = 1, mass = 0, drag = 0, spinDrag = 0;
     rt::Vec2 velocity;
     float angularVelocity = 0;
     std::vector<ShapeSpec> shapes;

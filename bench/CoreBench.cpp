@@ -7,7 +7,7 @@ namespace {
 struct Spinner : rt::Component {
     float angle = 0;
     void OnFrame() override {
-        angle += rt::Time::deltaTime() * 90;
+        angle += rt::Time::step() * 90;
         transform().SetLocalRotation(angle);
     }
 };

@@ -21,7 +21,7 @@
 #include "runtime/render/SoftwareDisplay.h"
 #include "runtime/time/Time.h"
 #include "runtime/tween/TweenEngine.h"
-#include "runtime/ui/EventSystem.h"
+#include "runtime/ui/PointerRouter.h"
 #include "ui_framework/GameUIManager.h"
 
 namespace bench {
@@ -135,7 +135,7 @@ FullBoardPlay PlayFullBoard(bool draw, const FrameHook& afterFrame) {
     engine.AddSystem(std::make_unique<rt::TweenEngine>());
     engine.AddSystem(std::make_unique<rt::PhysicsWorld>(engine.scene()));
     engine.AddSystem(std::make_unique<rt::AudioSystem>(rt::AudioBackend::Silent));
-    engine.AddSystem(std::make_unique<rt::EventSystem>());
+    engine.AddSystem(std::make_unique<rt::PointerRouter>());
     if (draw) engine.AddSystem(std::make_unique<rt::SoftwareDisplay>(540, 960));
     BuildGameScene(engine.scene());
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-// One frame pass of the tween engine with many transform tweens running (endless yoyo
+// One frame pass of the tween engine with many transform tweens running (endless back-and-forth
 // moves, so the set stays the same: the steady state).
 void BM_TweenPassWithRunningMoves(benchmark::State& state) {
     rt::Engine engine(std::make_unique<rt::SimulatedClock>(1.0 / 60.0));
@@ -19,7 +19,8 @@ void BM_TweenPassWithRunningMoves(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     for (int i = 0; i < count; ++i) {
         rt::SceneObject* o = engine.scene().CreateObject("T");
-        rt::MoveXTo(o->transform(), 5, 1.0f + i % 7 * 0.1f).SetLoops(-1, rt::LoopType::Yoyo);
+        rt::MoveXTo(o->transform(), 5, 1.0f + i % 7 * 0.1f)
+            .Repeat(-1, rt::RepeatKind::BackAndForth);
     }
     tweens.OnFrame(1 / 60.0f, 1 / 60.0f);  // joins and starts them out of the measurement
     for (auto _ : state) tweens.OnFrame(1 / 60.0f, 1 / 60.0f);
@@ -29,7 +30,7 @@ BENCHMARK(BM_TweenPassWithRunningMoves)->Arg(500)->Arg(5000)->Unit(benchmark::kM
 
 // The merge effect's shape: per piece a sequence of a move joined by a scale, a turn and a
 // fade of its sprite, with different lengths, so one nested tween rests while the others
-// run. Endless yoyo loops keep the set the same.
+// run. Endless back-and-forth loops keep the set the same.
 void BM_TweenPassWithPieceSequences(benchmark::State& state) {
     rt::Engine engine(std::make_unique<rt::SimulatedClock>(1.0 / 60.0));
     auto& tweens = engine.AddSystem(std::make_unique<rt::TweenEngine>());
@@ -44,7 +45,7 @@ void BM_TweenPassWithPieceSequences(benchmark::State& state) {
             .Join(rt::ScaleTo(t, 0.3f, d + 0.8f))
             .Join(rt::RotateTo(t, 200, d + 0.8f))
             .Join(rt::FadeTo(*sprite, 0.1f, d + 0.8f))
-            .SetLoops(-1, rt::LoopType::Yoyo);
+            .Repeat(-1, rt::RepeatKind::BackAndForth);
     }
     tweens.OnFrame(1 / 60.0f, 1 / 60.0f);
     for (auto _ : state) tweens.OnFrame(1 / 60.0f, 1 / 60.0f);

@@ -12,9 +12,9 @@
 #include "runtime/render/SoftwareDisplay.h"
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/CanvasScaler.h"
-#include "runtime/ui/EventSystem.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/MeshEffect.h"
+#include "runtime/ui/PointerRouter.h"
 #include "runtime/ui/Text.h"
 #include "runtime/ui/UiRect.h"
 
@@ -39,8 +39,8 @@ rt::Canvas* MakeCanvas(rt::Scene& scene) {
 
 rt::UiRect* MakeRect(rt::Scene& scene, rt::SceneObject& parent, rt::Vec2 pos, rt::Vec2 size) {
     auto* r = scene.CreateObject("Node", &parent)->AddComponent<rt::UiRect>();
-    r->SetSizeDelta(size);
-    r->SetAnchoredPosition(pos);
+    r->SetSize(size);
+    r->SetPlace(pos);
     return r;
 }
 
@@ -57,7 +57,7 @@ void Build40Labels(rt::Scene& scene) {
         label->SetText(kTexts[i % 6]);
         label->SetFontSize(30 + (i % 3) * 6);
         label->SetColor(rt::Color::White());
-        label->SetAlignment(rt::TextAnchor::MiddleCenter);
+        label->SetAlignment(rt::Alignment::Center);
         if (i % 4 == 0) label->object().AddComponent<rt::Outline>();
     }
 }
@@ -114,7 +114,7 @@ void BM_Raycast200Graphics(benchmark::State& state) {
             {90, 80})
             ->object()
             .AddComponent<rt::Image>();
-    for (auto _ : state) benchmark::DoNotOptimize(rt::EventSystem::Raycast({270, 480}).size());
+    for (auto _ : state) benchmark::DoNotOptimize(rt::PointerRouter::Raycast({270, 480}).size());
 }
 BENCHMARK(BM_Raycast200Graphics);
 

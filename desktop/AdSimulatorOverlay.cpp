@@ -99,7 +99,7 @@ void AdOverlay::ShowCountdown() {
 
 void AdOverlay::OnFrame() {
     if (completed_ || closed_) return;
-    remaining_ -= rt::Time::unscaledDeltaTime();
+    remaining_ -= rt::Time::realStep();
     if (remaining_ <= 0) {
         remaining_ = 0;
         completed_ = true;
@@ -143,7 +143,7 @@ void AdSplash::Deserialize(const rt::TemplateProps& props) {
 }
 
 void AdSplash::OnFrame() {
-    remaining_ -= rt::Time::unscaledDeltaTime();
+    remaining_ -= rt::Time::realStep();
     if (remaining_ <= 0) rt::Destroy(&object());
 }
 
@@ -165,8 +165,8 @@ void AdPlaceholder::Show(const std::string& name, const std::string& label, floa
     if (!box || !box->box_) return;
     box->box_->SetAnchors({0, 1}, {0, 1});
     box->box_->SetPivot({0, 1});
-    box->box_->SetAnchoredPosition({x, -y});
-    box->box_->SetSizeDelta({width, height});
+    box->box_->SetPlace({x, -y});
+    box->box_->SetSize({width, height});
     if (box->label_) {
         box->label_->SetText(label);
         box->label_->SetFontSize(static_cast<int>(std::clamp(height * 0.3f, 12.0f, 40.0f)));

@@ -52,8 +52,8 @@
 #include "runtime/storage/Prefs.h"
 #include "runtime/time/Time.h"
 #include "runtime/tween/TweenEngine.h"
-#include "runtime/ui/EventSystem.h"
 #include "runtime/ui/Font.h"
+#include "runtime/ui/PointerRouter.h"
 
 namespace brimo {
 
@@ -312,7 +312,7 @@ bool GameHost::InstallRuntime(std::string& error) {
     engine_->AddSystem(std::make_unique<rt::PhysicsWorld>(engine_->scene()));
     engine_->AddSystem(std::make_unique<rt::AudioSystem>(headless_ ? rt::AudioBackend::Silent
                                                                    : rt::AudioBackend::Auto));
-    engine_->AddSystem(std::make_unique<rt::EventSystem>());
+    engine_->AddSystem(std::make_unique<rt::PointerRouter>());
     AddFocusListener([](bool gained) {
         if (gained) NotifyDesktopForeground();
     });
@@ -441,7 +441,7 @@ int GameHost::Run() {
         for (long i = 0;
              (limit < 0 || i < limit) && !engine_->QuitRequested() && !stopSignal_.load(); ++i) {
             engine_->Frame();
-            if (bugReportFrame_ == rt::Time::frameCount()) WriteBugReport(BugReportFolder());
+            if (bugReportFrame_ == rt::Time::frameNumber()) WriteBugReport(BugReportFolder());
             if (paced)
                 std::this_thread::sleep_until(
                     started_ + std::chrono::duration_cast<rt::WallClock::Instant::duration>(
@@ -455,7 +455,7 @@ int GameHost::Run() {
                          !stopSignal_.load();
              ++i) {
             engine_->Frame();
-            if (bugReportFrame_ == rt::Time::frameCount()) WriteBugReport(BugReportFolder());
+            if (bugReportFrame_ == rt::Time::frameNumber()) WriteBugReport(BugReportFolder());
             next += microseconds(16667);
             auto now = rt::WallClock::Now();
             if (next > now)
@@ -496,7 +496,7 @@ void GameHost::AddReportField(std::function<void(Json&)> field) {
 
 Json GameHost::Report() const {
     Json r;
-    r["frames"] = rt::Time::frameCount();
+    r["frames"] = rt::Time::frameNumber();
     r["sim_seconds"] = std::round(rt::Time::state().realtime * 1000.0) / 1000.0;
     r["wall_seconds"] = std::round(rt::WallClock::SecondsSince(started_) * 1000.0) / 1000.0;
     r["errors"] = rt::Log::ErrorCount();

@@ -12,9 +12,9 @@
 #include "runtime/input/Input.h"
 #include "runtime/log/Log.h"
 #include "runtime/time/Time.h"
-#include "runtime/ui/EventSystem.h"
 #include "runtime/ui/Graphic.h"
 #include "runtime/ui/InputField.h"
+#include "runtime/ui/PointerRouter.h"
 #include "ui_framework/WindowRegistry.h"
 
 namespace brimo {
@@ -142,8 +142,8 @@ void GameHost::RegisterCoreVerbs() {
     // Windows open when the game gets there: a control is given a few seconds to appear.
     // Null while the action should wait; false (after failing the action) when it never came.
     auto activeControl = [this](const std::string& path) -> std::optional<rt::SceneObject*> {
-        rt::SceneObject* control = rt::EventSystem::FindControlByPath(path);
-        if (control && control->activeInTree() && rt::EventSystem::current()) {
+        rt::SceneObject* control = rt::PointerRouter::FindControlByPath(path);
+        if (control && control->activeInTree() && rt::PointerRouter::current()) {
             clickWaitSince_.reset();
             return control;
         }
@@ -164,7 +164,7 @@ void GameHost::RegisterCoreVerbs() {
             const std::string path = v.get<std::string>();
             std::optional<rt::SceneObject*> control = activeControl(path);
             if (!control) return false;
-            if (*control && !rt::EventSystem::current()->Click(**control))
+            if (*control && !rt::PointerRouter::current()->Click(**control))
                 FailAction("the click on " + path + " reached no control");
             return true;
         });
@@ -194,7 +194,7 @@ void GameHost::RegisterCoreVerbs() {
             auto* field = (*control)->GetComponent<rt::InputField>();
             if (!field) {
                 FailAction(path + " is no input field");
-            } else if (!rt::EventSystem::current()->Click(**control) || !field->isFocused()) {
+            } else if (!rt::PointerRouter::current()->Click(**control) || !field->isFocused()) {
                 FailAction("the click on " + path + " did not focus it");
             } else {
                 rt::Input::TextInput(v["text"].get<std::string>());

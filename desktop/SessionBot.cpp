@@ -21,9 +21,9 @@
 #include "runtime/log/Log.h"
 #include "runtime/net/Http.h"
 #include "runtime/time/Time.h"
-#include "runtime/ui/EventSystem.h"
 #include "runtime/ui/Graphic.h"
 #include "runtime/ui/InputField.h"
+#include "runtime/ui/PointerRouter.h"
 
 namespace brimo {
 
@@ -54,9 +54,8 @@ const char* const kFormFields[][2] = {
 };
 
 rt::SceneObject* ActiveControl(const std::string& path) {
-    rt::SceneObject* control = rt::EventSystem::FindControlByPath(path);
-    return control && control->activeInTree() && rt::EventSystem::current() ? control
-                                                                                 : nullptr;
+    rt::SceneObject* control = rt::PointerRouter::FindControlByPath(path);
+    return control && control->activeInTree() && rt::PointerRouter::current() ? control : nullptr;
 }
 
 long long Cents(double yuan) {
@@ -101,7 +100,7 @@ void SessionBot::Shot(const std::string& moment) {
 bool SessionBot::Click(const std::string& path) {
     rt::SceneObject* control = ActiveControl(path);
     if (!control) return false;
-    if (rt::EventSystem::current()->Click(*control)) return true;
+    if (rt::PointerRouter::current()->Click(*control)) return true;
     clickBlocked_ = true;  // something lies over it
     return false;
 }
@@ -109,7 +108,8 @@ bool SessionBot::Click(const std::string& path) {
 bool SessionBot::Type(const std::string& path, const std::string& text) {
     rt::SceneObject* control = ActiveControl(path);
     auto* field = control ? control->GetComponent<rt::InputField>() : nullptr;
-    if (!field || !rt::EventSystem::current()->Click(*control) || !field->isFocused()) return false;
+    if (!field || !rt::PointerRouter::current()->Click(*control) || !field->isFocused())
+        return false;
     rt::Input::TextInput(text);
     return true;
 }

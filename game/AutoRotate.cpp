@@ -8,7 +8,7 @@ void AutoRotate::Deserialize(const rt::TemplateProps& props) {
 }
 
 void AutoRotate::OnFrame() {
-    rotateCount += rotateSpeed * rt::Time::deltaTime();
+    rotateCount += rotateSpeed * rt::Time::step();
     if (rotateCount > 360) rotateCount -= 360;
     transform().SetLocalRotation(rotateCount);
 }

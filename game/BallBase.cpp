@@ -47,11 +47,11 @@ void BallBase::OnCreate() {
     CollectDecorations(object());
     SetSimulate(false);
     physicMaterial = std::make_shared<rt::PhysicsMaterial>();
-    if (physicsBody) physicsBody->SetSharedMaterial(physicMaterial);
-    if (circleCollider) circleCollider->SetSharedMaterial(physicMaterial);
+    if (physicsBody) physicsBody->SetMaterial(physicMaterial);
+    if (circleCollider) circleCollider->SetMaterial(physicMaterial);
     SetStat(ShootState::Ready);
-    if (spriteRenderer) spriteRenderer->SetSortingOrder(10);
-    if (physicsBody) physicsBody->SetLinearDrag(0);
+    if (spriteRenderer) spriteRenderer->SetOrder(10);
+    if (physicsBody) physicsBody->SetDrag(0);
     CalcRightBody();
 }
 
@@ -68,7 +68,7 @@ void BallBase::SetSimulate(bool on) {
 }
 
 void BallBase::SetGravity(float scale) {
-    if (physicsBody) physicsBody->SetGravityScale(scale);
+    if (physicsBody) physicsBody->SetGravityFactor(scale);
 }
 
 void BallBase::SetMass(float value) {
@@ -151,10 +151,10 @@ void BallBase::OnOverlapStay(rt::Collider& other) {
     if (GameCtrl::IsGameOver()) return;
     const rt::SceneObject& zone = other.object();
     if (zone.HasTag(GlobalSetting::GroundCheck)) {
-        gameCheckCount += rt::Time::deltaTime();
+        gameCheckCount += rt::Time::step();
         if (gameCheckCount > kCheckLineSeconds) GlobalSetting::TriggerGroundCheck.BroadCastEvent();
     } else if (zone.HasTag(GlobalSetting::GroundTop)) {
-        gameEndCount += rt::Time::deltaTime();
+        gameEndCount += rt::Time::step();
         if (gameEndCount > kEndLineSeconds)
             if (GameCtrl* ctrl = GameCtrl::Instance()) ctrl->GameOver(this);
     }
@@ -220,7 +220,7 @@ rt::Tween BallBase::DoFlashAnim() {
         if (self) self->SetOpacity(a);
     };
     return rt::Tweens::To(getter, setter, kFlashAlpha, kFlashHalfCycle)
-        .SetLoops(kFlashLoops, rt::LoopType::Yoyo)
-        .SetTarget(spriteRenderer ? static_cast<rt::Object*>(spriteRenderer)
-                                  : static_cast<rt::Object*>(this));
+        .Repeat(kFlashLoops, rt::RepeatKind::BackAndForth)
+        .SetOwner(spriteRenderer ? static_cast<rt::Object*>(spriteRenderer)
+                                 : static_cast<rt::Object*>(this));
 }

@@ -25,7 +25,7 @@ void BallEffectBase::ShowEffect() {
     rt::Tweens::DelayedCall(liftTime, [self] {
         if (EffectManager* effects = EffectManager::Instance(); effects && self)
             effects->RecycleBallEffectBase(self.get());
-    }).SetTarget(this);
+    }).SetOwner(this);
 }
 
 void BallEffectBase::HideEffect() {

@@ -21,7 +21,7 @@
 #include "runtime/render/Camera.h"
 #include "runtime/time/Time.h"
 #include "runtime/tween/TweenShortcuts.h"
-#include "runtime/ui/EventSystem.h"
+#include "runtime/ui/PointerRouter.h"
 #include "runtime/ui/PrepareTemplate.h"
 #include "ui_framework/GameUIManager.h"
 
@@ -161,14 +161,14 @@ void BallManager::RecycleBallBase(BallBase* ball) {
 }
 
 bool BallManager::IsTouchedUI() const {
-    const rt::EventSystem* events = rt::EventSystem::current();
+    const rt::PointerRouter* events = rt::PointerRouter::current();
     return events && events->IsPointerOverControl(rt::Input::mousePosition());
 }
 
 bool BallManager::TakesDropAt(rt::Vec2 screen) const {
     if (GameCtrl::IsGameOver() || RedEnvelopeShowing() || WindowAboveBoard() || !currBall)
         return false;
-    const rt::EventSystem* events = rt::EventSystem::current();
+    const rt::PointerRouter* events = rt::PointerRouter::current();
     return !(events && events->IsPointerOverControl(screen));
 }
 
@@ -178,7 +178,7 @@ void BallManager::OnFrame() {
         return;
     if (rt::Input::GetKeyDown(rt::KeyCode::S)) CreateBall();
     if (!currBall) {
-        nullBallCount += rt::Time::deltaTime();
+        nullBallCount += rt::Time::step();
         if (nullBallCount > kNoBallSeconds) CreateBall();
         return;
     }

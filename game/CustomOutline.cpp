@@ -35,7 +35,7 @@ void CustomOutline::ModifyMesh(std::vector<rt::UIVertex>& verts) {
     // stack up in order beneath and the text's own vertices end up last, on top.
     std::size_t start = 0, end = verts.size();
     for (const rt::Vec2& o : offsets) {
-        ApplyShadow(verts, effectColor(), start, verts.size(), o.x, o.y);
+        ApplyShadow(verts, color(), start, verts.size(), o.x, o.y);
         start = end;
         end = verts.size();
     }

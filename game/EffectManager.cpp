@@ -92,7 +92,7 @@ void EffectManager::CreatePiece(const char* name, int level,
     rt::SceneObject* obj = scene.CreateObject(name + std::to_string(level));
     auto* renderer = obj->AddComponent<rt::SpriteRenderer>();
     renderer->SetSprite(sprite);
-    renderer->SetSortingLayerID(kEffectLayerID);
+    renderer->SetLayerID(kEffectLayerID);
 
     const float theta = static_cast<float>(rt::Random::Range(0, 360)) * rt::kDegToRad;
     const float rho = 40.0f + static_cast<float>(rt::Random::Range(0, 30));
@@ -120,7 +120,7 @@ void EffectManager::CreateRing(int level, rt::Vec3 pos, float scale) {
     rt::SceneObject* obj = scene.CreateObject("BallEffect03" + std::to_string(level));
     auto* renderer = obj->AddComponent<rt::SpriteRenderer>();
     renderer->SetSprite(GetBallEffect03ByLevel(level));
-    renderer->SetSortingLayerID(kEffectLayerID);
+    renderer->SetLayerID(kEffectLayerID);
     renderer->SetColor({1, 1, 1, 0});
     rt::Transform& tr = obj->transform();
     tr.SetPosition(pos);

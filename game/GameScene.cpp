@@ -45,7 +45,7 @@
 namespace {
 
 // Half the view height: a portrait phone sees a board about 10.8 units wide.
-constexpr float kOrthographicSize = 9.6f;
+constexpr float kCameraHalfHeight = 9.6f;
 constexpr float kCameraZ = -10.0f;
 
 // Burst tints per level, matching the ball templates' colours.
@@ -64,7 +64,7 @@ void AddBackground(rt::Scene& scene) {
     bg->transform().SetLocalScale({60, 60, 1});
     auto* renderer = bg->AddComponent<rt::SpriteRenderer>();
     renderer->SetSprite(rt::Sprite::Load("proc:rect?color=#FFF1D6&width=100&height=100&radius=0"));
-    renderer->SetSortingOrder(-100);
+    renderer->SetOrder(-100);
 
     // Soft rings behind the board keep the empty background from looking flat.
     const std::array<std::array<float, 3>, 4> rings = {
@@ -75,7 +75,7 @@ void AddBackground(rt::Scene& scene) {
         o->transform().SetLocalScale({r[2] / 60.0f, r[2] / 60.0f, 1});
         auto* ring = o->AddComponent<rt::SpriteRenderer>();
         ring->SetSprite(rt::Sprite::Load("proc:ring?color=#F6DDB0&radius=100&width=18"));
-        ring->SetSortingOrder(-99);
+        ring->SetOrder(-99);
     }
 }
 
@@ -134,7 +134,7 @@ void BuildGameScene(rt::Scene& scene) {
     cameraObj->SetTag("MainCamera");
     cameraObj->transform().SetPosition({0, 0, kCameraZ});
     auto* camera = cameraObj->AddComponent<rt::Camera>();
-    camera->SetOrthographicSize(kOrthographicSize);
+    camera->SetHalfHeight(kCameraHalfHeight);
     camera->SetBackgroundColor({1.0f, 0.945f, 0.84f, 1});
 
     AddBackground(scene);

@@ -62,7 +62,7 @@ DropAttempt TryDropAction(const nlohmann::ordered_json& argument) {
     // waiting, and a second drop in the same frame must wait for the next ball. The frame is
     // kept per run: a later run counts its frames from 0 again.
     static rt::RunLocal<std::int64_t> lastDropFrame{-1};
-    if (rt::Time::frameCount() == *lastDropFrame) return DropAttempt::NotNow;
+    if (rt::Time::frameNumber() == *lastDropFrame) return DropAttempt::NotNow;
     BallManager* balls = BallManager::Instance();
     // No ball comes while the game is over; waiting would hold the script up for good.
     if (GameCtrl::IsGameOver()) {
@@ -80,7 +80,7 @@ DropAttempt TryDropAction(const nlohmann::ordered_json& argument) {
         return DropAttempt::NotNow;
     rt::Input::PointerDown(screen);
     rt::Input::PointerUp(screen);
-    *lastDropFrame = rt::Time::frameCount();
+    *lastDropFrame = rt::Time::frameNumber();
     return DropAttempt::Pressed;
 }
 

@@ -21,7 +21,7 @@ void Place(rt::BoxCollider& wall, rt::Vec3 centre, rt::Vec2 size, const std::str
     wall.SetSize(size);
     obj.SetTag(tag);
     obj.SetName(name);
-    wall.SetIsTrigger(trigger);
+    wall.SetOverlapOnly(trigger);
 }
 
 }  // namespace

@@ -14,5 +14,5 @@ void ImageAnim::OnStart() {
     if (currAnimType != AnimType::HuXi) return;
     rt::ScaleTo(transform(), animValue, animDuration)
         .Ease(rt::Ease::Linear)
-        .SetLoops(-1, rt::LoopType::Yoyo);
+        .Repeat(-1, rt::RepeatKind::BackAndForth);
 }

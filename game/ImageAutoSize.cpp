@@ -13,7 +13,7 @@ void ImageAutoSize::OnStart() {
         _canvas = o->GetComponent<rt::Canvas>();
     const rt::CanvasScaler* scaler = _canvas ? _canvas->GetComponent<rt::CanvasScaler>() : nullptr;
     // A scaler that follows the height may still change the canvas's size this frame.
-    if (scaler && scaler->matchWidthOrHeight() != 0)
+    if (scaler && scaler->heightWeight() != 0)
         StartRoutine(RefreshAtEndOfFrame());
     else
         Refresh();
@@ -33,6 +33,6 @@ void ImageAutoSize::Refresh() {
     if (wc <= 0 || ws <= 0 || hs <= 0) return;
     const float k = hc / wc > hs / ws ? hc / hs : wc / ws;
     rt::UiRect& rect = _image->uiRect();
-    rect.SetSizeWithCurrentAnchors(rt::UiRect::Axis::Horizontal, ws * k);
-    rect.SetSizeWithCurrentAnchors(rt::UiRect::Axis::Vertical, hs * k);
+    rect.SetSizeAlong(rt::UiRect::Axis::Horizontal, ws * k);
+    rect.SetSizeAlong(rt::UiRect::Axis::Vertical, hs * k);
 }

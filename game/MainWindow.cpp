@@ -61,7 +61,7 @@ void MainWindow::Step() {
     if (currScore > currMaxScore) {
         currScore = currMaxScore;
     } else {
-        changeTimer += rt::Time::deltaTime();
+        changeTimer += rt::Time::step();
         if (changeTimer > changeInterval) {
             changeTimer = 0;
             ++currScore;
@@ -79,7 +79,7 @@ void MainWindow::ShowCheckLine() {
     line.object().SetActive(true);
     rt::Ref<rt::Image> lineRef(&line);
     checkLineAnim = rt::FadeTo(line, 0.0f, kBlinkHalfCycle)
-                        .SetLoops(kBlinkLoops, rt::LoopType::Yoyo)
+                        .Repeat(kBlinkLoops, rt::RepeatKind::BackAndForth)
                         .OnDone([lineRef] {
                             if (lineRef) lineRef->object().SetActive(false);
                         });

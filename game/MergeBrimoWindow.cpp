@@ -25,7 +25,7 @@ void MergeBrimoWindow::OnLoadSuccess() {
                         if (particle) particle->SetActive(true);
                     }))
         .Join(rt::ScaleTo(brimo, 2.0f, duration))
-        .AppendInterval(duration)
+        .AppendGap(duration)
         .Append(rt::MoveTo(brimo, ctrl->topTransform->transform().position(), duration))
         .Join(rt::ScaleTo(brimo, 0.3f, duration))
         .OnDone([] {

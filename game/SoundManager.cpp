@@ -42,7 +42,7 @@ void SoundManager::PlaySound(const std::string& soundName, float volume) {
     source->SetVolume(volume);
     std::shared_ptr<rt::AudioClip> clip = GetSound(soundName);
     source->SetClip(clip);
-    if (clip) source->PlayOneShot(clip);
+    if (clip) source->PlayOnce(clip);
 }
 
 std::shared_ptr<rt::AudioClip> SoundManager::GetSound(const std::string& soundName) {
@@ -73,7 +73,7 @@ void SoundManager::PauseBGMusic() {
 }
 
 void SoundManager::UnPauseBGMuisc() {
-    if (bgMusicSource) bgMusicSource->UnPause();
+    if (bgMusicSource) bgMusicSource->Resume();
 }
 
 void SoundManager::StopBGMusic() {

@@ -25,7 +25,7 @@ void showFPS::OnStart() {
 void showFPS::OnFrame() {
     const float now = rt::Time::time();
     if (now - starTime <= interval) return;
-    const float smooth = rt::Time::smoothDeltaTime();
+    const float smooth = rt::Time::smoothedStep();
     if (m_text && smooth > 0) m_text->SetText("FPS: " + FormatRate(1.0f / smooth));
     starTime = now;
 }

@@ -79,9 +79,9 @@ void TipsManager::ShowTips(const std::string& tips) {
     text.SetText(tips);
 
     rt::UiRect& rect = father.uiRect();
-    rect.SetSizeDelta({kWidth, kHeight});
+    rect.SetSize({kWidth, kHeight});
     const float needed = static_cast<float>(rt::utf8::Length(tips)) * text.fontSize();
-    if (needed > rect.sizeDelta().x) rect.SetSizeDelta({kWidth, kTallHeight});
+    if (needed > rect.size().x) rect.SetSize({kWidth, kTallHeight});
 
     father.object().SetActive(true);
     rt::FadeTo(father, kBackgroundAlpha, kFade);

@@ -32,8 +32,8 @@ void LangText::OnCreate() {
         // rt::Text has no best-fit mode. A size or height of 0 is one the entry leaves unset.
         if (config.fontSize > 0) label->SetFontSize(config.fontSize);
         if (config.height > 0)
-            label->uiRect().SetSizeWithCurrentAnchors(rt::UiRect::Axis::Vertical,
-                                                      static_cast<float>(config.height));
+            label->uiRect().SetSizeAlong(rt::UiRect::Axis::Vertical,
+                                         static_cast<float>(config.height));
         break;
     }
 }

@@ -18,5 +18,5 @@ void OrboLocailzedImage::OnEnable() {
     if (!image_) return;
     bool chinese = VexaGames::Utils::PlatformInfo::SystemLanguageIsChinese();
     image_->SetSprite(chinese ? cnImg : enImg);
-    image_->SetNativeSize();
+    image_->SizeToSprite();
 }

@@ -69,8 +69,8 @@ void BubblePlane::OnCreate() {
                             .Ease(scaleCurve))
                 .Append(rt::ScaleTo(bubble, {1 - scaleSize, 1 + scaleSize, 1}, scaleDuration)
                             .Ease(scaleCurve))
-                .SetLoops(-1, rt::LoopType::Yoyo)
-                .SetTarget(&clickBtn->object());
+                .Repeat(-1, rt::RepeatKind::BackAndForth)
+                .SetOwner(&clickBtn->object());
         scaleSequence.Play();
     }
 
@@ -138,7 +138,7 @@ void BubblePlane::RefreshShowState() {
 
 void BubblePlane::OnFrame() {
     if (duplicate_ || !clickBtn) return;
-    const float dt = rt::Time::deltaTime();
+    const float dt = rt::Time::step();
     if (countInterval != 0 && SurplusBubbleCount() > 0 && !IsShown()) {
         timer += dt;
         if (timer > countInterval) {

@@ -12,8 +12,8 @@
 #include "runtime/time/Time.h"
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/CanvasScaler.h"
-#include "runtime/ui/HorizontalLayoutGroup.h"
 #include "runtime/ui/Image.h"
+#include "runtime/ui/RowLayout.h"
 #include "runtime/ui/UiRect.h"
 
 namespace vexa {
@@ -86,7 +86,7 @@ void Red1IconMove::OnCreate() {
     if (auto* rect = GetComponent<rt::UiRect>()) maxMoveDistance = rect->rect().width;
 
     // The layout would hold the icons in place; it is for the strip that stands still.
-    auto* layout = GetComponent<rt::HorizontalLayoutGroup>();
+    auto* layout = GetComponent<rt::RowLayout>();
     if (layout) layout->SetEnabled(false);
     Red1AbroadPayImg* icons = Red1AbroadPayImg::Instance();
     if (!icons) {
@@ -128,7 +128,7 @@ void Red1IconMove::OnCreate() {
 
 void Red1IconMove::OnFrame() {
     if (!isStartMove || iconList.empty()) return;
-    const float step = moveSpeed * rt::Time::deltaTime();
+    const float step = moveSpeed * rt::Time::step();
     for (std::size_t i = 1; i < transformList.size(); ++i) {
         rt::Transform& t = *transformList[i];
         rt::Vec3 p = t.localPosition();
@@ -162,7 +162,7 @@ void RedPacketImageAutoSize::OnStart() {
         scaler = _canvas->GetComponent<rt::CanvasScaler>();
         if (!scaler) scaler = _canvas->rootCanvas()->GetComponent<rt::CanvasScaler>();
     }
-    if (scaler && scaler->matchWidthOrHeight() != 0)
+    if (scaler && scaler->heightWeight() != 0)
         StartRoutine(RefreshAtEndOfFrame());
     else
         Refresh();
@@ -181,7 +181,7 @@ void RedPacketImageAutoSize::Refresh() {
     const float pw = picture.width, ph = picture.height;
     if (cw <= 0 || pw <= 0 || ph <= 0) return;
     const float s = ch / cw > ph / pw ? ch / ph : cw / pw;
-    _image->uiRect().SetSizeDelta({pw * s, ph * s});
+    _image->uiRect().SetSize({pw * s, ph * s});
 }
 
 }  // namespace vexa

@@ -177,14 +177,15 @@ void RedEnvelopeManager::PopOut(rt::SceneObject* panel, std::function<void()> do
 void RedEnvelopeManager::BuildAnimations() {
     if (waitOpenClickButton) {
         rt::Transform& button = waitOpenClickButton->transform();
-        openBtnAnimSequence = rt::Tweens::Sequence()
-                                  .Append(rt::ScaleTo(button, {1.2f, 0.8f, 1}, 0.4f).Ease(rt::Ease::InBack))
-                                  .Append(rt::ScaleTo(button, {0.8f, 1.2f, 1}, 0.4f).Ease(rt::Ease::InBack))
-                                  .Append(rt::ScaleTo(button, {1.15f, 0.85f, 1}, 0.3f).Ease(rt::Ease::InBack))
-                                  .Append(rt::ScaleTo(button, {0.85f, 1.15f, 1}, 0.3f).Ease(rt::Ease::InBack))
-                                  .Append(rt::ScaleTo(button, {1, 1, 1}, 0.2f).Ease(rt::Ease::OutBack))
-                                  .SetLoops(-1, rt::LoopType::Restart)
-                                  .SetTarget(&waitOpenClickButton->object());
+        openBtnAnimSequence =
+            rt::Tweens::Sequence()
+                .Append(rt::ScaleTo(button, {1.2f, 0.8f, 1}, 0.4f).Ease(rt::Ease::InBack))
+                .Append(rt::ScaleTo(button, {0.8f, 1.2f, 1}, 0.4f).Ease(rt::Ease::InBack))
+                .Append(rt::ScaleTo(button, {1.15f, 0.85f, 1}, 0.3f).Ease(rt::Ease::InBack))
+                .Append(rt::ScaleTo(button, {0.85f, 1.15f, 1}, 0.3f).Ease(rt::Ease::InBack))
+                .Append(rt::ScaleTo(button, {1, 1, 1}, 0.2f).Ease(rt::Ease::OutBack))
+                .Repeat(-1, rt::RepeatKind::Restart)
+                .SetOwner(&waitOpenClickButton->object());
         // Played by Init in the domestic variant only.
         openBtnAnimSequence.Pause();
     }
@@ -195,9 +196,8 @@ void RedEnvelopeManager::BuildAnimations() {
         rt::Sequence wiggle = rt::Tweens::Sequence();
         for (float angle : {big, small, big, small, big, small, -11.0f})
             wiggle.Append(rt::RotateTo(icon, angle, animTime));
-        getADAnim = wiggle.AppendInterval(1)
-                        .SetLoops(-1, rt::LoopType::Yoyo)
-                        .SetTarget(getADIcon.get());
+        getADAnim =
+            wiggle.AppendGap(1).Repeat(-1, rt::RepeatKind::BackAndForth).SetOwner(getADIcon.get());
     }
 }
 
@@ -293,7 +293,7 @@ void RedEnvelopeManager::UseVariantLanguage() {
 void RedEnvelopeManager::SizeHaveOpenHeader(float height) {
     // The header hangs from the panel's top (anchors and pivot there), centred: its lower
     // corner is half its width to the left and `height` down.
-    if (haveOpenHeader) haveOpenHeader->SetOffsetMin({haveOpenHeader->rect().x, -height});
+    if (haveOpenHeader) haveOpenHeader->SetBottomLeftOffset({haveOpenHeader->rect().x, -height});
 }
 
 std::string RedEnvelopeManager::MoneyText(money::Cents cents, bool fixed2) {
@@ -510,7 +510,7 @@ void RedEnvelopeManager::DoText(rt::Text* text, float floatNum, float duration) 
 rt::Routine RedEnvelopeManager::doTextAnim(rt::Ref<rt::Text> text, money::Cents target,
                                            float duration) {
     const money::Cents start = GetPlayerCents();
-    const double step = rt::Time::fixedDeltaTime();
+    const double step = rt::Time::fixedStep();
     // Whole cents a second: the count-up moves by the same amount every step.
     const auto rate = static_cast<money::Cents>(
         std::llround(static_cast<double>(target - start) / static_cast<double>(duration)));

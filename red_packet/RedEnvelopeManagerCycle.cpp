@@ -139,10 +139,10 @@ void RedEnvelopeManager::ShowHaveOneAnim() {
     rt::Ref<RedEnvelopeManager> self(this);
     haveOneAnim = rt::Tweens::Sequence()
                       .Append(rt::LocalMoveYTo(packet, 452 - 200, 0.5f))
-                      .AppendInterval(0.5f)
+                      .AppendGap(0.5f)
                       .Append(rt::ScaleTo(packet, 0.3f, 0.5f))
                       .Join(rt::MoveTo(packet, icon, 0.5f))
-                      .SetTarget(haveOne.get());
+                      .SetOwner(haveOne.get());
     haveOneAnim.OnDone([self] {
         if (!self) return;
         self->RefreshState();
@@ -312,7 +312,7 @@ void RedEnvelopeManager::ShowGetPacketEffect() {
         if (self->getPacketEffectImgBg)
             self->getPacketEffectImgBg->transform().SetLocalRotation(
                 self->getPacketEffectImgBgRotate);
-        const float frame = realTime ? rt::Time::unscaledDeltaTime() : rt::Time::deltaTime();
+        const float frame = realTime ? rt::Time::realStep() : rt::Time::step();
         self->getPacketEffectImgBgRotate -= frame * self->getPacketEffectImgBgRotateSpeed;
     };
     rt::Transform& effect = getPacketEffectObj->transform();
@@ -344,7 +344,7 @@ void RedEnvelopeManager::ShowGetPacketEffect() {
                             });
                 },
                 true)
-                .SetTarget(self->getPacketEffectObj.get())
+                .SetOwner(self->getPacketEffectObj.get())
                 .OnUpdate([turnGlow] { turnGlow(true); });
     });
 }

@@ -119,7 +119,7 @@ void RedPacketRedMoveManager::LaunchCoin(rt::Vec3 startPos, const rt::Ref<rt::Sc
             if (target && self && !self->scale.IsActive())
                 self->scale = rt::ScaleTo(target->transform(), 1.1f, 0.025f)
                                   .Ease(rt::Ease::Linear)
-                                  .SetLoops(2, rt::LoopType::Yoyo);
+                                  .Repeat(2, rt::RepeatKind::BackAndForth);
             if (coinRef) rt::Destroy(coinRef.get());
         });
 }
@@ -130,9 +130,9 @@ rt::Image* RedPacketRedMoveManager::GetFillGrid(RedPacketMoveType redPacketMoveT
     rt::SceneObject* coin = object().scene().CreateObject("Gold", parent);
     coin->AddComponent<rt::UiRect>();
     auto* image = coin->AddComponent<rt::Image>();
-    image->SetRaycastTarget(false);
+    image->SetTakesHits(false);
     image->SetSprite(Gold);
-    image->SetNativeSize();
+    image->SizeToSprite();
     return image;
 }
 

@@ -162,16 +162,16 @@ rt::Canvas* GameUIManager::UiCanvas() const {
 
 rt::Camera* GameUIManager::UiCamera() const {
     rt::Canvas* canvas = UiCanvas();
-    return canvas ? canvas->worldCamera() : nullptr;
+    return canvas ? canvas->camera() : nullptr;
 }
 
 void GameUIManager::SetUICamera(rt::Camera* camera) {
-    if (rt::Canvas* canvas = UiCanvas()) canvas->SetWorldCamera(camera);
+    if (rt::Canvas* canvas = UiCanvas()) canvas->SetCamera(camera);
 }
 
 void GameUIManager::RefreshCamera() {
     rt::Canvas* canvas = UiCanvas();
-    if (canvas && !canvas->worldCamera()) canvas->SetWorldCamera(rt::Camera::main());
+    if (canvas && !canvas->camera()) canvas->SetCamera(rt::Camera::main());
 }
 
 rt::Transform* GameUIManager::GetUIRootTransform() const {

@@ -6,8 +6,8 @@
 namespace vexa::uiframework {
 
 void UIRoot::OnCreate() {
-    if (auto* canvas = GetComponent<rt::Canvas>(); canvas && !canvas->worldCamera())
-        if (rt::Camera* main = rt::Camera::main()) canvas->SetWorldCamera(main);
+    if (auto* canvas = GetComponent<rt::Canvas>(); canvas && !canvas->camera())
+        if (rt::Camera* main = rt::Camera::main()) canvas->SetCamera(main);
 }
 
 }  // namespace vexa::uiframework

@@ -89,18 +89,18 @@ void WindowBase::UpdateLayoutLevel() {
     if (!ctrl || !ctrl->ctrlCanvas) return;
     rt::Canvas& canvas = *ctrl->ctrlCanvas;
     if (GameUIManager* manager = GameUIManager::GetInstance())
-        if (rt::Camera* camera = manager->UiCamera()) canvas.SetWorldCamera(camera);
-    canvas.SetPixelPerfect(true);
-    canvas.SetOverrideSorting(true);
-    canvas.SetSortingLayerID(WindowPrioritySortingLayerID(ctrl->WindowPriority));
+        if (rt::Camera* camera = manager->UiCamera()) canvas.SetCamera(camera);
+    canvas.SetSnapToPixels(true);
+    canvas.SetOwnOrder(true);
+    canvas.SetLayerID(WindowPrioritySortingLayerID(ctrl->WindowPriority));
     mSortingLayer = static_cast<int>(ctrl->WindowPriority);
-    canvas.SetSortingOrder(mOpenOrder);
+    canvas.SetOrder(mOpenOrder);
 }
 
 void WindowBase::SetOpenOrder(int order) {
     mOpenOrder = order;
     if (UICtrlBase* ctrl = mCtrlBase.get(); ctrl && ctrl->ctrlCanvas)
-        ctrl->ctrlCanvas->SetSortingOrder(order);
+        ctrl->ctrlCanvas->SetOrder(order);
 }
 
 void WindowBase::OnLoadSuccess() {

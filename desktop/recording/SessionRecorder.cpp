@@ -10,9 +10,9 @@
 #include "runtime/log/Log.h"
 #include "runtime/net/Http.h"
 #include "runtime/time/Time.h"
-#include "runtime/ui/EventSystem.h"
 #include "runtime/ui/Graphic.h"
 #include "runtime/ui/InputField.h"
+#include "runtime/ui/PointerRouter.h"
 
 namespace brimo::recording {
 
@@ -73,7 +73,7 @@ std::vector<std::uint8_t> KeysOf(const std::array<bool, static_cast<std::size_t>
 }
 
 bool FieldHasFocus() {
-    rt::EventSystem* events = rt::EventSystem::current();
+    rt::PointerRouter* events = rt::PointerRouter::current();
     return events && dynamic_cast<rt::InputField*>(events->currentSelected()) != nullptr;
 }
 

@@ -10,7 +10,7 @@
 #include "runtime/render/DrawList.h"
 #include "runtime/thread/MainThreadQueue.h"
 #include "runtime/tween/TweenEngine.h"
-#include "runtime/ui/EventSystem.h"
+#include "runtime/ui/PointerRouter.h"
 
 namespace rt {
 namespace {
@@ -148,7 +148,7 @@ void Engine::Frame() {
     t.delta = static_cast<float>(raw * t.scale);
     t.smoothDelta = t.frame == 1 ? t.unscaledDelta : t.smoothDelta * 0.8f + t.unscaledDelta * 0.2f;
     t.time += t.delta;
-    t.unscaledTime += raw;
+    t.realPlayTime += raw;
     t.realtime = now;
 
     input_.BeginFrame();
@@ -161,7 +161,7 @@ void Engine::Frame() {
     // The small tolerance keeps float drift from skipping a step at exact multiples.
     while (accumulator_ + 1e-7 >= t.fixedDelta && steps < kMaxFixedStepsPerFrame) {
         t.inFixedStep = true;
-        t.fixedTime += t.fixedDelta;
+        t.fixedStepTime += t.fixedDelta;
         scene_.RunFixedUpdate();
         routines_->RunFixedStep();
         for (auto& s : systems_) s->OnFixedStep(t.fixedDelta);

@@ -18,7 +18,7 @@ class AudioSystem;
 class Camera;
 class Canvas;
 class DrawList;
-class EventSystem;
+class PointerRouter;
 class HttpSystem;
 class PhysicsWorld;
 class TweenEngine;
@@ -35,7 +35,7 @@ class TweenEngine;
 ///
 /// The frame loop. One iteration (Frame):
 ///   begin frame (actions queued on MainThreadQueue::Shared() by other threads, then systems:
-///   events, input) → Start → fixed steps of fixedDeltaTime from the
+///   events, input) → Start → fixed steps of fixedStep from the
 ///   accumulated frame time, at most 8 a frame (OnFixedStep, fixed-step routines, systems'
 ///   fixed step: fixed tweens, then physics and its callbacks) → Start → Update → the frame's
 ///   routines → systems' frame (tweens) → OnLateFrame → draw → end-of-frame routines →
@@ -76,7 +76,7 @@ class Engine {
     PhysicsWorld* physics() const { return physics_; }
     AudioSystem* audio() const { return audio_; }
     HttpSystem* http() const { return http_; }
-    EventSystem* events() const { return events_; }
+    PointerRouter* events() const { return events_; }
 
     /// Distinguishes engines made one after another at the same address.
     std::uint64_t serial() const { return serial_; }
@@ -125,7 +125,7 @@ class Engine {
     PhysicsWorld* physics_ = nullptr;
     AudioSystem* audio_ = nullptr;
     HttpSystem* http_ = nullptr;
-    EventSystem* events_ = nullptr;
+    PointerRouter* events_ = nullptr;
     double lastNow_ = 0;
     double accumulator_ = 0;
     bool quit_ = false;

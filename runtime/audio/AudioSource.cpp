@@ -46,7 +46,7 @@ void AudioSource::Play() {
     System()->Play(channel_, *clip_, volume_, loop_);
 }
 
-void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volumeScale) {
+void AudioSource::PlayOnce(const std::shared_ptr<AudioClip>& clip, float volumeScale) {
     if (!clip || !Channel()) return;
     volumeScale_ = std::max(volumeScale, 0.0f);
     System()->Play(channel_, *clip, volume_ * volumeScale_, false);
@@ -62,7 +62,7 @@ void AudioSource::Pause() {
     if (AudioSystem* s = System()) s->Pause(channel_);
 }
 
-void AudioSource::UnPause() {
+void AudioSource::Resume() {
     if (channel_ < 0) return;
     if (AudioSystem* s = System()) s->Resume(channel_);
 }

@@ -11,7 +11,7 @@ class AudioClip;
 class AudioSystem;
 
 /// Plays clips on a mixer channel of its own, so a source plays one sound at a time
-/// (PlayOneShot included). Needs an AudioSystem in the engine; without one it stays silent
+/// (PlayOnce included). Needs an AudioSystem in the engine; without one it stays silent
 /// and never reports playing.
 class AudioSource : public Component {
   public:
@@ -32,10 +32,10 @@ class AudioSource : public Component {
     /// Starts the clip from its beginning (again, if it was playing).
     void Play();
     /// Plays `clip` once at volume × volumeScale without changing the source's clip.
-    void PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volumeScale = 1.0f);
+    void PlayOnce(const std::shared_ptr<AudioClip>& clip, float volumeScale = 1.0f);
     void Stop();
     void Pause();
-    void UnPause();
+    void Resume();
     /// True while a sound of this source is audible: for the clip's length (forever when
     /// looping) from Play, not while paused, not after Stop. The silent back end times
     /// it on the frame loop's clock.
@@ -54,7 +54,7 @@ class AudioSource : public Component {
 
     std::shared_ptr<AudioClip> clip_;
     float volume_ = 1.0f;
-    float volumeScale_ = 1.0f;  // of the sound playing now (PlayOneShot)
+    float volumeScale_ = 1.0f;  // of the sound playing now (PlayOnce)
     bool loop_ = false;
     bool playOnCreate_ = false;
     int channel_ = -1;

@@ -131,7 +131,7 @@ void AudioSystem::CloseMixer() {
 }
 
 double AudioSystem::Now() {
-    return Time::state().unscaledTime;
+    return Time::state().realPlayTime;
 }
 
 std::unique_ptr<AudioClip> AudioSystem::ReadClipInfo(const std::string& file, std::string name) {

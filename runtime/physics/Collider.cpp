@@ -35,9 +35,9 @@ void Collider::OnDisable() {
     if (world_) world_->Refresh(object());
 }
 
-void Collider::SetIsTrigger(bool trigger) {
-    if (isTrigger_ == trigger) return;
-    isTrigger_ = trigger;
+void Collider::SetOverlapOnly(bool trigger) {
+    if (overlapOnly_ == trigger) return;
+    overlapOnly_ = trigger;
     // A fixture turned sensor (or back) mid-contact would never report the change; a new
     // fixture ends the old contacts and begins fresh ones next step.
     if (world_ && fixture_) world_->RecreateFixture(*this);
@@ -58,15 +58,13 @@ PhysicsBody* Collider::attachedBody() const {
 
 float Collider::bounciness() const {
     if (material_) return material_->bounciness;
-    if (PhysicsBody* rb = attachedBody(); rb && rb->sharedMaterial())
-        return rb->sharedMaterial()->bounciness;
+    if (PhysicsBody* rb = attachedBody(); rb && rb->material()) return rb->material()->bounciness;
     return PhysicsMaterial::kDefault.bounciness;
 }
 
 float Collider::friction() const {
     if (material_) return material_->friction;
-    if (PhysicsBody* rb = attachedBody(); rb && rb->sharedMaterial())
-        return rb->sharedMaterial()->friction;
+    if (PhysicsBody* rb = attachedBody(); rb && rb->material()) return rb->material()->friction;
     return PhysicsMaterial::kDefault.friction;
 }
 
@@ -76,7 +74,7 @@ bool Collider::OverlapPoint(Vec2 p) const {
 
 void Collider::Deserialize(const TemplateProps& props) {
     offset_ = props.GetVec2("offset", offset_);
-    isTrigger_ = props.Bool("isTrigger", isTrigger_);
+    overlapOnly_ = props.Bool("overlapOnly", overlapOnly_);
     if (props.Has("bounciness") || props.Has("friction"))
         material_ =
             PhysicsMaterial::Make(props.Float("bounciness", 0.0f), props.Float("friction", 0.4f));

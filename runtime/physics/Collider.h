@@ -22,18 +22,16 @@ class Collider : public Component {
     ~Collider() override;
 
     /// A trigger reports overlaps (OnOverlap...) and never pushes anything.
-    bool isTrigger() const { return isTrigger_; }
-    void SetIsTrigger(bool trigger);
+    bool overlapOnly() const { return overlapOnly_; }
+    void SetOverlapOnly(bool trigger);
 
     /// Centre of the shape in the object's local space (scaled with the object).
     Vec2 offset() const { return offset_; }
     void SetOffset(Vec2 offset);
 
     /// The collider's own material; when null the body's material applies.
-    const std::shared_ptr<PhysicsMaterial>& sharedMaterial() const { return material_; }
-    void SetSharedMaterial(std::shared_ptr<PhysicsMaterial> material) {
-        material_ = std::move(material);
-    }
+    const std::shared_ptr<PhysicsMaterial>& material() const { return material_; }
+    void SetMaterial(std::shared_ptr<PhysicsMaterial> material) { material_ = std::move(material); }
     /// The values in force: the collider's material, else the body's, else the defaults.
     float bounciness() const;
     float friction() const;
@@ -44,7 +42,7 @@ class Collider : public Component {
     /// while the collider is out of the simulation.
     bool OverlapPoint(Vec2 worldPoint) const;
 
-    /// Template properties: "offset", "isTrigger", "bounciness", "friction" (a collider
+    /// Template properties: "offset", "overlapOnly", "bounciness", "friction" (a collider
     /// material is made when either is given), plus the shape's own.
     void Deserialize(const TemplateProps& props) override;
     void OnCreate() override;
@@ -70,7 +68,7 @@ class Collider : public Component {
     PhysicsWorld* world_ = nullptr;
     b2Fixture* fixture_ = nullptr;
     Vec2 appliedScale_;
-    bool isTrigger_ = false;
+    bool overlapOnly_ = false;
     Vec2 offset_;
     std::shared_ptr<PhysicsMaterial> material_;
 };

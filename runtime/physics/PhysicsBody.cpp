@@ -63,10 +63,10 @@ void PhysicsBody::OnDisable() {
 
 void PhysicsBody::ApplySettings() {
     if (!body_) return;
-    body_->SetGravityScale(gravityScale_);
-    body_->SetLinearDamping(linearDrag_);
-    body_->SetAngularDamping(angularDrag_);
-    body_->SetFixedRotation(freezeRotation_);  // resets the mass data
+    body_->SetGravityScale(gravityFactor_);
+    body_->SetLinearDamping(drag_);
+    body_->SetAngularDamping(spinDrag_);
+    body_->SetFixedRotation(fixedRotation_);  // resets the mass data
     body_->SetLinearVelocity(ToB2(velocity_));
     body_->SetAngularVelocity(angularVelocity_);
     if (auto* e = world_->FindEntry(object())) world_->ApplyMass(*e);
@@ -85,8 +85,8 @@ void PhysicsBody::SetSimulated(bool on) {
     if (world_) world_->Refresh(object());
 }
 
-void PhysicsBody::SetGravityScale(float scale) {
-    gravityScale_ = scale;
+void PhysicsBody::SetGravityFactor(float scale) {
+    gravityFactor_ = scale;
     if (body_) {
         body_->SetGravityScale(scale);
         body_->SetAwake(true);
@@ -123,18 +123,18 @@ void PhysicsBody::SetAngularVelocity(float degreesPerSecond) {
     if (body_) body_->SetAngularVelocity(angularVelocity_);
 }
 
-void PhysicsBody::SetLinearDrag(float drag) {
-    linearDrag_ = drag;
+void PhysicsBody::SetDrag(float drag) {
+    drag_ = drag;
     if (body_) body_->SetLinearDamping(drag);
 }
 
-void PhysicsBody::SetAngularDrag(float drag) {
-    angularDrag_ = drag;
+void PhysicsBody::SetSpinDrag(float drag) {
+    spinDrag_ = drag;
     if (body_) body_->SetAngularDamping(drag);
 }
 
-void PhysicsBody::SetFreezeRotation(bool frozen) {
-    freezeRotation_ = frozen;
+void PhysicsBody::SetFixedRotation(bool frozen) {
+    fixedRotation_ = frozen;
     if (!body_) return;
     body_->SetFixedRotation(frozen);
     if (auto* e = world_->FindEntry(object())) world_->ApplyMass(*e);
@@ -148,7 +148,7 @@ float PhysicsBody::rotation() const {
     return body_ ? body_->GetAngle() / kDegToRad : transform().rotation();
 }
 
-void PhysicsBody::MovePosition(Vec2 position) {
+void PhysicsBody::TravelTo(Vec2 position) {
     if (!body_ || !body_->IsEnabled()) {
         // Out of the simulation the transform is the truth; the body rejoins there.
         transform().SetPosition({position, transform().position().z});
@@ -177,14 +177,14 @@ void PhysicsBody::WakeUp() {
 void PhysicsBody::Deserialize(const TemplateProps& props) {
     type_ = ParseBodyType(props, type_);
     simulated_ = props.Bool("simulated", simulated_);
-    gravityScale_ = props.Float("gravityScale", gravityScale_);
+    gravityFactor_ = props.Float("gravityFactor", gravityFactor_);
     if (props.Has("mass")) {
         mass_ = std::max(props.Float("mass", 1.0f), 0.0001f);
         explicitMass_ = true;
     }
-    linearDrag_ = props.Float("linearDrag", linearDrag_);
-    angularDrag_ = props.Float("angularDrag", angularDrag_);
-    freezeRotation_ = props.Bool("freezeRotation", freezeRotation_);
+    drag_ = props.Float("drag", drag_);
+    spinDrag_ = props.Float("spinDrag", spinDrag_);
+    fixedRotation_ = props.Bool("fixedRotation", fixedRotation_);
     if (props.Has("bounciness") || props.Has("friction"))
         material_ =
             PhysicsMaterial::Make(props.Float("bounciness", 0.0f), props.Float("friction", 0.4f));

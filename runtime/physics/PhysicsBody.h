@@ -31,8 +31,8 @@ class PhysicsBody : public Component {
     bool simulated() const { return simulated_; }
     void SetSimulated(bool on);
 
-    float gravityScale() const { return gravityScale_; }
-    void SetGravityScale(float scale);
+    float gravityFactor() const { return gravityFactor_; }
+    void SetGravityFactor(float scale);
 
     /// The body's mass, kg. Unless SetMass was called it derives from the colliders' areas
     /// (density 1).
@@ -48,33 +48,31 @@ class PhysicsBody : public Component {
     void SetAngularVelocity(float degreesPerSecond);
 
     /// Linear damping (Box2D's linearDamping), 1/s.
-    float linearDrag() const { return linearDrag_; }
-    void SetLinearDrag(float drag);
-    float angularDrag() const { return angularDrag_; }
-    void SetAngularDrag(float drag);
+    float drag() const { return drag_; }
+    void SetDrag(float drag);
+    float spinDrag() const { return spinDrag_; }
+    void SetSpinDrag(float drag);
 
-    bool freezeRotation() const { return freezeRotation_; }
-    void SetFreezeRotation(bool frozen);
+    bool fixedRotation() const { return fixedRotation_; }
+    void SetFixedRotation(bool frozen);
 
     /// Material for colliders on this object that have none of their own.
-    const std::shared_ptr<PhysicsMaterial>& sharedMaterial() const { return material_; }
-    void SetSharedMaterial(std::shared_ptr<PhysicsMaterial> material) {
-        material_ = std::move(material);
-    }
+    const std::shared_ptr<PhysicsMaterial>& material() const { return material_; }
+    void SetMaterial(std::shared_ptr<PhysicsMaterial> material) { material_ = std::move(material); }
 
     /// World position and rotation (degrees) of the body; the transform's while it has none.
     Vec2 position() const;
     float rotation() const;
     /// Moves the body to `position` during the next step: a kinematic body travels there
     /// (pushing what is in the way), any other body is placed there.
-    void MovePosition(Vec2 position);
+    void TravelTo(Vec2 position);
     void AddForce(Vec2 force, ForceMode mode = ForceMode::Force);
 
     bool IsAwake() const;
     void WakeUp();
 
     /// Template properties: "bodyType" ("Dynamic"/"Kinematic"/"Static" or 0/1/2),
-    /// "simulated", "gravityScale", "mass", "linearDrag", "angularDrag", "freezeRotation",
+    /// "simulated", "gravityFactor", "mass", "drag", "spinDrag", "fixedRotation",
     /// "bounciness", "friction" (a body material is made when either is given).
     void Deserialize(const TemplateProps& props) override;
     void OnCreate() override;
@@ -91,14 +89,14 @@ class PhysicsBody : public Component {
     b2Body* body_ = nullptr;
     BodyType type_ = BodyType::Dynamic;
     bool simulated_ = true;
-    float gravityScale_ = 1.0f;
+    float gravityFactor_ = 1.0f;
     float mass_ = 0.0f;
     bool explicitMass_ = false;
     Vec2 velocity_;              // kept while there is no body
     float angularVelocity_ = 0;  // rad/s, likewise
-    float linearDrag_ = 0.0f;
-    float angularDrag_ = 0.05f;
-    bool freezeRotation_ = false;
+    float drag_ = 0.0f;
+    float spinDrag_ = 0.05f;
+    bool fixedRotation_ = false;
     bool hasMove_ = false;
     Vec2 moveTarget_;
     std::shared_ptr<PhysicsMaterial> material_;

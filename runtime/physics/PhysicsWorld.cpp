@@ -231,7 +231,7 @@ void PhysicsWorld::CreateFixture(BodyEntry& entry, Collider& collider) {
     def.density = 1.0f;
     def.friction = collider.friction();
     def.restitution = collider.bounciness();
-    def.isSensor = collider.isTrigger_;
+    def.isSensor = collider.overlapOnly_;
     def.userData.pointer = reinterpret_cast<std::uintptr_t>(&collider);
     collider.fixture_ = entry.body->CreateFixture(&def);
     collider.appliedScale_ = scale;
@@ -333,9 +333,9 @@ inline void PhysicsWorld::ApplyMaterials(BodyEntry& entry) {
         // The collider's own material, else its body's: the entry's, not looked up again for
         // every collider of every step. Else what Collider::friction() falls back to.
         const PhysicsMaterial* m = c->material_.get();
-        if (!m && rb) m = rb->sharedMaterial().get();
+        if (!m && rb) m = rb->material().get();
         if (!m)
-            if (const PhysicsBody* own = OwnBody(entry, *c)) m = own->sharedMaterial().get();
+            if (const PhysicsBody* own = OwnBody(entry, *c)) m = own->material().get();
         if (!m) m = &PhysicsMaterial::kDefault;
         if (f->GetFriction() == m->friction && f->GetRestitution() == m->bounciness) continue;
         f->SetFriction(m->friction);
@@ -437,7 +437,7 @@ void PhysicsWorld::OnFixedStep(float fixedDelta) {
                     return q.contact == p.contact && q.a == p.a && q.b == p.b;
                 });
             if (still != triggerPairs_.end())
-                Dispatch({EventKind::TriggerStay, p.a, p.b, {}, {}, {}});
+                Dispatch({EventKind::OverlapStay, p.a, p.b, {}, {}, {}});
         }
         DeliverQueue();
     }
@@ -452,7 +452,7 @@ void PhysicsWorld::ContactBegan(b2Contact* contact) {
     if (!a || !b) return;
     if (fa->IsSensor() || fb->IsSensor()) {
         triggerPairs_.push_back({contact, a, b});
-        queue_.push_back({EventKind::TriggerEnter, a, b, {}, {}, {}});
+        queue_.push_back({EventKind::OverlapBegin, a, b, {}, {}, {}});
         return;
     }
     b2WorldManifold wm;
@@ -461,7 +461,7 @@ void PhysicsWorld::ContactBegan(b2Contact* contact) {
     b2Vec2 p(0, 0);
     for (int i = 0; i < n; ++i) p += wm.points[i];
     if (n > 0) p *= 1.0f / static_cast<float>(n);
-    queue_.push_back({EventKind::CollisionEnter, a, b,
+    queue_.push_back({EventKind::ContactBegin, a, b,
                       FromB2(fa->GetBody()->GetLinearVelocityFromWorldPoint(p)),
                       FromB2(fb->GetBody()->GetLinearVelocityFromWorldPoint(p)), FromB2(p)});
 }
@@ -476,10 +476,10 @@ void PhysicsWorld::ContactEnded(b2Contact* contact) {
                              [&](const TriggerPair& q) { return q.contact == contact; });
     if (pair != triggerPairs_.end()) {
         triggerPairs_.erase(pair);
-        queue_.push_back({EventKind::TriggerExit, a, b, {}, {}, {}});
+        queue_.push_back({EventKind::OverlapEnd, a, b, {}, {}, {}});
         return;
     }
-    queue_.push_back({EventKind::CollisionExit,
+    queue_.push_back({EventKind::ContactEnd,
                       a,
                       b,
                       FromB2(fa->GetBody()->GetLinearVelocity()),
@@ -515,7 +515,7 @@ void PhysicsWorld::DeliverTo(Collider& self, Collider& other, const Event& e, bo
     Ref<Collider> otherRef(&other);
     if (!Receives(obj)) return;
     Contact collision;
-    if (e.kind == EventKind::CollisionEnter || e.kind == EventKind::CollisionExit) {
+    if (e.kind == EventKind::ContactBegin || e.kind == EventKind::ContactEnd) {
         collision.collider = &other;
         collision.otherCollider = &self;
         collision.physicsBody = other.attachedBody();
@@ -531,19 +531,19 @@ void PhysicsWorld::DeliverTo(Collider& self, Collider& other, const Event& e, bo
         Component& c = *obj->components()[i];
         if (c.IsDestroyPending()) continue;
         switch (e.kind) {
-            case EventKind::CollisionEnter:
+            case EventKind::ContactBegin:
                 Guarded("OnContactBegin", [&] { c.OnContactBegin(collision); });
                 break;
-            case EventKind::CollisionExit:
+            case EventKind::ContactEnd:
                 Guarded("OnContactEnd", [&] { c.OnContactEnd(collision); });
                 break;
-            case EventKind::TriggerEnter:
+            case EventKind::OverlapBegin:
                 Guarded("OnOverlapBegin", [&] { c.OnOverlapBegin(other); });
                 break;
-            case EventKind::TriggerStay:
+            case EventKind::OverlapStay:
                 Guarded("OnOverlapStay", [&] { c.OnOverlapStay(other); });
                 break;
-            case EventKind::TriggerExit:
+            case EventKind::OverlapEnd:
                 Guarded("OnOverlapEnd", [&] { c.OnOverlapEnd(other); });
                 break;
         }

@@ -84,16 +84,16 @@ class PhysicsWorld : public EngineSystem, public Scene::Observer {
         // object's own PhysicsBody lookup, kept while the scene's hierarchy revision holds.
         const PhysicsBody* ownBody = nullptr;
         std::uint64_t ownBodyRevision = 0;
-        bool moving = false;  // a kinematic MovePosition is under way this step
+        bool moving = false;  // a kinematic TravelTo is under way this step
         Vec2 velocityBeforeMove;
     };
 
     enum class EventKind : std::uint8_t {
-        CollisionEnter,
-        CollisionExit,
-        TriggerEnter,
-        TriggerExit,
-        TriggerStay
+        ContactBegin,
+        ContactEnd,
+        OverlapBegin,
+        OverlapEnd,
+        OverlapStay
     };
     struct Event {
         EventKind kind;

@@ -35,9 +35,9 @@ void Camera::OnCreate() {
     NoteLayoutChange();
 }
 
-void Camera::SetOrthographicSize(float size) {
-    if (size <= 0 || size == orthographicSize_) return;
-    orthographicSize_ = size;
+void Camera::SetHalfHeight(float size) {
+    if (size <= 0 || size == halfHeight_) return;
+    halfHeight_ = size;
     NoteLayoutChange();
 }
 
@@ -51,7 +51,7 @@ void Camera::OnDisable() {
 }
 
 void Camera::Deserialize(const TemplateProps& props) {
-    SetOrthographicSize(props.Float("orthographicSize", orthographicSize_));
+    SetHalfHeight(props.Float("halfHeight", halfHeight_));
     background_ = props.GetColor("backgroundColor", background_);
 }
 
@@ -65,7 +65,7 @@ float Camera::aspect() const {
     return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight());
 }
 float Camera::pixelsPerUnit() const {
-    return static_cast<float>(pixelHeight()) / (2.0f * orthographicSize_);
+    return static_cast<float>(pixelHeight()) / (2.0f * halfHeight_);
 }
 
 Vec3 Camera::ScreenToWorld(Vec3 screen) const {
@@ -93,7 +93,7 @@ Vec3 Camera::ScreenTopLeftToWorld(Vec3 screenTopLeft) const {
     return ScreenToWorld(screenTopLeft);
 }
 
-Vec3 Camera::ScreenToViewportPoint(Vec3 screen) const {
+Vec3 Camera::ScreenToViewport(Vec3 screen) const {
     return {screen.x / pixelWidth(), screen.y / pixelHeight(), screen.z};
 }
 

@@ -6,7 +6,7 @@
 namespace rt {
 
 /// An orthographic camera looking down −z at its object's position. Unrotated and unscaled:
-/// the view is `orthographicSize` × 2 world units high, as wide as the screen's aspect
+/// the view is `halfHeight` × 2 world units high, as wide as the screen's aspect
 /// makes it, centred on the camera. Screen size comes from rt::Screen.
 ///
 /// Screen points are pixels with the origin at the bottom left, y up (as rt::Input reports
@@ -21,8 +21,8 @@ class Camera : public Component {
     ~Camera() override;
 
     /// Half the view height in world units.
-    float orthographicSize() const { return orthographicSize_; }
-    void SetOrthographicSize(float size);
+    float halfHeight() const { return halfHeight_; }
+    void SetHalfHeight(float size);
     Color backgroundColor() const { return background_; }
     void SetBackgroundColor(Color c) { background_ = c; }
 
@@ -37,17 +37,17 @@ class Camera : public Component {
     /// The same with the screen origin at the top left, y down (native overlay placement).
     Vec3 WorldToScreenTopLeft(Vec3 world) const;
     Vec3 ScreenTopLeftToWorld(Vec3 screenTopLeft) const;
-    Vec3 ScreenToViewportPoint(Vec3 screen) const;
+    Vec3 ScreenToViewport(Vec3 screen) const;
     Vec3 ViewportToWorld(Vec3 viewport) const;
 
-    /// Template properties: "orthographicSize" (float, 5), "backgroundColor" (colour).
+    /// Template properties: "halfHeight" (float, 5), "backgroundColor" (colour).
     void Deserialize(const TemplateProps& props) override;
     void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;
 
   private:
-    float orthographicSize_ = 5.0f;
+    float halfHeight_ = 5.0f;
     Color background_{0.19f, 0.30f, 0.47f, 1.0f};
 };
 

@@ -9,7 +9,7 @@ namespace rt {
 
 DrawGroup::DrawGroup() : sequence_(NextDrawSequence()) {}
 
-void DrawGroup::SetSortingLayerName(std::string_view name) {
+void DrawGroup::SetLayer(std::string_view name) {
     layerID_ = SortingLayer::Add(name);
 }
 
@@ -21,8 +21,8 @@ const DrawGroup* DrawGroup::Of(const SceneObject& object) {
 }
 
 void DrawGroup::Deserialize(const TemplateProps& props) {
-    if (props.Has("sortingLayerName")) SetSortingLayerName(props.String("sortingLayerName"));
-    order_ = props.Int("sortingOrder", order_);
+    if (props.Has("layer")) SetLayer(props.String("layer"));
+    order_ = props.Int("order", order_);
 }
 
 }  // namespace rt

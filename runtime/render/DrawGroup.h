@@ -19,19 +19,19 @@ class DrawGroup : public Component {
   public:
     DrawGroup();
 
-    int sortingLayerID() const { return layerID_; }
-    void SetSortingLayerID(int id) { layerID_ = id; }
+    int layerID() const { return layerID_; }
+    void SetLayerID(int id) { layerID_ = id; }
     /// Setting an unknown name adds that layer (see SortingLayer).
-    void SetSortingLayerName(std::string_view name);
-    int sortingOrder() const { return order_; }
-    void SetSortingOrder(int order) { order_ = order; }
+    void SetLayer(std::string_view name);
+    int order() const { return order_; }
+    void SetOrder(int order) { order_ = order; }
     /// Creation sequence, from the same count as the drawables'.
     std::uint64_t drawSequence() const { return sequence_; }
 
     /// The nearest enabled group on `object` or one of its parents; null when none.
     static const DrawGroup* Of(const SceneObject& object);
 
-    /// Template properties: "sortingLayerName", "sortingOrder".
+    /// Template properties: "layer", "order".
     void Deserialize(const TemplateProps& props) override;
 
   private:

@@ -88,8 +88,8 @@ std::vector<Drawable*> DrawList::Sorted(DrawPass pass) const {
         const Key own{SortingLayer::GetLayerValueFromID(d.DrawLayerID()), d.DrawOrder(),
                       d.drawSequence()};
         const DrawGroup* group = d.drawGroup();
-        const Key unit = group ? Key{SortingLayer::GetLayerValueFromID(group->sortingLayerID()),
-                                     group->sortingOrder(), group->drawSequence()}
+        const Key unit = group ? Key{SortingLayer::GetLayerValueFromID(group->layerID()),
+                                     group->order(), group->drawSequence()}
                                : own;
         keyed.push_back({unit, own, e.drawable});
     }

@@ -75,13 +75,13 @@ void ParticleSystem::EmitOne() {
     const float dir =
         (arcCenter + (std::uniform_real_distribution<float>(0, 1)(rng_) - 0.5f) * arcDegrees) *
         kDegToRad;
-    const float speed = Pick(startSpeed) * scale;
+    const float speed = Pick(launchSpeed) * scale;
     p.velocity = {std::cos(dir) * speed, std::sin(dir) * speed};
-    p.lifetime = std::max(Pick(startLifetime), 1e-3f);
-    p.size = Pick(startSize) * scale;
-    p.rotation = Pick(startRotation);
+    p.lifetime = std::max(Pick(lifetime), 1e-3f);
+    p.size = Pick(size) * scale;
+    p.rotation = Pick(rotation);
     p.angularVelocity = Pick(angularVelocity);
-    p.color = startColor;
+    p.color = color;
     particles_.push_back(p);
 }
 
@@ -91,7 +91,7 @@ void ParticleSystem::Simulate(float dt) {
     burstPending_ = false;
     for (Particle& p : particles_) {
         p.age += dt;
-        p.velocity.y -= kGravity * gravityModifier * dt;
+        p.velocity.y -= kGravity * gravityFactor * dt;
         p.position = p.position + p.velocity * dt;
         p.rotation += p.angularVelocity * dt;
     }
@@ -117,7 +117,7 @@ void ParticleSystem::Simulate(float dt) {
 }
 
 void ParticleSystem::OnFrame() {
-    Simulate(Time::deltaTime());
+    Simulate(Time::step());
 }
 
 void ParticleSystem::OnEnable() {
@@ -143,14 +143,14 @@ void ParticleSystem::Draw(const DrawContext& ctx) {
     if (longest <= 0) return;
     for (const Particle& p : particles_) {
         const float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
-        const float size = p.size * Lerp(1.0f, endSizeScale, t);
-        if (size <= 0) continue;
+        const float shown = p.size * Lerp(1.0f, endSizeScale, t);
+        if (shown <= 0) continue;
         Color c = p.color;
         if (fadeOut) c.a *= 1.0f - std::clamp((t - 0.5f) * 2.0f, 0.0f, 1.0f);
         if (c.a <= 0) continue;
         const float rot =
             alignToVelocity ? std::atan2(p.velocity.y, p.velocity.x) / kDegToRad : p.rotation;
-        const float k = size / longest;
+        const float k = shown / longest;
         const Quad world = SpriteRenderer::SpriteWorldQuad(*spr, p.position, rot, {k, k});
         ctx.renderer.DrawSprite(*spr, SpriteRenderer::ToScreen(world, *ctx.camera), c, 1.0f, blend);
     }
@@ -163,13 +163,13 @@ void ParticleSystem::Deserialize(const TemplateProps& props) {
     burstCount = props.Int("burstCount", burstCount);
     rateOverTime = props.Float("rateOverTime", rateOverTime);
     maxParticles = props.Int("maxParticles", maxParticles);
-    startLifetime = ReadRange(props, "startLifetime", startLifetime);
-    startSpeed = ReadRange(props, "startSpeed", startSpeed);
-    startSize = ReadRange(props, "startSize", startSize);
-    startRotation = ReadRange(props, "startRotation", startRotation);
+    lifetime = ReadRange(props, "lifetime", lifetime);
+    launchSpeed = ReadRange(props, "launchSpeed", launchSpeed);
+    size = ReadRange(props, "size", size);
+    rotation = ReadRange(props, "rotation", rotation);
     angularVelocity = ReadRange(props, "angularVelocity", angularVelocity);
-    startColor = props.GetColor("startColor", startColor);
-    gravityModifier = props.Float("gravityModifier", gravityModifier);
+    color = props.GetColor("color", color);
+    gravityFactor = props.Float("gravityFactor", gravityFactor);
     arcDegrees = props.Float("arcDegrees", arcDegrees);
     arcCenter = props.Float("arcCenter", arcCenter);
     shapeRadius = props.Float("shapeRadius", shapeRadius);
@@ -178,10 +178,9 @@ void ParticleSystem::Deserialize(const TemplateProps& props) {
     alignToVelocity = props.Bool("alignToVelocity", alignToVelocity);
     if (props.Bool("additive", false)) blend = BlendMode::Additive;
     if (props.Has("sprite")) sprite = Sprite::Load(props.String("sprite"));
-    if (props.Has("sortingLayerName"))
-        sortingLayerID = SortingLayer::Add(props.String("sortingLayerName"));
-    if (props.Has("sortingLayerID")) sortingLayerID = props.Int("sortingLayerID");
-    sortingOrder = props.Int("sortingOrder", sortingOrder);
+    if (props.Has("layer")) layerID = SortingLayer::Add(props.String("layer"));
+    if (props.Has("layerID")) layerID = props.Int("layerID");
+    order = props.Int("order", order);
     if (props.Has("seed")) SetSeed(static_cast<std::uint32_t>(props.Int("seed")));
 }
 

@@ -25,7 +25,7 @@ struct FloatRange {
 
 /// A minimal particle system in world space: particles start at the object's position
 /// (spread over a disc of `shapeRadius`), fly in a direction within the emission arc at a
-/// start speed, fall with gravity × gravityModifier, shrink and fade towards the end of their
+/// start speed, fall with gravity × gravityFactor, shrink and fade towards the end of their
 /// life, and are drawn with one sprite in the world pass. Emission: `burstCount` particles
 /// when a cycle starts, plus `rateOverTime` per second during the cycle of `duration`
 /// seconds; looping restarts the cycle. Steps in Update with scaled time.
@@ -46,13 +46,13 @@ class ParticleSystem : public Component, public Drawable {
     int burstCount = 10;       ///< emitted at once when a cycle starts
     float rateOverTime = 0;    ///< particles per second during a cycle
     int maxParticles = 200;
-    FloatRange startLifetime{0.6f, 0.9f};
-    FloatRange startSpeed{2.0f, 4.0f};
-    FloatRange startSize{0.2f, 0.3f};
-    FloatRange startRotation{0, 0};    ///< degrees
+    FloatRange lifetime{0.6f, 0.9f};
+    FloatRange launchSpeed{2.0f, 4.0f};
+    FloatRange size{0.2f, 0.3f};
+    FloatRange rotation{0, 0};         ///< degrees
     FloatRange angularVelocity{0, 0};  ///< degrees per second
-    Color startColor = Color::White();
-    float gravityModifier = 0;  ///< × 9.81 units/s² downwards
+    Color color = Color::White();
+    float gravityFactor = 0;    ///< × 9.81 units/s² downwards
     float arcDegrees = 360;     ///< emission directions, centred on arcCenter
     float arcCenter = 90;       ///< degrees from +x
     float shapeRadius = 0;
@@ -61,8 +61,8 @@ class ParticleSystem : public Component, public Drawable {
     bool alignToVelocity = false;  ///< sprite's +x follows the flight (shards)
     BlendMode blend = BlendMode::Alpha;
     std::shared_ptr<Sprite> sprite;  ///< a soft white dot when null
-    int sortingLayerID = 0;
-    int sortingOrder = 0;
+    int layerID = 0;
+    int order = 0;
 
     /// Starts a cycle (nothing when already emitting); its burst leaves on the next step.
     void Play();
@@ -76,23 +76,23 @@ class ParticleSystem : public Component, public Drawable {
     bool isEmitting() const { return playing_; }
     int particleCount() const { return static_cast<int>(particles_.size()); }
     const std::vector<Particle>& particles() const { return particles_; }
-    /// Advances the simulation; Update calls it with Time::deltaTime().
+    /// Advances the simulation; Update calls it with Time::step().
     void Simulate(float dt);
     void SetSeed(std::uint32_t seed) { rng_.seed(seed); }
 
     /// Template properties: the field names above ("duration", "looping", "playOnCreate",
-    /// "burstCount", "rateOverTime", "maxParticles", "startLifetime", "startSpeed",
-    /// "startSize", "startRotation", "angularVelocity" — a number or [min, max] —,
-    /// "startColor", "gravityModifier", "arcDegrees", "arcCenter", "shapeRadius",
+    /// "burstCount", "rateOverTime", "maxParticles", "lifetime", "launchSpeed",
+    /// "size", "rotation", "angularVelocity" — a number or [min, max] —,
+    /// "color", "gravityFactor", "arcDegrees", "arcCenter", "shapeRadius",
     /// "endSizeScale", "fadeOut", "alignToVelocity", "additive", "sprite" (a name for
-    /// Sprite::Load), "sortingLayerName", "sortingOrder", "seed").
+    /// Sprite::Load), "layer", "order", "seed").
     void Deserialize(const TemplateProps& props) override;
     void OnEnable() override;
     void OnDisable() override;
     void OnFrame() override;
 
-    int DrawLayerID() const override { return sortingLayerID; }
-    int DrawOrder() const override { return sortingOrder; }
+    int DrawLayerID() const override { return layerID; }
+    int DrawOrder() const override { return order; }
     const DrawGroup* drawGroup() const override;
     bool IsDrawn() const override;
     void Draw(const DrawContext& context) override;

@@ -11,22 +11,22 @@
 
 namespace rt {
 
-const std::string& SpriteRenderer::sortingLayerName() const {
+const std::string& SpriteRenderer::layer() const {
     return SortingLayer::IDToName(layerID_);
 }
-void SpriteRenderer::SetSortingLayerName(std::string_view name) {
+void SpriteRenderer::SetLayer(std::string_view name) {
     layerID_ = SortingLayer::Add(name);
 }
-void SpriteRenderer::SetSortingLayerID(int id) {
+void SpriteRenderer::SetLayerID(int id) {
     layerID_ = id;
 }
 
 void SpriteRenderer::Deserialize(const TemplateProps& props) {
     if (props.Has("sprite")) sprite_ = Sprite::Load(props.String("sprite"));
     color_ = props.GetColor("color", color_);
-    if (props.Has("sortingLayerName")) SetSortingLayerName(props.String("sortingLayerName"));
-    if (props.Has("sortingLayerID")) SetSortingLayerID(props.Int("sortingLayerID"));
-    order_ = props.Int("sortingOrder", order_);
+    if (props.Has("layer")) SetLayer(props.String("layer"));
+    if (props.Has("layerID")) SetLayerID(props.Int("layerID"));
+    order_ = props.Int("order", order_);
     flipX_ = props.Bool("flipX", flipX_);
     flipY_ = props.Bool("flipY", flipY_);
     if (props.Bool("additive", false)) blend_ = BlendMode::Additive;

@@ -26,12 +26,12 @@ class SpriteRenderer : public Component, public Drawable {
     void SetColor(Color c) { color_ = c; }
 
     /// Setting an unknown name adds that layer (see SortingLayer).
-    const std::string& sortingLayerName() const;
-    void SetSortingLayerName(std::string_view name);
-    int sortingLayerID() const { return layerID_; }
-    void SetSortingLayerID(int id);
-    int sortingOrder() const { return order_; }
-    void SetSortingOrder(int order) { order_ = order; }
+    const std::string& layer() const;
+    void SetLayer(std::string_view name);
+    int layerID() const { return layerID_; }
+    void SetLayerID(int id);
+    int order() const { return order_; }
+    void SetOrder(int order) { order_ = order; }
 
     bool flipX() const { return flipX_; }
     void SetFlipX(bool f) { flipX_ = f; }
@@ -43,8 +43,8 @@ class SpriteRenderer : public Component, public Drawable {
     /// The sprite's four corners in world space (z of the object); all zero without a sprite.
     Quad WorldQuad() const;
 
-    /// Template properties: "sprite" (a name for Sprite::Load), "color", "sortingLayerName",
-    /// "sortingOrder", "flipX", "flipY", "additive" (bool).
+    /// Template properties: "sprite" (a name for Sprite::Load), "color", "layer",
+    /// "order", "flipX", "flipY", "additive" (bool).
     void Deserialize(const TemplateProps& props) override;
     void OnEnable() override;
     void OnDisable() override;

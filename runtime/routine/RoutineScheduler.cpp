@@ -28,7 +28,7 @@ void Suspend(Routine::Handle h, WaitKind kind, double until) {
     RoutineState& s = *h.promise().state;
     s.wait = kind;
     s.until = until;
-    s.waitFrame = Time::frameCount();
+    s.waitFrame = Time::frameNumber();
     if (RoutineScheduler* sch = RoutineScheduler::Current())
         s.waitTick = kind == WaitKind::FixedStep    ? sch->fixedSteps()
                      : kind == WaitKind::EndOfFrame ? sch->endPasses()

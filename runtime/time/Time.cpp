@@ -55,46 +55,46 @@ Time::State& Time::state() {
     return none;
 }
 
-float Time::deltaTime() {
+float Time::step() {
     const State& s = state();
     return s.inFixedStep ? s.fixedDelta : s.delta;
 }
-float Time::unscaledDeltaTime() {
+float Time::realStep() {
     const State& s = state();
     return s.inFixedStep ? s.fixedDelta : s.unscaledDelta;
 }
-float Time::smoothDeltaTime() {
+float Time::smoothedStep() {
     return state().smoothDelta;
 }
-float Time::fixedDeltaTime() {
+float Time::fixedStep() {
     return state().fixedDelta;
 }
-void Time::SetFixedDeltaTime(float v) {
+void Time::SetFixedStep(float v) {
     if (v > 0) state().fixedDelta = v;
 }
 float Time::time() {
     const State& s = state();
-    return static_cast<float>(s.inFixedStep ? s.fixedTime : s.time);
+    return static_cast<float>(s.inFixedStep ? s.fixedStepTime : s.time);
 }
-float Time::unscaledTime() {
-    return static_cast<float>(state().unscaledTime);
+float Time::realPlayTime() {
+    return static_cast<float>(state().realPlayTime);
 }
-float Time::fixedTime() {
-    return static_cast<float>(state().fixedTime);
+float Time::fixedStepTime() {
+    return static_cast<float>(state().fixedStepTime);
 }
 float Time::realSeconds() {
     return static_cast<float>(state().realtime);
 }
-float Time::timeScale() {
+float Time::scale() {
     return state().scale;
 }
-void Time::SetTimeScale(float v) {
+void Time::SetScale(float v) {
     state().scale = v < 0 ? 0 : v;
 }
-std::int64_t Time::frameCount() {
+std::int64_t Time::frameNumber() {
     return state().frame;
 }
-bool Time::inFixedTimeStep() {
+bool Time::inFixedStep() {
     return state().inFixedStep;
 }
 

@@ -88,30 +88,30 @@ class SimulatedClock : public Clock {
 };
 
 /// Frame timing of the current run, read by components. Inside OnFixedStep and physics
-/// callbacks deltaTime() is the fixed step, as game code expects. Outside a run every value
+/// callbacks step() is the fixed step, as game code expects. Outside a run every value
 /// reads as at the start of one and changes are dropped.
 class Time {
   public:
-    static float deltaTime();
-    static float unscaledDeltaTime();
-    static float smoothDeltaTime();
-    static float fixedDeltaTime();
-    static void SetFixedDeltaTime(float s);
+    static float step();
+    static float realStep();
+    static float smoothedStep();
+    static float fixedStep();
+    static void SetFixedStep(float s);
     /// Scaled seconds since start, advanced once per frame.
     static float time();
-    static float unscaledTime();
-    static float fixedTime();
+    static float realPlayTime();
+    static float fixedStepTime();
     static float realSeconds();
-    static float timeScale();
-    static void SetTimeScale(float s);
-    static std::int64_t frameCount();
-    static bool inFixedTimeStep();
+    static float scale();
+    static void SetScale(float s);
+    static std::int64_t frameNumber();
+    static bool inFixedStep();
 
     /// Engine side: the values the frame loop maintains, one set per run.
     struct State {
         float delta = 0, unscaledDelta = 0, smoothDelta = 0;
         float fixedDelta = 0.02f;
-        double time = 0, unscaledTime = 0, fixedTime = 0, realtime = 0;
+        double time = 0, realPlayTime = 0, fixedStepTime = 0, realtime = 0;
         float scale = 1;
         std::int64_t frame = 0;
         bool inFixedStep = false;

@@ -29,23 +29,23 @@ Sequence& Sequence::Prepend(const Tween& tween) {
     return *this;
 }
 
-Sequence& Sequence::AppendInterval(float seconds) {
-    if (auto* s = Timeline(core_)) s->AppendInterval(seconds);
+Sequence& Sequence::AppendGap(float seconds) {
+    if (auto* s = Timeline(core_)) s->AppendGap(seconds);
     return *this;
 }
 
-Sequence& Sequence::PrependInterval(float seconds) {
-    if (auto* s = Timeline(core_)) s->PrependInterval(seconds);
+Sequence& Sequence::PrependGap(float seconds) {
+    if (auto* s = Timeline(core_)) s->PrependGap(seconds);
     return *this;
 }
 
-Sequence& Sequence::AppendCallback(std::function<void()> callback) {
-    if (auto* s = Timeline(core_)) s->AppendCallback(std::move(callback));
+Sequence& Sequence::AppendCall(std::function<void()> callback) {
+    if (auto* s = Timeline(core_)) s->AppendCall(std::move(callback));
     return *this;
 }
 
-Sequence& Sequence::InsertCallback(float seconds, std::function<void()> callback) {
-    if (auto* s = Timeline(core_)) s->InsertCallback(seconds, std::move(callback));
+Sequence& Sequence::InsertCall(float seconds, std::function<void()> callback) {
+    if (auto* s = Timeline(core_)) s->InsertCall(seconds, std::move(callback));
     return *this;
 }
 

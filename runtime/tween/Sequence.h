@@ -23,11 +23,11 @@ class Sequence : public TweenApi<Sequence> {
     Sequence& Insert(float seconds, const Tween& tween);
     /// At the start, moving everything else later by its length.
     Sequence& Prepend(const Tween& tween);
-    Sequence& AppendInterval(float seconds);
-    Sequence& PrependInterval(float seconds);
+    Sequence& AppendGap(float seconds);
+    Sequence& PrependGap(float seconds);
     /// Runs when the playhead passes the end of the timeline so far (forward, in play).
-    Sequence& AppendCallback(std::function<void()> callback);
-    Sequence& InsertCallback(float seconds, std::function<void()> callback);
+    Sequence& AppendCall(std::function<void()> callback);
+    Sequence& InsertCall(float seconds, std::function<void()> callback);
 };
 
 }  // namespace rt

@@ -43,28 +43,29 @@ class TweenApi {
         if (core_) core_->SetDelay(seconds);
         return self();
     }
-    /// count -1 loops without end. A yoyo loop plays forward then backward, each half one loop.
-    Self& SetLoops(int count, LoopType type = LoopType::Restart) {
-        if (core_) core_->SetLoops(count, type);
+    /// `count` loops in all, -1 without end. A back-and-forth loop plays forward then
+    /// backward, each half one loop.
+    Self& Repeat(int count, RepeatKind kind = RepeatKind::Restart) {
+        if (core_) core_->Repeat(count, kind);
         return self();
     }
-    Self& SetUpdate(UpdateType type) {
-        if (core_) core_->SetUpdateType(type);
+    Self& RunOn(TweenClock clock) {
+        if (core_) core_->SetClock(clock);
         return self();
     }
     /// Runs on real time (true) or on scaled time (false).
-    Self& SetUpdate(bool ignoreTimeScale) {
-        return SetUpdate(ignoreTimeScale ? UpdateType::Unscaled : UpdateType::Normal);
+    Self& RunOnRealTime(bool realTime) {
+        return RunOn(realTime ? TweenClock::Real : TweenClock::Scaled);
     }
     /// Binds the tween to an object: once the object is destroyed the tween is killed
     /// silently (no callbacks, no more values set). Shortcut tweens bind themselves.
-    Self& SetTarget(Object* target) {
-        if (core_) core_->SetTarget(target);
+    Self& SetOwner(Object* owner) {
+        if (core_) core_->SetOwner(owner);
         return self();
     }
     /// The end value is an offset from the start value.
-    Self& SetRelative(bool relative = true) {
-        if (core_) core_->SetRelative(relative);
+    Self& Relative(bool relative = true) {
+        if (core_) core_->Relative(relative);
         return self();
     }
 
@@ -77,7 +78,7 @@ class TweenApi {
     /// Once, when it reaches its end (or Complete() jumps there).
     Self& OnDone(std::function<void()> fn) { return On(&Slots::complete, std::move(fn)); }
     /// When it is killed, by Kill() or by finishing; not when its target was destroyed.
-    Self& OnKill(std::function<void()> fn) { return On(&Slots::kill, std::move(fn)); }
+    Self& OnKilled(std::function<void()> fn) { return On(&Slots::kill, std::move(fn)); }
 
     Self& Pause() {
         if (core_) core_->Pause();
@@ -101,7 +102,7 @@ class TweenApi {
     void Complete(bool withCallbacks = false) {
         if (core_) core_->Complete(withCallbacks);
     }
-    /// Runs OnKill; with complete, completes it first (see Complete).
+    /// Runs OnKilled; with complete, completes it first (see Complete).
     void Kill(bool complete = false) {
         if (core_) core_->Kill(complete);
     }

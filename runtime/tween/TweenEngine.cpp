@@ -31,7 +31,7 @@ TweenEngine* TweenEngine::ForNewTween() {
 }
 
 TweenEngine::Pass TweenEngine::PassOf(const detail::TweenCore& t) {
-    return t.updateType() == UpdateType::Fixed ? Pass::Fixed : Pass::Frame;
+    return t.clock() == TweenClock::FixedStep ? Pass::Fixed : Pass::Frame;
 }
 
 void TweenEngine::Add(std::shared_ptr<detail::TweenCore> tween) {
@@ -84,7 +84,7 @@ void TweenEngine::Run(List& live, Pass pass, double scaled, double unscaled) {
         }
         if (!t.playing()) continue;
         try {
-            t.Advance(t.updateType() == UpdateType::Unscaled ? unscaled : scaled);
+            t.Advance(t.clock() == TweenClock::Real ? unscaled : scaled);
         } catch (const std::exception& e) {
             Log::Exception(e.what(), "in a tween's setter or callback");
             t.KillSilently();
@@ -128,7 +128,7 @@ template <class Fn>
 int TweenEngine::KillWhere(bool complete, Fn&& match) {
     int killed = 0;
     for (List* list : {&frame_, &fixed_, &pending_}) {
-        // Tweens made by OnKill callbacks are left alone.
+        // Tweens made by OnKilled callbacks are left alone.
         const std::size_t n = list->size();
         for (std::size_t i = 0; i < n && i < list->size(); ++i) {
             std::shared_ptr<detail::TweenCore> t = (*list)[i];

@@ -16,7 +16,7 @@ namespace {
 // could touch a destroyed one. They are the tween's own getter and setter types, so an
 // update writes the transform without a std::function in between.
 Tween Bound(Transform& t, Tween tween) {
-    return tween.SetTarget(&t.object());
+    return tween.SetOwner(&t.object());
 }
 
 // One axis of the world or local position; the other axes stay free for other tweens.

@@ -56,7 +56,7 @@ Tween FadeTo(T& target, float endAlpha, float duration) {
                                              p->SetColor(c);
                                          },
                                          endAlpha, duration)
-        .SetTarget(p);
+        .SetOwner(p);
 }
 
 /// Tweens the whole tint, bound to the target.
@@ -65,7 +65,7 @@ Tween ColorTo(T& target, Color endValue, float duration) {
     T* p = &target;
     return detail::MakeValueTween<Color>([p] { return p->color(); },
                                          [p](Color c) { p->SetColor(c); }, endValue, duration)
-        .SetTarget(p);
+        .SetOwner(p);
 }
 
 }  // namespace rt

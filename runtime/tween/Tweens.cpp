@@ -57,11 +57,11 @@ rt::Sequence Sequence() {
     return rt::Sequence(std::move(core));
 }
 
-Tween DelayedCall(float delay, std::function<void()> callback, bool ignoreTimeScale) {
+Tween DelayedCall(float delay, std::function<void()> callback, bool realTime) {
     // A wait that plays rather than a start delay, so OnUpdate runs through it; the callback
     // sits on the timeline, leaving OnDone to the caller.
     rt::Sequence s = Sequence();
-    s.AppendInterval(delay).AppendCallback(std::move(callback)).SetUpdate(ignoreTimeScale);
+    s.AppendGap(delay).AppendCall(std::move(callback)).RunOnRealTime(realTime);
     return s;
 }
 

@@ -15,7 +15,7 @@ class Object;
 namespace Tweens {
 
 /// Tweens a value from what the getter returns when the tween starts to endValue, passing
-/// every step to the setter. Bind it (SetTarget) to the object the setter touches.
+/// every step to the setter. Bind it (SetOwner) to the object the setter touches.
 Tween To(std::function<float()> getter, std::function<void(float)> setter, float endValue,
          float duration);
 Tween To(std::function<Vec2()> getter, std::function<void(Vec2)> setter, Vec2 endValue,
@@ -30,9 +30,9 @@ Tween ToAlpha(std::function<Color()> getter, std::function<void(Color)> setter, 
 
 /// An empty sequence to fill with Append, Join, Insert, ...
 rt::Sequence Sequence();
-/// Runs the callback after `delay` seconds (real seconds when ignoreTimeScale); its
+/// Runs the callback after `delay` seconds (real seconds when realTime); its
 /// OnUpdate runs through the wait.
-Tween DelayedCall(float delay, std::function<void()> callback, bool ignoreTimeScale = false);
+Tween DelayedCall(float delay, std::function<void()> callback, bool realTime = false);
 
 /// Kills every tween bound to the target, and every sequence holding one; returns how many.
 int Kill(const Object* target, bool complete = false);

@@ -9,10 +9,10 @@
 #include "runtime/core/Template.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/SortingLayer.h"
-#include "runtime/ui/CanvasGroup.h"
 #include "runtime/ui/CanvasScaler.h"
 #include "runtime/ui/Graphic.h"
 #include "runtime/ui/LayoutGroup.h"
+#include "runtime/ui/UiGroup.h"
 #include "runtime/ui/UiRect.h"
 
 namespace rt {
@@ -28,20 +28,19 @@ void LayoutNode(SceneObject& o, std::vector<LayoutGroup*>& groups) {
     for (SceneObject* c : o.children()) LayoutNode(*c, groups);
 }
 
-void Collect(const SceneObject& o, CanvasGroup::State state, bool isSlotRoot,
+void Collect(const SceneObject& o, UiGroup::State state, bool isSlotRoot,
              std::vector<CanvasGraphic>& out) {
     if (!o.activeInTree()) return;
     if (!isSlotRoot)
-        if (auto* c = o.GetComponent<Canvas>(); c && (!c->enabled() || c->overrideSorting()))
-            return;
-    for (CanvasGroup* g : o.GetComponents<CanvasGroup>()) {
+        if (auto* c = o.GetComponent<Canvas>(); c && (!c->enabled() || c->ownOrder())) return;
+    for (UiGroup* g : o.GetComponents<UiGroup>()) {
         if (!g->enabled()) continue;
-        if (g->ignoreParentGroups()) state = {};
+        if (g->ignoreOuterGroups()) state = {};
         state.alpha *= g->alpha();
-        state.blocksRaycasts = state.blocksRaycasts && g->blocksRaycasts();
+        state.takesHits = state.takesHits && g->takesHits();
     }
     for (Graphic* g : o.GetComponents<Graphic>())
-        if (g->enabled()) out.push_back({g, state.alpha, state.blocksRaycasts});
+        if (g->enabled()) out.push_back({g, state.alpha, state.takesHits});
     for (SceneObject* c : o.children()) Collect(*c, state, false, out);
 }
 
@@ -53,47 +52,47 @@ const std::vector<Canvas*>& Canvas::AllEnabled() {
     return none;
 }
 
-void Canvas::SetRenderMode(RenderMode mode) {
-    renderMode_ = mode;
+void Canvas::SetPlacement(CanvasPlacement mode) {
+    placement_ = mode;
     NoteLayoutChange();
     UpdateLayout();
 }
 
-void Canvas::SetWorldCamera(Camera* camera) {
-    worldCamera_ = camera;
+void Canvas::SetCamera(Camera* camera) {
+    camera_ = camera;
     NoteLayoutChange();
     UpdateLayout();
 }
 
-void Canvas::SetPlaneDistance(float d) {
-    planeDistance_ = d;
+void Canvas::SetCameraDistance(float d) {
+    cameraDistance_ = d;
     NoteLayoutChange();
     UpdateLayout();
 }
 
-const std::string& Canvas::sortingLayerName() const {
-    return SortingLayer::IDToName(sortingLayerID_);
+const std::string& Canvas::layer() const {
+    return SortingLayer::IDToName(layerID_);
 }
 
-void Canvas::SetSortingLayerName(const std::string& name) {
-    sortingLayerID_ = SortingLayer::Add(name);
+void Canvas::SetLayer(const std::string& name) {
+    layerID_ = SortingLayer::Add(name);
     NoteLayoutChange();  // ray-casts go through canvases in drawing order
 }
 
-void Canvas::SetSortingLayerID(int id) {
-    sortingLayerID_ = SortingLayer::IsValid(id) ? id : SortingLayer::kDefaultID;
+void Canvas::SetLayerID(int id) {
+    layerID_ = SortingLayer::IsValid(id) ? id : SortingLayer::kDefaultID;
     NoteLayoutChange();
 }
 
-void Canvas::SetSortingOrder(int order) {
-    if (order == sortingOrder_) return;
-    sortingOrder_ = order;
+void Canvas::SetOrder(int order) {
+    if (order == order_) return;
+    order_ = order;
     NoteLayoutChange();
 }
 
-void Canvas::SetOverrideSorting(bool on) {
-    if (on == overrideSorting_) return;
-    overrideSorting_ = on;
+void Canvas::SetOwnOrder(bool on) {
+    if (on == ownOrder_) return;
+    ownOrder_ = on;
     NoteLayoutChange();
 }
 
@@ -146,8 +145,8 @@ UiRect& Canvas::uiRect() {
 
 const Camera* Canvas::EffectiveCamera() const {
     const Canvas* root = rootCanvas();
-    if (root->renderMode_ != RenderMode::ScreenSpaceCamera) return nullptr;
-    if (Camera* c = root->worldCamera_.get()) return c;
+    if (root->placement_ != CanvasPlacement::Camera) return nullptr;
+    if (Camera* c = root->camera_.get()) return c;
     return Camera::main();
 }
 
@@ -168,7 +167,7 @@ Vec2 Canvas::WorldToScreen(Vec3 world) const {
 Vec3 Canvas::ScreenToWorld(Vec2 screen) const {
     const Camera* cam = EffectiveCamera();
     if (!cam) return {screen.x, screen.y, 0};
-    return cam->ScreenToWorld({screen.x, screen.y, rootCanvas()->planeDistance_});
+    return cam->ScreenToWorld({screen.x, screen.y, rootCanvas()->cameraDistance_});
 }
 
 void Canvas::UpdateRootPlacement() {
@@ -177,18 +176,18 @@ void Canvas::UpdateRootPlacement() {
     const float s = scaleFactor();
     const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
     const Vec2 size{w / s, h / s};
-    if (rt.pivot_ != Vec2{0.5f, 0.5f} || rt.anchorMin_ != Vec2{} || rt.anchorMax_ != Vec2{} ||
-        rt.sizeDelta_ != size)
+    if (rt.pivot_ != Vec2{0.5f, 0.5f} || rt.anchorBottomLeft_ != Vec2{} ||
+        rt.anchorTopRight_ != Vec2{} || rt.size_ != size)
         NoteLayoutChange();
     rt.pivot_ = {0.5f, 0.5f};
-    rt.anchorMin_ = rt.anchorMax_ = {0, 0};
-    rt.sizeDelta_ = size;
+    rt.anchorBottomLeft_ = rt.anchorTopRight_ = {0, 0};
+    rt.size_ = size;
 
     Vec3 position{w * 0.5f, h * 0.5f, 0};
     float canvasScale = s;
     if (const Camera* cam = EffectiveCamera()) {
         const Vec3 c = cam->transform().position();
-        position = {c.x, c.y, c.z + planeDistance_};
+        position = {c.x, c.y, c.z + cameraDistance_};
         canvasScale = s / cam->pixelsPerUnit();
     }
     Transform& t = transform();
@@ -228,12 +227,12 @@ bool Canvas::IsSortingSlot() const {
     if (!isActiveAndEnabled()) return false;
     const Links& l = links();
     if (!l.parentsEnabled) return false;
-    return l.root == this || overrideSorting_;
+    return l.root == this || ownOrder_;
 }
 
 void Canvas::CollectGraphics(std::vector<CanvasGraphic>& out) const {
     SceneObject* parent = object().parent();
-    Collect(object(), parent ? CanvasGroup::Inherited(*parent) : CanvasGroup::State{}, true, out);
+    Collect(object(), parent ? UiGroup::Inherited(*parent) : UiGroup::State{}, true, out);
 }
 
 void Canvas::Draw(const DrawContext& context) {
@@ -245,15 +244,14 @@ void Canvas::Draw(const DrawContext& context) {
 }
 
 void Canvas::Deserialize(const TemplateProps& p) {
-    renderMode_ = p.String("renderMode") == "ScreenSpaceCamera" ? RenderMode::ScreenSpaceCamera
-                                                                : RenderMode::ScreenSpaceOverlay;
-    if (p.Has("worldCamera")) worldCamera_ = p.Get<Camera>("worldCamera");
-    planeDistance_ = p.Float("planeDistance", planeDistance_);
-    if (p.Has("sortingLayerName"))
-        sortingLayerID_ = SortingLayer::Add(p.String("sortingLayerName"));
-    sortingOrder_ = p.Int("sortingOrder", sortingOrder_);
-    overrideSorting_ = p.Bool("overrideSorting", overrideSorting_);
-    pixelPerfect_ = p.Bool("pixelPerfect", pixelPerfect_);
+    placement_ =
+        p.String("placement") == "Camera" ? CanvasPlacement::Camera : CanvasPlacement::Overlay;
+    if (p.Has("camera")) camera_ = p.Get<Camera>("camera");
+    cameraDistance_ = p.Float("cameraDistance", cameraDistance_);
+    if (p.Has("layer")) layerID_ = SortingLayer::Add(p.String("layer"));
+    order_ = p.Int("order", order_);
+    ownOrder_ = p.Bool("ownOrder", ownOrder_);
+    snapToPixels_ = p.Bool("snapToPixels", snapToPixels_);
     if (float f = p.Float("scaleFactor", scaleFactor_); f > 0) scaleFactor_ = f;
     NoteLayoutChange();
 }

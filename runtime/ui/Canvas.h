@@ -16,20 +16,20 @@ class LayoutGroup;
 class UiRect;
 
 /// How a root canvas is placed.
-enum class RenderMode {
+enum class CanvasPlacement {
     /// In screen pixels, over everything (the canvas's world space is the screen).
-    ScreenSpaceOverlay,
-    /// In front of a camera at planeDistance, filling its view; its controls have world
+    Overlay,
+    /// In front of a camera at cameraDistance, filling its view; its controls have world
     /// positions that the camera maps back onto the screen. Without a camera (none set and
     /// no main camera) it behaves as an overlay.
-    ScreenSpaceCamera,
+    Camera,
 };
 
-/// A graphic of a canvas in drawing order, with what the canvas groups above it say.
+/// A graphic of a canvas in drawing order, with what the UI groups above it say.
 struct CanvasGraphic {
     Graphic* graphic;
     float alpha;          ///< product of the groups' alpha
-    bool blocksRaycasts;  ///< false when a group above lets rays through
+    bool takesHits;       ///< false when a group above lets rays through
 };
 
 /// The root of a user-interface hierarchy, or a nested canvas inside one.
@@ -37,33 +37,33 @@ struct CanvasGraphic {
 /// A root canvas (no canvas above it) sizes its rect to the screen divided by the scale
 /// factor (its CanvasScaler's, when it has one) and places its transform for its render
 /// mode. It joins the renderer's draw list in the overlay pass, ordered by sorting layer then
-/// sortingOrder, and draws its graphics in hierarchy order: parents before children, siblings
-/// in order. A nested canvas draws inline with its parent unless overrideSorting is set, in
+/// order, and draws its graphics in hierarchy order: parents before children, siblings
+/// in order. A nested canvas draws inline with its parent unless ownOrder is set, in
 /// which case it draws in a slot of its own by its own layer and order. A disabled canvas hides
 /// everything below it, nested canvases included, from drawing and from ray-casts.
 ///
-/// Template properties: "renderMode" ("ScreenSpaceOverlay" | "ScreenSpaceCamera"),
-/// "worldCamera" (node path of an object with a Camera), "planeDistance" (100),
-/// "sortingLayerName", "sortingOrder", "overrideSorting", "pixelPerfect", "scaleFactor" (1,
+/// Template properties: "placement" ("Overlay" | "Camera"),
+/// "camera" (node path of an object with a Camera), "cameraDistance" (100),
+/// "layer", "order", "ownOrder", "snapToPixels", "scaleFactor" (1,
 /// used without a CanvasScaler).
 class Canvas : public Component, public Drawable {
   public:
-    RenderMode renderMode() const { return renderMode_; }
-    void SetRenderMode(RenderMode mode);
-    Camera* worldCamera() const { return worldCamera_.get(); }
-    void SetWorldCamera(Camera* camera);
-    float planeDistance() const { return planeDistance_; }
-    void SetPlaneDistance(float d);
-    const std::string& sortingLayerName() const;
-    int sortingLayerID() const { return sortingLayerID_; }
-    void SetSortingLayerName(const std::string& name);
-    void SetSortingLayerID(int id);
-    int sortingOrder() const { return sortingOrder_; }
-    void SetSortingOrder(int order);
-    bool overrideSorting() const { return overrideSorting_; }
-    void SetOverrideSorting(bool on);
-    bool pixelPerfect() const { return pixelPerfect_; }
-    void SetPixelPerfect(bool on) { pixelPerfect_ = on; }
+    CanvasPlacement placement() const { return placement_; }
+    void SetPlacement(CanvasPlacement mode);
+    Camera* camera() const { return camera_.get(); }
+    void SetCamera(Camera* camera);
+    float cameraDistance() const { return cameraDistance_; }
+    void SetCameraDistance(float d);
+    const std::string& layer() const;
+    int layerID() const { return layerID_; }
+    void SetLayer(const std::string& name);
+    void SetLayerID(int id);
+    int order() const { return order_; }
+    void SetOrder(int order);
+    bool ownOrder() const { return ownOrder_; }
+    void SetOwnOrder(bool on);
+    bool snapToPixels() const { return snapToPixels_; }
+    void SetSnapToPixels(bool on) { snapToPixels_ = on; }
     /// Canvas units to screen pixels: the scaler's factor when the canvas has an enabled
     /// CanvasScaler, otherwise the value set here (1). Nested canvases use their root's.
     float scaleFactor() const;
@@ -105,8 +105,8 @@ class Canvas : public Component, public Drawable {
     static const std::vector<Canvas*>& AllEnabled();
 
     // Drawable
-    int DrawLayerID() const override { return sortingLayerID_; }
-    int DrawOrder() const override { return sortingOrder_; }
+    int DrawLayerID() const override { return layerID_; }
+    int DrawOrder() const override { return order_; }
     bool IsDrawn() const override { return IsSortingSlot(); }
     void Draw(const DrawContext& context) override;
 
@@ -133,13 +133,13 @@ class Canvas : public Component, public Drawable {
     };
     void LayOut();
 
-    RenderMode renderMode_ = RenderMode::ScreenSpaceOverlay;
-    Ref<Camera> worldCamera_;
-    float planeDistance_ = 100;
-    int sortingLayerID_ = 0;
-    int sortingOrder_ = 0;
-    bool overrideSorting_ = false;
-    bool pixelPerfect_ = false;
+    CanvasPlacement placement_ = CanvasPlacement::Overlay;
+    Ref<Camera> camera_;
+    float cameraDistance_ = 100;
+    int layerID_ = 0;
+    int order_ = 0;
+    bool ownOrder_ = false;
+    bool snapToPixels_ = false;
     float scaleFactor_ = 1;
     mutable Links links_;
     LaidOut laidOut_;

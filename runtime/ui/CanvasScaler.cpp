@@ -15,7 +15,7 @@ namespace {
 
 float Factor(CanvasScaler::ScaleMode mode, Vec2 reference, float match, float constant,
              float screenWidth, float screenHeight) {
-    if (mode == CanvasScaler::ScaleMode::ConstantPixelSize) return constant;
+    if (mode == CanvasScaler::ScaleMode::Constant) return constant;
     if (reference.x <= 0 || reference.y <= 0 || screenWidth <= 0 || screenHeight <= 0) return 1;
     const float logWidth = std::log2(screenWidth / reference.x);
     const float logHeight = std::log2(screenHeight / reference.y);
@@ -25,20 +25,19 @@ float Factor(CanvasScaler::ScaleMode mode, Vec2 reference, float match, float co
 }  // namespace
 
 float CanvasScaler::ScaleFactorFor(float screenWidth, float screenHeight) const {
-    return Factor(mode_, reference_, match_, constant_, screenWidth, screenHeight);
+    return Factor(mode_, designSize_, heightWeight_, constant_, screenWidth, screenHeight);
 }
 
 float CanvasScaler::ScaleFactorFor(const nlohmann::ordered_json& props) {
-    const ScaleMode mode = props.value("uiScaleMode", "") == "ConstantPixelSize"
-                               ? ScaleMode::ConstantPixelSize
-                               : ScaleMode::ScaleWithScreenSize;
+    const ScaleMode mode =
+        props.value("scaling", "") == "Constant" ? ScaleMode::Constant : ScaleMode::FitScreen;
     Vec2 reference{1080, 1920};
-    if (auto it = props.find("referenceResolution"); it != props.end() && it->is_array() &&
-                                                     it->size() == 2 && (*it)[0].is_number() &&
-                                                     (*it)[1].is_number())
+    if (auto it = props.find("designSize"); it != props.end() && it->is_array() &&
+                                            it->size() == 2 && (*it)[0].is_number() &&
+                                            (*it)[1].is_number())
         reference = {(*it)[0].get<float>(), (*it)[1].get<float>()};
     float match = 0, constant = 1;
-    if (auto it = props.find("matchWidthOrHeight"); it != props.end() && it->is_number())
+    if (auto it = props.find("heightWeight"); it != props.end() && it->is_number())
         match = std::clamp(it->get<float>(), 0.0f, 1.0f);
     if (auto it = props.find("scaleFactor");
         it != props.end() && it->is_number() && it->get<float>() > 0)
@@ -52,22 +51,22 @@ float CanvasScaler::scaleFactor() const {
                           static_cast<float>(Screen::height()));
 }
 
-void CanvasScaler::SetUiScaleMode(ScaleMode mode) {
+void CanvasScaler::SetScaling(ScaleMode mode) {
     mode_ = mode;
     Changed();
 }
 
-void CanvasScaler::SetReferenceResolution(Vec2 r) {
-    reference_ = r;
+void CanvasScaler::SetDesignSize(Vec2 r) {
+    designSize_ = r;
     Changed();
 }
 
-void CanvasScaler::SetMatchWidthOrHeight(float match) {
-    match_ = std::clamp(match, 0.0f, 1.0f);
+void CanvasScaler::SetHeightWeight(float match) {
+    heightWeight_ = std::clamp(match, 0.0f, 1.0f);
     Changed();
 }
 
-void CanvasScaler::SetConstantScaleFactor(float f) {
+void CanvasScaler::SetConstantFactor(float f) {
     if (f > 0) constant_ = f;
     Changed();
 }
@@ -84,11 +83,10 @@ void CanvasScaler::OnDisable() {
 }
 
 void CanvasScaler::Deserialize(const TemplateProps& p) {
-    if (p.Has("uiScaleMode"))
-        mode_ = p.String("uiScaleMode") == "ConstantPixelSize" ? ScaleMode::ConstantPixelSize
-                                                               : ScaleMode::ScaleWithScreenSize;
-    reference_ = p.GetVec2("referenceResolution", reference_);
-    match_ = std::clamp(p.Float("matchWidthOrHeight", match_), 0.0f, 1.0f);
+    if (p.Has("scaling"))
+        mode_ = p.String("scaling") == "Constant" ? ScaleMode::Constant : ScaleMode::FitScreen;
+    designSize_ = p.GetVec2("designSize", designSize_);
+    heightWeight_ = std::clamp(p.Float("heightWeight", heightWeight_), 0.0f, 1.0f);
     if (float f = p.Float("scaleFactor", constant_); f > 0) constant_ = f;
 }
 

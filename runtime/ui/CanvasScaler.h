@@ -9,25 +9,25 @@ namespace rt {
 
 /// Sets the scale factor of the canvas on its object from the screen size.
 ///
-/// ScaleWithScreenSize blends the width and height ratios to the reference resolution in
+/// FitScreen blends the width and height ratios to the design size in
 /// log space: factor = 2^lerp(log2(screenW / refW), log2(screenH / refH), match), so match 0
-/// follows the width, 1 the height. ConstantPixelSize keeps scaleFactor as set.
+/// follows the width, 1 the height. Constant keeps scaleFactor as set.
 ///
-/// Template properties: "uiScaleMode" ("ConstantPixelSize" | "ScaleWithScreenSize"),
-/// "referenceResolution" ([1080, 1920]), "matchWidthOrHeight" (0), "scaleFactor" (1).
+/// Template properties: "scaling" ("Constant" | "FitScreen"),
+/// "designSize" ([1080, 1920]), "heightWeight" (0), "scaleFactor" (1).
 class CanvasScaler : public Component {
   public:
-    enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+    enum class ScaleMode { Constant, FitScreen };
 
-    ScaleMode uiScaleMode() const { return mode_; }
-    void SetUiScaleMode(ScaleMode mode);
-    Vec2 referenceResolution() const { return reference_; }
-    void SetReferenceResolution(Vec2 r);
-    float matchWidthOrHeight() const { return match_; }
-    void SetMatchWidthOrHeight(float match);
-    /// The factor used in ConstantPixelSize mode.
-    float constantScaleFactor() const { return constant_; }
-    void SetConstantScaleFactor(float f);
+    ScaleMode scaling() const { return mode_; }
+    void SetScaling(ScaleMode mode);
+    Vec2 designSize() const { return designSize_; }
+    void SetDesignSize(Vec2 r);
+    float heightWeight() const { return heightWeight_; }
+    void SetHeightWeight(float match);
+    /// The factor used in Constant mode.
+    float constantFactor() const { return constant_; }
+    void SetConstantFactor(float f);
 
     /// The factor for a screen of this size.
     float ScaleFactorFor(float screenWidth, float screenHeight) const;
@@ -43,9 +43,9 @@ class CanvasScaler : public Component {
   private:
     void Changed();
 
-    ScaleMode mode_ = ScaleMode::ScaleWithScreenSize;
-    Vec2 reference_{1080, 1920};
-    float match_ = 0;
+    ScaleMode mode_ = ScaleMode::FitScreen;
+    Vec2 designSize_{1080, 1920};
+    float heightWeight_ = 0;
     float constant_ = 1;
 };
 

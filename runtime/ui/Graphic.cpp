@@ -27,9 +27,9 @@ void Graphic::SetColor(Color c) {
     meshDirty_ = true;
 }
 
-void Graphic::SetRaycastTarget(bool on) {
-    if (on == raycastTarget_) return;
-    raycastTarget_ = on;
+void Graphic::SetTakesHits(bool on) {
+    if (on == takesHits_) return;
+    takesHits_ = on;
     NoteHitTargetsChange();
 }
 
@@ -72,7 +72,7 @@ const std::vector<UIVertex>& Graphic::mesh() {
         builtRect_ = r;
         builtScale_ = scale;
         mesh_.clear();
-        OnPopulateMesh(mesh_);
+        BuildMesh(mesh_);
         meshDirty_ = false;
     }
     return mesh_;
@@ -94,7 +94,7 @@ float Graphic::preferredHeight() const {
     return 0;
 }
 
-void Graphic::OnPopulateMesh(std::vector<UIVertex>& verts) {
+void Graphic::BuildMesh(std::vector<UIVertex>& verts) {
     const Rect r = uiRect().rect();
     AddQuad(verts, r.position(), {r.xMax(), r.yMax()}, color_);
 }
@@ -110,7 +110,7 @@ void Graphic::Draw(Renderer& renderer, const Canvas& root, float groupAlpha) {
     const Canvas::ScreenMap map = root.ScreenMapping();
     // Unturned meshes land on whole pixels: glyphs stay crisp, and the software back end turns
     // rects into integer blits whose truncated edges would otherwise leave seams.
-    const bool snap = root.pixelPerfect() || std::fmod(t.rotation(), 360.0f) == 0;
+    const bool snap = root.snapToPixels() || std::fmod(t.rotation(), 360.0f) == 0;
     auto toScreen = [&](Vec3 p) {
         const float x = p.x * s.x, y = p.y * s.y;
         Vec2 q = map(Vec3{origin.x + x * c - y * sn, origin.y + x * sn + y * c, origin.z});
@@ -163,7 +163,7 @@ void Graphic::Draw(Renderer& renderer, const Canvas& root, float groupAlpha) {
 
 void Graphic::Deserialize(const TemplateProps& p) {
     SetColor(p.GetColor("color", color_));
-    raycastTarget_ = p.Bool("raycastTarget", raycastTarget_);
+    takesHits_ = p.Bool("takesHits", takesHits_);
     NoteLayoutChange();
 }
 

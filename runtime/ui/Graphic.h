@@ -17,12 +17,12 @@ class Texture;
 /// Base of everything a canvas draws: a mesh in the object's rect, a colour, and whether
 /// the pointer's ray-cast can hit it.
 ///
-/// The mesh is built by OnPopulateMesh (colour baked into the vertices) and rebuilt when the
+/// The mesh is built by BuildMesh (colour baked into the vertices) and rebuilt when the
 /// graphic marks it dirty or its rect or canvas scale changes; mesh effects on the same
 /// object (BaseMeshEffect: Shadow, Outline, the game's own) then modify a copy of it at every
 /// draw, in component order.
 ///
-/// Template properties: "color" (colour), "raycastTarget" (true).
+/// Template properties: "color" (colour), "takesHits" (true).
 class Graphic : public Component {
   public:
     Color color() const { return color_; }
@@ -30,10 +30,10 @@ class Graphic : public Component {
     /// Opacity of color(); setting it keeps the hue.
     float alpha() const { return color_.a; }
     void SetAlpha(float a);
-    bool raycastTarget() const { return raycastTarget_; }
-    void SetRaycastTarget(bool on);
+    bool takesHits() const { return takesHits_; }
+    void SetTakesHits(bool on);
     /// The same switch: whether the pointer's ray-casts can hit this graphic.
-    bool takesPointerHits() const { return raycastTarget_; }
+    bool takesPointerHits() const { return takesHits_; }
     /// The tint of a control's state (pressed, disabled); multiplies color at draw time and is
     /// not part of the mesh.
     Color tint() const { return tint_; }
@@ -71,7 +71,7 @@ class Graphic : public Component {
 
   protected:
     /// Fills `verts` (empty on entry); the base fills the rect with the colour.
-    virtual void OnPopulateMesh(std::vector<UIVertex>& verts);
+    virtual void BuildMesh(std::vector<UIVertex>& verts);
     /// Called before a rebuild to let a graphic refresh what the mesh depends on.
     virtual void OnRectOrScaleChanged() {}
     /// Whether the mesh no longer fits what it samples (a texture it was made for has
@@ -81,7 +81,7 @@ class Graphic : public Component {
   private:
     Color color_ = Color::White();
     Color tint_ = Color::White();
-    bool raycastTarget_ = true;
+    bool takesHits_ = true;
     bool meshDirty_ = true;
     Rect builtRect_{};
     float builtScale_ = 0;

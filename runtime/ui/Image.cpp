@@ -31,28 +31,28 @@ void Image::SetType(Type t) {
     SetVerticesDirty();
 }
 
-void Image::SetPreserveAspect(bool on) {
-    preserveAspect_ = on;
+void Image::SetKeepAspect(bool on) {
+    keepAspect_ = on;
     SetVerticesDirty();
 }
 
-void Image::SetFillCenter(bool on) {
-    fillCenter_ = on;
+void Image::SetDrawCenter(bool on) {
+    drawCenter_ = on;
     SetVerticesDirty();
 }
 
-void Image::SetFillMethod(FillMethod m) {
-    fillMethod_ = m;
+void Image::SetFillAxis(FillAxis m) {
+    fillAxis_ = m;
     SetVerticesDirty();
 }
 
-void Image::SetFillOrigin(int origin) {
-    fillOrigin_ = origin ? 1 : 0;
+void Image::SetFillStart(int origin) {
+    fillStart_ = origin ? 1 : 0;
     SetVerticesDirty();
 }
 
-void Image::SetFillAmount(float amount) {
-    fillAmount_ = std::clamp(amount, 0.0f, 1.0f);
+void Image::SetFill(float amount) {
+    fill_ = std::clamp(amount, 0.0f, 1.0f);
     SetVerticesDirty();
 }
 
@@ -61,18 +61,18 @@ Vec2 Image::NativeSize() const {
     return sprite_->rect().size() * (kReferencePixelsPerUnit / sprite_->pixelsPerUnit());
 }
 
-void Image::SetNativeSize() {
+void Image::SizeToSprite() {
     if (!sprite_) return;
     UiRect& rt = uiRect();
-    rt.SetAnchorMax(rt.anchorMin());
-    rt.SetSizeDelta(NativeSize());
+    rt.SetAnchorTopRight(rt.anchorBottomLeft());
+    rt.SetSize(NativeSize());
 }
 
 const Texture* Image::TextureAt(int index) const {
     return index == 0 && sprite_ && sprite_->texture() ? sprite_->texture().get() : nullptr;
 }
 
-void Image::OnPopulateMesh(std::vector<UIVertex>& verts) {
+void Image::BuildMesh(std::vector<UIVertex>& verts) {
     const Rect r = uiRect().rect();
     if (sprite_ && !sprite_->texture()) return;
     switch (type_) {
@@ -90,7 +90,7 @@ void Image::OnPopulateMesh(std::vector<UIVertex>& verts) {
 
 void Image::SimpleMesh(std::vector<UIVertex>& verts, const Rect& rect) const {
     Rect r = rect;
-    if (preserveAspect_ && sprite_ && sprite_->rect().height > 0 && r.height > 0) {
+    if (keepAspect_ && sprite_ && sprite_->rect().height > 0 && r.height > 0) {
         const float aspect = sprite_->rect().width / sprite_->rect().height;
         const Vec2 pivot = uiRect().pivot();
         if (r.width / r.height > aspect) {
@@ -133,7 +133,7 @@ void Image::SlicedMesh(std::vector<UIVertex>& verts, const Rect& r) const {
     const float vs[4] = {s.yMax() / th, (s.yMax() - b.bottom) / th, (s.y + b.top) / th, s.y / th};
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i) {
-            if (i == 1 && j == 1 && !fillCenter_) continue;
+            if (i == 1 && j == 1 && !drawCenter_) continue;
             if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
             AddQuad(verts, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, color(), {us[i], vs[j + 1]},
                     {us[i + 1], vs[j]}, 0);
@@ -141,13 +141,13 @@ void Image::SlicedMesh(std::vector<UIVertex>& verts, const Rect& r) const {
 }
 
 void Image::FilledMesh(std::vector<UIVertex>& verts, const Rect& r) const {
-    if (fillAmount_ <= 0) return;
+    if (fill_ <= 0) return;
     Vec2 tl{0, 0}, br{1, 1};
     if (sprite_) SpriteUV(*sprite_, tl, br);
     Vec2 min = r.position(), max{r.xMax(), r.yMax()};
-    const float a = fillAmount_;
-    if (fillMethod_ == FillMethod::Horizontal) {
-        if (fillOrigin_ == 0) {
+    const float a = fill_;
+    if (fillAxis_ == FillAxis::Horizontal) {
+        if (fillStart_ == 0) {
             max.x = min.x + r.width * a;
             br.x = tl.x + (br.x - tl.x) * a;
         } else {
@@ -155,7 +155,7 @@ void Image::FilledMesh(std::vector<UIVertex>& verts, const Rect& r) const {
             tl.x = br.x - (br.x - tl.x) * a;
         }
     } else {
-        if (fillOrigin_ == 0) {
+        if (fillStart_ == 0) {
             max.y = min.y + r.height * a;
             tl.y = br.y - (br.y - tl.y) * a;
         } else {
@@ -169,21 +169,20 @@ void Image::FilledMesh(std::vector<UIVertex>& verts, const Rect& r) const {
 void Image::Deserialize(const TemplateProps& p) {
     Graphic::Deserialize(p);
     if (p.Has("sprite")) sprite_ = Sprite::Load(p.String("sprite"));
-    const std::string type = p.String("imageType", "Simple");
+    const std::string type = p.String("mode", "Simple");
     type_ = type == "Sliced" ? Type::Sliced : type == "Filled" ? Type::Filled : Type::Simple;
-    preserveAspect_ = p.Bool("preserveAspect", preserveAspect_);
-    fillCenter_ = p.Bool("fillCenter", fillCenter_);
-    fillMethod_ =
-        p.String("fillMethod") == "Vertical" ? FillMethod::Vertical : FillMethod::Horizontal;
-    fillOrigin_ = p.Int("fillOrigin", fillOrigin_) ? 1 : 0;
-    fillAmount_ = std::clamp(p.Float("fillAmount", fillAmount_), 0.0f, 1.0f);
+    keepAspect_ = p.Bool("keepAspect", keepAspect_);
+    drawCenter_ = p.Bool("drawCenter", drawCenter_);
+    fillAxis_ = p.String("fillAxis") == "Vertical" ? FillAxis::Vertical : FillAxis::Horizontal;
+    fillStart_ = p.Int("fillStart", fillStart_) ? 1 : 0;
+    fill_ = std::clamp(p.Float("fill", fill_), 0.0f, 1.0f);
     nativeSizeOnCreate_ = p.Bool("nativeSize", false);
     SetVerticesDirty();
 }
 
 void Image::OnCreate() {
     Graphic::OnCreate();
-    if (nativeSizeOnCreate_) SetNativeSize();
+    if (nativeSizeOnCreate_) SizeToSprite();
 }
 
 }  // namespace rt

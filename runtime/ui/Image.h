@@ -11,14 +11,14 @@ class Sprite;
 /// A sprite, or a plain colour when it has none, drawn in the object's rect.
 ///
 /// Template properties: those of Graphic, plus "sprite" (a name for Sprite::Load: an asset
-/// path or "proc:…"), "imageType" ("Simple" | "Sliced" | "Filled"; "type" names the component),
-/// "preserveAspect" (false), "fillCenter" (true), "fillMethod" ("Horizontal" | "Vertical"),
-/// "fillOrigin" (0 = left or bottom, 1 = right or top), "fillAmount" (1), "nativeSize" (true sizes
+/// path or "proc:…"), "mode" ("Simple" | "Sliced" | "Filled"; "type" names the component),
+/// "keepAspect" (false), "drawCenter" (true), "fillAxis" ("Horizontal" | "Vertical"),
+/// "fillStart" (0 = left or bottom, 1 = right or top), "fill" (1), "nativeSize" (true sizes
 /// the rect to the sprite when the object wakes).
 class Image : public Graphic {
   public:
     enum class Type { Simple, Sliced, Filled };
-    enum class FillMethod { Horizontal, Vertical };
+    enum class FillAxis { Horizontal, Vertical };
 
     /// Canvas units per sprite pixel are 100 / the sprite's pixels per unit, so a sprite of
     /// 100 pixels per unit has its pixel size.
@@ -28,19 +28,19 @@ class Image : public Graphic {
     void SetSprite(std::shared_ptr<Sprite> sprite);
     Type type() const { return type_; }
     void SetType(Type t);
-    bool preserveAspect() const { return preserveAspect_; }
-    void SetPreserveAspect(bool on);
-    bool fillCenter() const { return fillCenter_; }
-    void SetFillCenter(bool on);
-    FillMethod fillMethod() const { return fillMethod_; }
-    void SetFillMethod(FillMethod m);
-    int fillOrigin() const { return fillOrigin_; }
-    void SetFillOrigin(int origin);
-    float fillAmount() const { return fillAmount_; }
-    void SetFillAmount(float amount);
+    bool keepAspect() const { return keepAspect_; }
+    void SetKeepAspect(bool on);
+    bool drawCenter() const { return drawCenter_; }
+    void SetDrawCenter(bool on);
+    FillAxis fillAxis() const { return fillAxis_; }
+    void SetFillAxis(FillAxis m);
+    int fillStart() const { return fillStart_; }
+    void SetFillStart(int origin);
+    float fill() const { return fill_; }
+    void SetFill(float amount);
 
     /// Sizes the rect to the sprite's size in canvas units; nothing without a sprite.
-    void SetNativeSize();
+    void SizeToSprite();
     /// The sprite's size in canvas units; zero without a sprite.
     Vec2 NativeSize() const;
 
@@ -52,7 +52,7 @@ class Image : public Graphic {
     void OnCreate() override;
 
   protected:
-    void OnPopulateMesh(std::vector<UIVertex>& verts) override;
+    void BuildMesh(std::vector<UIVertex>& verts) override;
 
   private:
     void SimpleMesh(std::vector<UIVertex>& verts, const Rect& r) const;
@@ -61,11 +61,11 @@ class Image : public Graphic {
 
     std::shared_ptr<Sprite> sprite_;
     Type type_ = Type::Simple;
-    FillMethod fillMethod_ = FillMethod::Horizontal;
-    int fillOrigin_ = 0;
-    float fillAmount_ = 1;
-    bool preserveAspect_ = false;
-    bool fillCenter_ = true;
+    FillAxis fillAxis_ = FillAxis::Horizontal;
+    int fillStart_ = 0;
+    float fill_ = 1;
+    bool keepAspect_ = false;
+    bool drawCenter_ = true;
     bool nativeSizeOnCreate_ = false;
 };
 

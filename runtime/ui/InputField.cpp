@@ -8,8 +8,8 @@
 #include "runtime/input/Input.h"
 #include "runtime/render/Display.h"
 #include "runtime/time/Time.h"
-#include "runtime/ui/EventSystem.h"
 #include "runtime/ui/Image.h"
+#include "runtime/ui/PointerRouter.h"
 #include "runtime/ui/Text.h"
 #include "runtime/ui/UiRect.h"
 #include "runtime/ui/Utf8.h"
@@ -42,22 +42,22 @@ void InputField::SetTextInputHook(TextInputHook hook) {
 }
 
 void InputField::SetText(std::string text) {
-    if (characterLimit_ > 0)
-        text = std::string(utf8::Prefix(text, static_cast<std::size_t>(characterLimit_)));
+    if (maxLength_ > 0)
+        text = std::string(utf8::Prefix(text, static_cast<std::size_t>(maxLength_)));
     if (text == text_) return;
     text_ = std::move(text);
     UpdateDisplay();
     onValueChanged.Invoke(text_);
 }
 
-void InputField::SetCharacterLimit(int limit) {
-    characterLimit_ = limit > 0 ? limit : 0;
-    if (characterLimit_ > 0) SetText(text_);
+void InputField::SetMaxLength(int limit) {
+    maxLength_ = limit > 0 ? limit : 0;
+    if (maxLength_ > 0) SetText(text_);
 }
 
-void InputField::SetTextComponent(Text* t) {
-    textComponent_ = t;
-    if (t) t->SetSupportRichText(false);  // typed '<' is text, not markup
+void InputField::SetLabel(Text* t) {
+    label_ = t;
+    if (t) t->SetRichText(false);  // typed '<' is text, not markup
     UpdateDisplay();
 }
 
@@ -88,7 +88,7 @@ void InputField::Insert(std::string_view typed) {
     std::size_t count = utf8::Length(next);
     for (std::size_t pos = 0; pos < typed.size();) {
         const char32_t cp = utf8::Next(typed, pos);
-        if (characterLimit_ > 0 && count >= static_cast<std::size_t>(characterLimit_)) break;
+        if (maxLength_ > 0 && count >= static_cast<std::size_t>(maxLength_)) break;
         if (!Accepts(cp, next)) continue;
         utf8::Append(next, cp);
         ++count;
@@ -96,16 +96,16 @@ void InputField::Insert(std::string_view typed) {
     SetText(std::move(next));
 }
 
-void InputField::ActivateInputField() {
+void InputField::Focus() {
     if (focused_ || !IsInteractable()) return;
     focused_ = true;
     original_ = text_;
-    focusTime_ = Time::unscaledTime();
-    if (EventSystem* es = EventSystem::current(); es && es->currentSelected() != this)
+    focusTime_ = Time::realPlayTime();
+    if (PointerRouter* es = PointerRouter::current(); es && es->currentSelected() != this)
         es->SetSelected(this);
     Rect screen;
     if (auto* rt = GetComponent<UiRect>()) {
-        const auto c = rt->GetWorldCorners();
+        const auto c = rt->WorldCorners();
         const Vec2 a = rt->WorldToScreen(c[0]), b = rt->WorldToScreen(c[2]);
         screen = Rect::MinMax(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
                               std::max(a.y, b.y));
@@ -114,11 +114,11 @@ void InputField::ActivateInputField() {
     UpdateDisplay();
 }
 
-void InputField::DeactivateInputField() {
+void InputField::Unfocus() {
     if (!focused_) return;
     focused_ = false;
     TellTextInput(false, Rect{});
-    if (EventSystem* es = EventSystem::current(); es && es->currentSelected() == this)
+    if (PointerRouter* es = PointerRouter::current(); es && es->currentSelected() == this)
         es->SetSelected(nullptr);
     UpdateDisplay();
     UpdateCaret();
@@ -126,20 +126,20 @@ void InputField::DeactivateInputField() {
 }
 
 void InputField::OnPointerClick(const PointerEventData&) {
-    ActivateInputField();
+    Focus();
 }
 void InputField::OnSelect() {
-    ActivateInputField();
+    Focus();
 }
 void InputField::OnDeselect() {
-    DeactivateInputField();
+    Unfocus();
 }
 
 void InputField::OnFrame() {
     if (!focused_) return;
     if (Input::GetKeyDown(KeyCode::Escape)) {
         SetText(original_);
-        DeactivateInputField();
+        Unfocus();
         return;
     }
     if (!Input::inputString().empty()) Insert(Input::inputString());
@@ -150,7 +150,7 @@ void InputField::OnFrame() {
         SetText(std::move(next));
     }
     if (Input::GetKeyDown(KeyCode::Return)) {
-        DeactivateInputField();
+        Unfocus();
         return;
     }
     UpdateDisplay();
@@ -158,7 +158,7 @@ void InputField::OnFrame() {
 
 void InputField::UpdateDisplay() {
     const std::string& composing = focused_ ? Input::compositionString() : std::string();
-    if (Text* t = textComponent_.get()) {
+    if (Text* t = label_.get()) {
         std::string shown;
         if (contentType_ == ContentType::Password || contentType_ == ContentType::Pin)
             shown.assign(utf8::Length(text_), '*');
@@ -170,37 +170,37 @@ void InputField::UpdateDisplay() {
 }
 
 void InputField::UpdateCaret() {
-    Text* t = textComponent_.get();
+    Text* t = label_.get();
     if (!t) return;
     if (!caret_ && focused_) {
         SceneObject* obj = object().scene().CreateObject("Caret", &t->object());
         auto* rt = obj->AddComponent<UiRect>();
         rt->SetPivot({0, 0});
         caret_ = obj->AddComponent<Image>();
-        caret_->SetRaycastTarget(false);
+        caret_->SetTakesHits(false);
     }
     Image* caret = caret_.get();
     if (!caret) return;
-    const float period = caretBlinkRate_ > 0 ? 1.0f / caretBlinkRate_ : 0;
-    const bool on = focused_ && (period == 0 || std::fmod(Time::unscaledTime() - focusTime_,
+    const float period = caretBlinks_ > 0 ? 1.0f / caretBlinks_ : 0;
+    const bool on = focused_ && (period == 0 || std::fmod(Time::realPlayTime() - focusTime_,
                                                           period) < period * 0.5f);
     caret->SetEnabled(on);
     if (!on) return;
     UiRect& text = t->uiRect();
     UiRect& rt = caret->uiRect();
     rt.SetAnchors(text.pivot(), text.pivot());  // the anchor point is the text's own origin
-    rt.SetSizeDelta({std::max(2.0f, static_cast<float>(t->fontSize()) / 16), t->caretHeight()});
-    rt.SetAnchoredPosition(t->caretPosition());
+    rt.SetSize({std::max(2.0f, static_cast<float>(t->fontSize()) / 16), t->caretHeight()});
+    rt.SetPlace(t->caretPosition());
     Color c = t->color();
     caret->SetColor(c);
 }
 
 void InputField::Deserialize(const TemplateProps& p) {
     Selectable::Deserialize(p);
-    textComponent_ = p.Get<Text>("textComponent");
+    label_ = p.Get<Text>("label");
     placeholder_ = p.Get<Graphic>("placeholder");
     text_ = p.String("text", text_);
-    characterLimit_ = std::max(0, p.Int("characterLimit", characterLimit_));
+    maxLength_ = std::max(0, p.Int("maxLength", maxLength_));
     static constexpr std::pair<std::string_view, ContentType> kTypes[] = {
         {"Standard", ContentType::Standard},
         {"IntegerNumber", ContentType::IntegerNumber},
@@ -212,17 +212,17 @@ void InputField::Deserialize(const TemplateProps& p) {
     const std::string type = p.String("contentType", "Standard");
     for (auto [name, t] : kTypes)
         if (name == type) contentType_ = t;
-    if (characterLimit_ > 0)
-        text_ = std::string(utf8::Prefix(text_, static_cast<std::size_t>(characterLimit_)));
+    if (maxLength_ > 0)
+        text_ = std::string(utf8::Prefix(text_, static_cast<std::size_t>(maxLength_)));
 }
 
 void InputField::OnCreate() {
-    if (Text* t = textComponent_.get()) t->SetSupportRichText(false);
+    if (Text* t = label_.get()) t->SetRichText(false);
     UpdateDisplay();
 }
 
 void InputField::OnDisable() {
-    DeactivateInputField();
+    Unfocus();
     Selectable::OnDisable();
 }
 

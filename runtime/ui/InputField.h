@@ -17,10 +17,10 @@ class Text;
 /// A one-line text box. A click focuses it (and starts the platform's text input, so an
 /// IME can compose); a press anywhere else, Return or Escape ends editing. Typed text comes
 /// from Input::inputString() as UTF-8, the IME's composition is shown after the text while
-/// it lasts, and Backspace removes one code point. characterLimit counts code points.
+/// it lasts, and Backspace removes one code point. maxLength counts code points.
 ///
-/// Template properties: those of Selectable, plus "textComponent" and "placeholder" (node
-/// paths), "text", "characterLimit" (0 = none), "contentType" ("Standard" | "IntegerNumber" |
+/// Template properties: those of Selectable, plus "label" and "placeholder" (node
+/// paths), "text", "maxLength" (0 = none), "contentType" ("Standard" | "IntegerNumber" |
 /// "DecimalNumber" | "Alphanumeric" | "Password" | "Pin" | "Phone").
 class InputField : public Selectable {
   public:
@@ -46,23 +46,23 @@ class InputField : public Selectable {
     UIEvent<const std::string&> onEndEdit;
 
     const std::string& text() const { return text_; }
-    /// Cut to characterLimit; runs onValueChanged when the text changes.
+    /// Cut to maxLength; runs onValueChanged when the text changes.
     void SetText(std::string text);
-    int characterLimit() const { return characterLimit_; }
-    void SetCharacterLimit(int limit);
+    int maxLength() const { return maxLength_; }
+    void SetMaxLength(int limit);
     ContentType contentType() const { return contentType_; }
     void SetContentType(ContentType t) { contentType_ = t; }
-    Text* textComponent() const { return textComponent_.get(); }
-    void SetTextComponent(Text* t);
+    Text* label() const { return label_.get(); }
+    void SetLabel(Text* t);
     Graphic* placeholder() const { return placeholder_.get(); }
     void SetPlaceholder(Graphic* g) { placeholder_ = g; }
     /// Blinks of the caret per second (0: always on).
-    float caretBlinkRate() const { return caretBlinkRate_; }
-    void SetCaretBlinkRate(float r) { caretBlinkRate_ = r; }
+    float caretBlinks() const { return caretBlinks_; }
+    void SetCaretBlinks(float r) { caretBlinks_ = r; }
 
     bool isFocused() const { return focused_; }
-    void ActivateInputField();
-    void DeactivateInputField();
+    void Focus();
+    void Unfocus();
 
     void OnPointerClick(const PointerEventData& data) override;
     void OnSelect() override;
@@ -82,12 +82,12 @@ class InputField : public Selectable {
 
     std::string text_;
     std::string original_;  // restored by Escape
-    int characterLimit_ = 0;
+    int maxLength_ = 0;
     ContentType contentType_ = ContentType::Standard;
-    Ref<Text> textComponent_;
+    Ref<Text> label_;
     Ref<Graphic> placeholder_;
     Ref<Image> caret_;
-    float caretBlinkRate_ = 0.85f;
+    float caretBlinks_ = 0.85f;
     float focusTime_ = 0;
     bool focused_ = false;
 };

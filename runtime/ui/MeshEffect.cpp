@@ -29,18 +29,18 @@ void Shadow::ApplyShadow(std::vector<UIVertex>& verts, Color color, std::size_t 
 
 void Shadow::ModifyMesh(std::vector<UIVertex>& verts) {
     if (!isActiveAndEnabled()) return;
-    ApplyShadow(verts, effectColor_, 0, verts.size(), effectDistance_.x, effectDistance_.y);
+    ApplyShadow(verts, color_, 0, verts.size(), offset_.x, offset_.y);
 }
 
 void Shadow::Deserialize(const TemplateProps& p) {
-    effectColor_ = p.GetColor("effectColor", effectColor_);
-    effectDistance_ = p.GetVec2("effectDistance", effectDistance_);
+    color_ = p.GetColor("color", color_);
+    offset_ = p.GetVec2("offset", offset_);
     useGraphicAlpha_ = p.Bool("useGraphicAlpha", useGraphicAlpha_);
 }
 
 void Outline::ModifyMesh(std::vector<UIVertex>& verts) {
     if (!isActiveAndEnabled()) return;
-    const Vec2 d = effectDistance();
+    const Vec2 d = offset();
     const std::array<Vec2, 8> offsets = {Vec2{d.x, d.y},   Vec2{d.x, -d.y}, Vec2{-d.x, d.y},
                                          Vec2{-d.x, -d.y}, Vec2{d.x, 0},    Vec2{-d.x, 0},
                                          Vec2{0, d.y},     Vec2{0, -d.y}};
@@ -48,7 +48,7 @@ void Outline::ModifyMesh(std::vector<UIVertex>& verts) {
     // copies stack up underneath and the mesh itself ends up last, on top.
     std::size_t start = 0, end = verts.size();
     for (int k = 0; k < directions_; ++k) {
-        ApplyShadow(verts, effectColor(), start, verts.size(), offsets[k].x, offsets[k].y);
+        ApplyShadow(verts, color(), start, verts.size(), offsets[k].x, offsets[k].y);
         start = end;
         end = verts.size();
     }

@@ -21,16 +21,16 @@ class BaseMeshEffect : public Component {
     Graphic* graphic() const;
 };
 
-/// A drop shadow: one copy of the mesh in effectColor, offset by effectDistance, under it.
+/// A drop shadow: one copy of the mesh in `color`, moved by `offset`, under it.
 ///
-/// Template properties: "effectColor" (#00000080), "effectDistance" ([1, -1]),
+/// Template properties: "color" (#00000080), "offset" ([1, -1]),
 /// "useGraphicAlpha" (true).
 class Shadow : public BaseMeshEffect {
   public:
-    Color effectColor() const { return effectColor_; }
-    void SetEffectColor(Color c) { effectColor_ = c; }
-    Vec2 effectDistance() const { return effectDistance_; }
-    void SetEffectDistance(Vec2 d) { effectDistance_ = d; }
+    Color color() const { return color_; }
+    void SetColor(Color c) { color_ = c; }
+    Vec2 offset() const { return offset_; }
+    void SetOffset(Vec2 d) { offset_ = d; }
     /// Scales the effect colour's opacity by each vertex's opacity (so fades carry over).
     bool useGraphicAlpha() const { return useGraphicAlpha_; }
     void SetUseGraphicAlpha(bool on) { useGraphicAlpha_ = on; }
@@ -45,13 +45,13 @@ class Shadow : public BaseMeshEffect {
                      float x, float y) const;
 
   private:
-    Color effectColor_{0, 0, 0, 0.5f};
-    Vec2 effectDistance_{1, -1};
+    Color color_{0, 0, 0, 0.5f};
+    Vec2 offset_{1, -1};
     bool useGraphicAlpha_ = true;
 };
 
-/// An outline: copies of the mesh in effectColor offset in 4 diagonal directions by
-/// effectDistance, or in 8 (diagonals plus the axes), under the mesh.
+/// An outline: copies of the mesh in `color`, moved by `offset` in 4 diagonal directions
+/// or in 8 (diagonals plus the axes), under the mesh.
 ///
 /// Template properties: those of Shadow, plus "directions" (4 or 8).
 class Outline : public Shadow {

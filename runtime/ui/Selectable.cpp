@@ -3,8 +3,8 @@
 #include "runtime/core/SceneObject.h"
 #include "runtime/core/Template.h"
 #include "runtime/time/Time.h"
-#include "runtime/ui/CanvasGroup.h"
 #include "runtime/ui/Graphic.h"
+#include "runtime/ui/UiGroup.h"
 
 namespace rt {
 namespace {
@@ -21,33 +21,33 @@ void Selectable::SetInteractable(bool on) {
 }
 
 bool Selectable::IsInteractable() const {
-    return interactable_ && isActiveAndEnabled() && CanvasGroup::Inherited(object()).interactable;
+    return interactable_ && isActiveAndEnabled() && UiGroup::Inherited(object()).interactable;
 }
 
-Graphic* Selectable::targetGraphic() const {
-    return targetSet_ ? targetGraphic_.get() : GetComponent<Graphic>();
+Graphic* Selectable::tintTarget() const {
+    return targetSet_ ? tintTarget_.get() : GetComponent<Graphic>();
 }
 
-void Selectable::SetTargetGraphic(Graphic* g) {
-    targetGraphic_ = g;
+void Selectable::SetTintTarget(Graphic* g) {
+    tintTarget_ = g;
     targetSet_ = true;
     ApplyTint();
 }
 
 void Selectable::SetTransition(Transition t) {
     transition_ = t;
-    if (Graphic* g = targetGraphic(); g && t == Transition::None) g->SetTint(Color::White());
+    if (Graphic* g = tintTarget(); g && t == Transition::None) g->SetTint(Color::White());
     ApplyTint();
 }
 
-void Selectable::SetColors(const ColorBlock& c) {
+void Selectable::SetColors(const StateColors& c) {
     colors_ = c;
     ApplyTint();
 }
 
 void Selectable::ApplyTint() {
     if (transition_ != Transition::ColorTint) return;
-    Graphic* g = targetGraphic();
+    Graphic* g = tintTarget();
     if (!g) return;
     Color c = colors_.normalColor;
     if (!IsInteractable())
@@ -92,19 +92,19 @@ bool Selectable::AppearedThisFrame() const {
 
 void Selectable::OnDisable() {
     pointerDown_ = pointerInside_ = false;
-    if (Graphic* g = targetGraphic(); g && transition_ == Transition::ColorTint)
+    if (Graphic* g = tintTarget(); g && transition_ == Transition::ColorTint)
         g->SetTint(Color::White());
 }
 
-// Canvas groups above may change without telling anyone; the tint follows once a frame.
+// UI groups above may change without telling anyone; the tint follows once a frame.
 void Selectable::OnLateFrame() {
     ApplyTint();
 }
 
 void Selectable::Deserialize(const TemplateProps& p) {
     interactable_ = p.Bool("interactable", interactable_);
-    if (p.Has("targetGraphic")) {
-        targetGraphic_ = p.Get<Graphic>("targetGraphic");
+    if (p.Has("tintTarget")) {
+        tintTarget_ = p.Get<Graphic>("tintTarget");
         targetSet_ = true;
     }
     if (p.Has("transition"))

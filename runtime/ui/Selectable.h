@@ -17,18 +17,18 @@ struct PointerEventData {
     Vec2 delta;  ///< movement since the last event of the same press
 };
 
-/// Base of the controls the pointer operates (Button, InputField, Slider). The event system
+/// Base of the controls the pointer operates (Button, InputField, Slider). The pointer router
 /// sends the pointer's events to the nearest Selectable at or above the topmost graphic
-/// under it. A control that is not interactable (its own flag, or a canvas group above it)
+/// under it. A control that is not interactable (its own flag, or a UI group above it)
 /// reacts to nothing and shows the disabled tint.
 ///
-/// Template properties: "interactable" (true), "targetGraphic" (node path; the graphic on
+/// Template properties: "interactable" (true), "tintTarget" (node path; the graphic on
 /// the same object when absent), "transition" ("ColorTint" | "None"), "normalColor",
 /// "highlightedColor", "pressedColor", "disabledColor", "colorMultiplier" (1).
 class Selectable : public Component {
   public:
     enum class Transition { None, ColorTint };
-    struct ColorBlock {
+    struct StateColors {
         Color normalColor{1, 1, 1, 1};
         Color highlightedColor{245 / 255.0f, 245 / 255.0f, 245 / 255.0f, 1};
         Color pressedColor{200 / 255.0f, 200 / 255.0f, 200 / 255.0f, 1};
@@ -38,14 +38,14 @@ class Selectable : public Component {
 
     bool interactable() const { return interactable_; }
     void SetInteractable(bool on);
-    /// Own flag and every canvas group above agree, and the component is active.
+    /// Own flag and every UI group above agree, and the component is active.
     bool IsInteractable() const;
-    Graphic* targetGraphic() const;
-    void SetTargetGraphic(Graphic* g);
+    Graphic* tintTarget() const;
+    void SetTintTarget(Graphic* g);
     Transition transition() const { return transition_; }
     void SetTransition(Transition t);
-    const ColorBlock& colors() const { return colors_; }
-    void SetColors(const ColorBlock& c);
+    const StateColors& colors() const { return colors_; }
+    void SetColors(const StateColors& c);
 
     bool isPointerDown() const { return pointerDown_; }
     /// The control became active in the current frame: a press read in it began before the
@@ -61,7 +61,7 @@ class Selectable : public Component {
     virtual void OnPointerClick(const PointerEventData&) {}
     /// The pointer moved while pressed on this control.
     virtual void OnDrag(const PointerEventData&) {}
-    /// The event system made this the selected control, or stopped doing so.
+    /// The pointer router made this the selected control, or stopped doing so.
     virtual void OnSelect() {}
     virtual void OnDeselect() {}
 
@@ -77,8 +77,8 @@ class Selectable : public Component {
   private:
     bool interactable_ = true;
     Transition transition_ = Transition::ColorTint;
-    ColorBlock colors_;
-    Ref<Graphic> targetGraphic_;
+    StateColors colors_;
+    Ref<Graphic> tintTarget_;
     bool targetSet_ = false;
     bool pointerDown_ = false, pointerInside_ = false;
     std::int64_t enabledFrame_ = -1;

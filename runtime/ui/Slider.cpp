@@ -12,14 +12,14 @@ namespace rt {
 
 float Slider::Clamp(float v) const {
     v = std::clamp(v, std::min(min_, max_), std::max(min_, max_));
-    return wholeNumbers_ ? std::round(v) : v;
+    return wholeValues_ ? std::round(v) : v;
 }
 
-float Slider::normalizedValue() const {
+float Slider::fraction() const {
     return max_ == min_ ? 0 : (value_ - min_) / (max_ - min_);
 }
 
-void Slider::SetNormalizedValue(float n) {
+void Slider::SetFraction(float n) {
     SetValue(Lerp(min_, max_, std::clamp(n, 0.0f, 1.0f)));
 }
 
@@ -44,8 +44,8 @@ void Slider::SetMaxValue(float v) {
     Set(value_, true);
 }
 
-void Slider::SetWholeNumbers(bool on) {
-    wholeNumbers_ = on;
+void Slider::SetWholeValues(bool on) {
+    wholeValues_ = on;
     Set(value_, true);
 }
 
@@ -54,13 +54,13 @@ void Slider::SetDirection(Direction d) {
     UpdateVisuals();
 }
 
-void Slider::SetFillRect(UiRect* r) {
-    fillRect_ = r;
+void Slider::SetFillBar(UiRect* r) {
+    fillBar_ = r;
     UpdateVisuals();
 }
 
-void Slider::SetHandleRect(UiRect* r) {
-    handleRect_ = r;
+void Slider::SetHandle(UiRect* r) {
+    handle_ = r;
     UpdateVisuals();
 }
 
@@ -69,9 +69,9 @@ void Slider::UpdateVisuals() {
         direction_ == Direction::BottomToTop || direction_ == Direction::TopToBottom;
     const bool reverse =
         direction_ == Direction::RightToLeft || direction_ == Direction::TopToBottom;
-    const float n = normalizedValue();
+    const float n = fraction();
     auto axis = [vertical](Vec2& v) -> float& { return vertical ? v.y : v.x; };
-    if (UiRect* fill = fillRect_.get()) {
+    if (UiRect* fill = fillBar_.get()) {
         Vec2 min{0, 0}, max{1, 1};
         if (reverse)
             axis(min) = 1 - n;
@@ -80,10 +80,10 @@ void Slider::UpdateVisuals() {
         fill->SetAnchors(min, max);
         if (auto* image = fill->GetComponent<Image>();
             image && image->type() == Image::Type::Filled)
-            image->SetFillAmount(n);
+            image->SetFill(n);
     }
-    if (UiRect* handle = handleRect_.get()) {
-        Vec2 min = handle->anchorMin(), max = handle->anchorMax();
+    if (UiRect* handle = handle_.get()) {
+        Vec2 min = handle->anchorBottomLeft(), max = handle->anchorTopRight();
         axis(min) = axis(max) = reverse ? 1 - n : n;
         handle->SetAnchors(min, max);
     }
@@ -92,9 +92,9 @@ void Slider::UpdateVisuals() {
 void Slider::UpdateDrag(Vec2 screen) {
     // The area a value maps onto: the handle's or the fill's container, else the slider.
     UiRect* area = nullptr;
-    if (UiRect* h = handleRect_.get()) area = h->parentRect();
+    if (UiRect* h = handle_.get()) area = h->parentRect();
     if (!area)
-        if (UiRect* f = fillRect_.get()) area = f->parentRect();
+        if (UiRect* f = fillBar_.get()) area = f->parentRect();
     if (!area) area = GetComponent<UiRect>();
     if (!area) return;
     Vec2 local;
@@ -107,7 +107,7 @@ void Slider::UpdateDrag(Vec2 screen) {
     const float length = vertical ? r.height : r.width;
     if (length <= 0) return;
     float n = std::clamp(((vertical ? local.y - r.y : local.x - r.x) / length), 0.0f, 1.0f);
-    SetNormalizedValue(reverse ? 1 - n : n);
+    SetFraction(reverse ? 1 - n : n);
 }
 
 void Slider::OnPointerDown(const PointerEventData& data) {
@@ -121,8 +121,8 @@ void Slider::OnDrag(const PointerEventData& data) {
 
 void Slider::Deserialize(const TemplateProps& p) {
     Selectable::Deserialize(p);
-    if (auto* f = p.Node("fillRect")) fillRect_ = f->GetComponent<UiRect>();
-    if (auto* h = p.Node("handleRect")) handleRect_ = h->GetComponent<UiRect>();
+    if (auto* f = p.Node("fillBar")) fillBar_ = f->GetComponent<UiRect>();
+    if (auto* h = p.Node("handle")) handle_ = h->GetComponent<UiRect>();
     const std::string d = p.String("direction", "LeftToRight");
     direction_ = d == "RightToLeft"   ? Direction::RightToLeft
                  : d == "BottomToTop" ? Direction::BottomToTop
@@ -130,7 +130,7 @@ void Slider::Deserialize(const TemplateProps& p) {
                                       : Direction::LeftToRight;
     min_ = p.Float("minValue", min_);
     max_ = p.Float("maxValue", max_);
-    wholeNumbers_ = p.Bool("wholeNumbers", wholeNumbers_);
+    wholeValues_ = p.Bool("wholeValues", wholeValues_);
     value_ = Clamp(p.Float("value", value_));
 }
 

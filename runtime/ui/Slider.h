@@ -12,9 +12,9 @@ class UiRect;
 /// The fill rect's anchors span from the start to the value and the handle's anchors sit at
 /// the value (a Filled image on the fill also gets the fill amount).
 ///
-/// Template properties: those of Selectable, plus "fillRect", "handleRect" (node paths),
+/// Template properties: those of Selectable, plus "fillBar", "handle" (node paths),
 /// "direction" ("LeftToRight" | "RightToLeft" | "BottomToTop" | "TopToBottom"),
-/// "minValue" (0), "maxValue" (1), "wholeNumbers" (false), "value" (0).
+/// "minValue" (0), "maxValue" (1), "wholeValues" (false), "value" (0).
 class Slider : public Selectable {
   public:
     enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
@@ -22,23 +22,23 @@ class Slider : public Selectable {
     UIEvent<float> onValueChanged;
 
     float value() const { return value_; }
-    /// Clamped (and rounded with wholeNumbers); runs onValueChanged when it changes.
+    /// Clamped (and rounded with wholeValues); runs onValueChanged when it changes.
     void SetValue(float v) { Set(v, true); }
-    void SetValueWithoutNotify(float v) { Set(v, false); }
-    float normalizedValue() const;
-    void SetNormalizedValue(float n);
+    void SetValueQuietly(float v) { Set(v, false); }
+    float fraction() const;
+    void SetFraction(float n);
     float minValue() const { return min_; }
     float maxValue() const { return max_; }
     void SetMinValue(float v);
     void SetMaxValue(float v);
-    bool wholeNumbers() const { return wholeNumbers_; }
-    void SetWholeNumbers(bool on);
+    bool wholeValues() const { return wholeValues_; }
+    void SetWholeValues(bool on);
     Direction direction() const { return direction_; }
     void SetDirection(Direction d);
-    UiRect* fillRect() const { return fillRect_.get(); }
-    void SetFillRect(UiRect* r);
-    UiRect* handleRect() const { return handleRect_.get(); }
-    void SetHandleRect(UiRect* r);
+    UiRect* fillBar() const { return fillBar_.get(); }
+    void SetFillBar(UiRect* r);
+    UiRect* handle() const { return handle_.get(); }
+    void SetHandle(UiRect* r);
 
     void OnPointerDown(const PointerEventData& data) override;
     void OnDrag(const PointerEventData& data) override;
@@ -53,9 +53,9 @@ class Slider : public Selectable {
     void UpdateDrag(Vec2 screen);
 
     float min_ = 0, max_ = 1, value_ = 0;
-    bool wholeNumbers_ = false;
+    bool wholeValues_ = false;
     Direction direction_ = Direction::LeftToRight;
-    Ref<UiRect> fillRect_, handleRect_;
+    Ref<UiRect> fillBar_, handle_;
 };
 
 }  // namespace rt

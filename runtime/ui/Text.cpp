@@ -37,18 +37,18 @@ void Text::SetFontStyle(FontStyle style) {
     Invalidate();
 }
 
-void Text::SetAlignment(TextAnchor a) {
+void Text::SetAlignment(Alignment a) {
     alignment_ = a;
     Invalidate();
 }
 
-void Text::SetHorizontalOverflow(HorizontalWrapMode m) {
-    horizontalOverflow_ = m;
+void Text::SetWidthOverflow(WidthOverflow m) {
+    widthOverflow_ = m;
     Invalidate();
 }
 
-void Text::SetVerticalOverflow(VerticalWrapMode m) {
-    verticalOverflow_ = m;
+void Text::SetHeightOverflow(HeightOverflow m) {
+    heightOverflow_ = m;
     Invalidate();
 }
 
@@ -57,7 +57,7 @@ void Text::SetLineSpacing(float s) {
     Invalidate();
 }
 
-void Text::SetSupportRichText(bool on) {
+void Text::SetRichText(bool on) {
     richText_ = on;
     Invalidate();
 }
@@ -77,7 +77,7 @@ TextSettings Text::Settings(Vec2 size, bool wrap) const {
     s.size = size;
     s.alignment = alignment_;
     s.wrap = wrap;
-    s.truncate = verticalOverflow_ == VerticalWrapMode::Truncate;
+    s.truncate = heightOverflow_ == HeightOverflow::Truncate;
     s.lineSpacing = lineSpacing_;
     s.pixelScale = canvasScale();
     s.fontSize = fontSize_;
@@ -91,7 +91,7 @@ const TextLayout& Text::layout() {
     const float scale = canvasScale();
     if (layoutValid_ && size == layoutSize_ && scale == layoutScale_) return layout_;
     const std::vector<RichTextRun> runs = Runs();
-    layout_ = LayoutText(runs, Settings(size, horizontalOverflow_ == HorizontalWrapMode::Wrap));
+    layout_ = LayoutText(runs, Settings(size, widthOverflow_ == WidthOverflow::Wrap));
     runColors_.clear();
     for (const RichTextRun& r : runs) runColors_.push_back(r.color);
     layoutValid_ = true;
@@ -114,8 +114,7 @@ float Text::preferredWidth() const {
 }
 
 float Text::preferredHeight() const {
-    TextSettings s =
-        Settings(uiRect().rect().size(), horizontalOverflow_ == HorizontalWrapMode::Wrap);
+    TextSettings s = Settings(uiRect().rect().size(), widthOverflow_ == WidthOverflow::Wrap);
     s.truncate = false;
     return LayoutText(Runs(), s).height;
 }
@@ -141,7 +140,7 @@ bool Text::MeshOutdated() const {
     return false;
 }
 
-void Text::OnPopulateMesh(std::vector<UIVertex>& verts) {
+void Text::BuildMesh(std::vector<UIVertex>& verts) {
     const TextLayout& l = layout();
     meshTextureSizes_.clear();
     for (const Texture* t : textures_)
@@ -175,12 +174,11 @@ void Text::Deserialize(const TemplateProps& p) {
                  : style == "Italic"        ? FontStyle::Italic
                  : style == "BoldAndItalic" ? FontStyle::BoldAndItalic
                                             : FontStyle::Normal;
-    if (auto a = TextAnchorFromName(p.String("alignment"))) alignment_ = *a;
-    horizontalOverflow_ = p.String("horizontalOverflow") == "Overflow"
-                              ? HorizontalWrapMode::Overflow
-                              : HorizontalWrapMode::Wrap;
-    verticalOverflow_ = p.String("verticalOverflow") == "Overflow" ? VerticalWrapMode::Overflow
-                                                                   : VerticalWrapMode::Truncate;
+    if (auto a = AlignmentFromName(p.String("alignment"))) alignment_ = *a;
+    widthOverflow_ =
+        p.String("widthOverflow") == "Overflow" ? WidthOverflow::Overflow : WidthOverflow::Wrap;
+    heightOverflow_ = p.String("heightOverflow") == "Overflow" ? HeightOverflow::Overflow
+                                                               : HeightOverflow::Truncate;
     lineSpacing_ = p.Float("lineSpacing", lineSpacing_);
     richText_ = p.Bool("richText", richText_);
     Invalidate();

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/ui/Alignment.h"
 #include "runtime/ui/Graphic.h"
-#include "runtime/ui/TextAnchor.h"
 #include "runtime/ui/TextLayout.h"
 
 namespace rt {
@@ -21,14 +21,14 @@ namespace rt {
 ///
 /// Template properties: those of Graphic (colour default #323232FF), plus "text",
 /// "fontSize" (14), "fontStyle" ("Normal" | "Bold" | "Italic" | "BoldAndItalic"),
-/// "alignment" (a TextAnchor name, "UpperLeft"), "horizontalOverflow" ("Wrap" | "Overflow"),
-/// "verticalOverflow" ("Truncate" | "Overflow"), "lineSpacing" (1), "richText" (true).
+/// "alignment" (an Alignment name, "TopLeft"), "widthOverflow" ("Wrap" | "Overflow"),
+/// "heightOverflow" ("Truncate" | "Overflow"), "lineSpacing" (1), "richText" (true).
 class Text : public Graphic {
   public:
     enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };
-    enum class HorizontalWrapMode { Wrap, Overflow };
+    enum class WidthOverflow { Wrap, Overflow };
     /// Truncate drops lines that do not fit the rect's height (the first line always shows).
-    enum class VerticalWrapMode { Truncate, Overflow };
+    enum class HeightOverflow { Truncate, Overflow };
 
     Text();
 
@@ -38,16 +38,16 @@ class Text : public Graphic {
     void SetFontSize(int size);
     FontStyle fontStyle() const { return fontStyle_; }
     void SetFontStyle(FontStyle style);
-    TextAnchor alignment() const { return alignment_; }
-    void SetAlignment(TextAnchor a);
-    HorizontalWrapMode horizontalOverflow() const { return horizontalOverflow_; }
-    void SetHorizontalOverflow(HorizontalWrapMode m);
-    VerticalWrapMode verticalOverflow() const { return verticalOverflow_; }
-    void SetVerticalOverflow(VerticalWrapMode m);
+    Alignment alignment() const { return alignment_; }
+    void SetAlignment(Alignment a);
+    WidthOverflow widthOverflow() const { return widthOverflow_; }
+    void SetWidthOverflow(WidthOverflow m);
+    HeightOverflow heightOverflow() const { return heightOverflow_; }
+    void SetHeightOverflow(HeightOverflow m);
     float lineSpacing() const { return lineSpacing_; }
     void SetLineSpacing(float s);
-    bool supportRichText() const { return richText_; }
-    void SetSupportRichText(bool on);
+    bool richText() const { return richText_; }
+    void SetRichText(bool on);
 
     /// Width of the widest line unwrapped, and the height of all lines wrapped to the rect's
     /// width, in canvas units.
@@ -67,7 +67,7 @@ class Text : public Graphic {
     void Deserialize(const TemplateProps& props) override;
 
   protected:
-    void OnPopulateMesh(std::vector<UIVertex>& verts) override;
+    void BuildMesh(std::vector<UIVertex>& verts) override;
     bool MeshOutdated() const override;
 
   private:
@@ -77,9 +77,9 @@ class Text : public Graphic {
     std::string text_;
     int fontSize_ = 14;
     FontStyle fontStyle_ = FontStyle::Normal;
-    TextAnchor alignment_ = TextAnchor::UpperLeft;
-    HorizontalWrapMode horizontalOverflow_ = HorizontalWrapMode::Wrap;
-    VerticalWrapMode verticalOverflow_ = VerticalWrapMode::Truncate;
+    Alignment alignment_ = Alignment::TopLeft;
+    WidthOverflow widthOverflow_ = WidthOverflow::Wrap;
+    HeightOverflow heightOverflow_ = HeightOverflow::Truncate;
     float lineSpacing_ = 1;
     bool richText_ = true;
 

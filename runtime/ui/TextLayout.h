@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "runtime/render/Rect.h"
+#include "runtime/ui/Alignment.h"
 #include "runtime/ui/RichText.h"
-#include "runtime/ui/TextAnchor.h"
 
 namespace rt {
 
@@ -15,7 +15,7 @@ class Font;
 /// pixels per canvas unit, the size glyphs are rasterised at.
 struct TextSettings {
     Vec2 size;  ///< the rect's width and height
-    TextAnchor alignment = TextAnchor::UpperLeft;
+    Alignment alignment = Alignment::TopLeft;
     bool wrap = true;       ///< break lines to the width
     bool truncate = false;  ///< drop lines below the rect (the first line always stays)
     float lineSpacing = 1;  ///< multiplies the font's line height

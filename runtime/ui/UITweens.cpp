@@ -1,60 +1,59 @@
 #include "runtime/ui/UITweens.h"
 
 #include "runtime/tween/Tweens.h"
-#include "runtime/ui/CanvasGroup.h"
 #include "runtime/ui/Image.h"
+#include "runtime/ui/UiGroup.h"
 #include "runtime/ui/UiRect.h"
 
 namespace rt {
 
 // The raw pointers in the lambdas are safe: each tween is bound to what they point at.
 
-Tween FadeTo(CanvasGroup& group, float endAlpha, float duration) {
-    CanvasGroup* g = &group;
+Tween FadeTo(UiGroup& group, float endAlpha, float duration) {
+    UiGroup* g = &group;
     return Tweens::To([g] { return g->alpha(); }, [g](float a) { g->SetAlpha(a); }, endAlpha,
                       duration)
-        .SetTarget(g);
+        .SetOwner(g);
 }
 
 Tween AnchorTo(UiRect& rect, Vec2 endValue, float duration) {
     UiRect* r = &rect;
-    return Tweens::To([r] { return r->anchoredPosition(); },
-                      [r](Vec2 p) { r->SetAnchoredPosition(p); }, endValue, duration)
-        .SetTarget(r);
+    return Tweens::To([r] { return r->place(); }, [r](Vec2 p) { r->SetPlace(p); }, endValue,
+                      duration)
+        .SetOwner(r);
 }
 
 Tween AnchorXTo(UiRect& rect, float endValue, float duration) {
     UiRect* r = &rect;
-    return Tweens::To([r] { return r->anchoredPosition().x; },
+    return Tweens::To([r] { return r->place().x; },
                       [r](float x) {
-                          r->SetAnchoredPosition({x, r->anchoredPosition().y});
+                          r->SetPlace({x, r->place().y});
                       },
                       endValue, duration)
-        .SetTarget(r);
+        .SetOwner(r);
 }
 
 Tween AnchorYTo(UiRect& rect, float endValue, float duration) {
     UiRect* r = &rect;
-    return Tweens::To([r] { return r->anchoredPosition().y; },
+    return Tweens::To([r] { return r->place().y; },
                       [r](float y) {
-                          r->SetAnchoredPosition({r->anchoredPosition().x, y});
+                          r->SetPlace({r->place().x, y});
                       },
                       endValue, duration)
-        .SetTarget(r);
+        .SetOwner(r);
 }
 
 Tween SizeTo(UiRect& rect, Vec2 endValue, float duration) {
     UiRect* r = &rect;
-    return Tweens::To([r] { return r->sizeDelta(); }, [r](Vec2 s) { r->SetSizeDelta(s); }, endValue,
-                      duration)
-        .SetTarget(r);
+    return Tweens::To([r] { return r->size(); }, [r](Vec2 s) { r->SetSize(s); }, endValue, duration)
+        .SetOwner(r);
 }
 
 Tween FillTo(Image& image, float endValue, float duration) {
     Image* i = &image;
-    return Tweens::To([i] { return i->fillAmount(); }, [i](float a) { i->SetFillAmount(a); },
-                      endValue, duration)
-        .SetTarget(i);
+    return Tweens::To([i] { return i->fill(); }, [i](float a) { i->SetFill(a); }, endValue,
+                      duration)
+        .SetOwner(i);
 }
 
 }  // namespace rt

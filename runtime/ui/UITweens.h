@@ -6,7 +6,7 @@
 
 namespace rt {
 
-class CanvasGroup;
+class UiGroup;
 class Image;
 class UiRect;
 
@@ -14,7 +14,7 @@ class UiRect;
 // silently. Images and texts fade and colour through the generic FadeTo / ColorTo.
 
 /// The group's alpha.
-Tween FadeTo(CanvasGroup& group, float endAlpha, float duration);
+Tween FadeTo(UiGroup& group, float endAlpha, float duration);
 /// The rect's anchored position, whole or per axis.
 Tween AnchorTo(UiRect& rect, Vec2 endValue, float duration);
 Tween AnchorXTo(UiRect& rect, float endValue, float duration);

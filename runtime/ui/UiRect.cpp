@@ -56,10 +56,10 @@ bool UiRect::IsDrivenByCanvas() const {
 Rect UiRect::rect() const {
     const std::uint64_t revision = object().scene().layoutRevision();
     if (rectRevision_ == revision) return rect_;
-    Vec2 size = sizeDelta_;
+    Vec2 size = size_;
     if (!IsDrivenByCanvas())
         if (UiRect* p = parentRect())
-            size = size + Mul(anchorMax_ - anchorMin_, p->rect().size());
+            size = size + Mul(anchorTopRight_ - anchorBottomLeft_, p->rect().size());
     rect_ = {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
     rectRevision_ = revision;
     return rect_;
@@ -69,25 +69,26 @@ Vec2 UiRect::AnchorReference() const {
     UiRect* p = parentRect();
     if (!p) return {};
     const Rect pr = p->rect();
-    return pr.position() + Mul(pr.size(), anchorMin_ + Mul(anchorMax_ - anchorMin_, pivot_));
+    return pr.position() +
+           Mul(pr.size(), anchorBottomLeft_ + Mul(anchorTopRight_ - anchorBottomLeft_, pivot_));
 }
 
-Vec2 UiRect::anchoredPosition() const {
+Vec2 UiRect::place() const {
     const Vec2 cur = transform().localPosition().xy();
     if (adoptOnFirstRefresh_) return cur - AnchorReference();
     if (hasWritten_ && cur != written_) return cur - writtenReference_;
-    return anchoredPosition_;
+    return place_;
 }
 
 void UiRect::AdoptExternalChange() {
-    anchoredPosition_ = anchoredPosition();
+    place_ = place();
     adoptOnFirstRefresh_ = false;
 }
 
 void UiRect::Write() {
     if (IsDrivenByCanvas()) return;
     const Vec2 ref = AnchorReference();
-    const Vec2 local = ref + anchoredPosition_;
+    const Vec2 local = ref + place_;
     const Vec3 old = transform().localPosition();
     transform().SetLocalPosition({local.x, local.y, old.z});
     written_ = local;
@@ -112,22 +113,22 @@ void UiRect::RefreshChain() const {
     }
 }
 
-void UiRect::SetAnchorMin(Vec2 v) {
+void UiRect::SetAnchorBottomLeft(Vec2 v) {
     AdoptExternalChange();
-    Assign(anchorMin_, v);
+    Assign(anchorBottomLeft_, v);
     Write();
 }
 
-void UiRect::SetAnchorMax(Vec2 v) {
+void UiRect::SetAnchorTopRight(Vec2 v) {
     AdoptExternalChange();
-    Assign(anchorMax_, v);
+    Assign(anchorTopRight_, v);
     Write();
 }
 
 void UiRect::SetAnchors(Vec2 min, Vec2 max) {
     AdoptExternalChange();
-    Assign(anchorMin_, min);
-    Assign(anchorMax_, max);
+    Assign(anchorBottomLeft_, min);
+    Assign(anchorTopRight_, max);
     Write();
 }
 
@@ -137,58 +138,58 @@ void UiRect::SetPivot(Vec2 v) {
     Write();
 }
 
-void UiRect::SetAnchoredPosition(Vec2 v) {
+void UiRect::SetPlace(Vec2 v) {
     adoptOnFirstRefresh_ = false;
-    anchoredPosition_ = v;
+    place_ = v;
     Write();
 }
 
-void UiRect::SetSizeDelta(Vec2 v) {
+void UiRect::SetSize(Vec2 v) {
     AdoptExternalChange();
-    Assign(sizeDelta_, v);
+    Assign(size_, v);
     Write();
 }
 
-Vec2 UiRect::offsetMin() const {
-    return anchoredPosition() - Mul(sizeDelta_, pivot_);
+Vec2 UiRect::bottomLeftOffset() const {
+    return place() - Mul(size_, pivot_);
 }
 
-Vec2 UiRect::offsetMax() const {
-    return anchoredPosition() + Mul(sizeDelta_, Vec2{1, 1} - pivot_);
+Vec2 UiRect::topRightOffset() const {
+    return place() + Mul(size_, Vec2{1, 1} - pivot_);
 }
 
-void UiRect::SetOffsetMin(Vec2 v) {
-    const Vec2 delta = v - offsetMin();
+void UiRect::SetBottomLeftOffset(Vec2 v) {
+    const Vec2 delta = v - bottomLeftOffset();
     AdoptExternalChange();
-    Assign(sizeDelta_, sizeDelta_ - delta);
-    anchoredPosition_ = anchoredPosition_ + Mul(delta, Vec2{1, 1} - pivot_);
+    Assign(size_, size_ - delta);
+    place_ = place_ + Mul(delta, Vec2{1, 1} - pivot_);
     Write();
 }
 
-void UiRect::SetOffsetMax(Vec2 v) {
-    const Vec2 delta = v - offsetMax();
+void UiRect::SetTopRightOffset(Vec2 v) {
+    const Vec2 delta = v - topRightOffset();
     AdoptExternalChange();
-    Assign(sizeDelta_, sizeDelta_ + delta);
-    anchoredPosition_ = anchoredPosition_ + Mul(delta, pivot_);
+    Assign(size_, size_ + delta);
+    place_ = place_ + Mul(delta, pivot_);
     Write();
 }
 
-void UiRect::SetSizeWithCurrentAnchors(Axis axis, float size) {
+void UiRect::SetSizeAlong(Axis axis, float size) {
     UiRect* p = parentRect();
     const Vec2 parentSize = p ? p->rect().size() : Vec2{};
-    Vec2 d = sizeDelta_;
+    Vec2 d = size_;
     if (axis == Axis::Horizontal)
-        d.x = size - parentSize.x * (anchorMax_.x - anchorMin_.x);
+        d.x = size - parentSize.x * (anchorTopRight_.x - anchorBottomLeft_.x);
     else
-        d.y = size - parentSize.y * (anchorMax_.y - anchorMin_.y);
-    SetSizeDelta(d);
+        d.y = size - parentSize.y * (anchorTopRight_.y - anchorBottomLeft_.y);
+    SetSize(d);
 }
 
 Vec3 UiRect::LocalToWorld(Vec2 local) const {
     return transform().LocalToWorld({local.x, local.y, 0});
 }
 
-std::array<Vec3, 4> UiRect::GetWorldCorners() const {
+std::array<Vec3, 4> UiRect::WorldCorners() const {
     RefreshChain();
     const Rect r = rect();
     return {LocalToWorld({r.xMin(), r.yMin()}), LocalToWorld({r.xMin(), r.yMax()}),
@@ -221,11 +222,11 @@ Vec2 UiRect::ScreenCenter() const {
 }
 
 void UiRect::Deserialize(const TemplateProps& p) {
-    anchorMin_ = p.GetVec2("anchorMin", anchorMin_);
-    anchorMax_ = p.GetVec2("anchorMax", anchorMax_);
+    anchorBottomLeft_ = p.GetVec2("anchorBottomLeft", anchorBottomLeft_);
+    anchorTopRight_ = p.GetVec2("anchorTopRight", anchorTopRight_);
     pivot_ = p.GetVec2("pivot", pivot_);
-    sizeDelta_ = p.GetVec2("sizeDelta", sizeDelta_);
-    anchoredPosition_ = p.GetVec2("anchoredPosition", transform().localPosition().xy());
+    size_ = p.GetVec2("size", size_);
+    place_ = p.GetVec2("place", transform().localPosition().xy());
     adoptOnFirstRefresh_ = false;
     NoteLayoutChange();
 }

@@ -13,12 +13,12 @@ class Canvas;
 
 /// The rectangle of a user-interface object, placed in its parent's rectangle by anchors.
 ///
-/// Anchors are normalised points of the parent rect (anchorMin, anchorMax); the object's
-/// size is the anchors' span plus sizeDelta; anchoredPosition places the pivot relative to
-/// the point between the anchors that the pivot selects. The object's rt::Transform stays the
-/// source of its world position: every change here is written to the transform's local
-/// position (x, y; z is left alone), and a local position changed on the transform directly
-/// (a move tween, a reset) is taken back as the new anchoredPosition at the next refresh.
+/// Anchors are normalised points of the parent rect (anchorBottomLeft, anchorTopRight); the
+/// rect spans the anchors plus `size` (the whole size when both anchors are one point), and
+/// `place` puts the pivot relative to the point between the anchors that the pivot selects. The
+/// object's rt::Transform stays the source of its world position: every change here is written to
+/// the transform's local position (x, y; z is left alone), and a local position changed on the
+/// transform directly (a move tween, a reset) is taken back as the new place at the next refresh.
 /// Scale and rotation are read from the transform as they are.
 ///
 /// Canvases refresh their whole hierarchy every frame in which something it depends on
@@ -27,35 +27,35 @@ class Canvas;
 /// rect() are kept between calls until the scene's revisions say they may have changed
 /// (Scene::hierarchyRevision, Scene::layoutRevision).
 ///
-/// Template properties: "anchorMin", "anchorMax", "pivot", "sizeDelta" ([x, y]);
-/// "anchoredPosition" ([x, y], default the node's "position").
+/// Template properties: "anchorBottomLeft", "anchorTopRight", "pivot", "size" ([x, y]);
+/// "place" ([x, y], default the node's "position").
 class UiRect : public Component {
   public:
     enum class Axis { Horizontal, Vertical };
 
-    Vec2 anchorMin() const { return anchorMin_; }
-    Vec2 anchorMax() const { return anchorMax_; }
+    Vec2 anchorBottomLeft() const { return anchorBottomLeft_; }
+    Vec2 anchorTopRight() const { return anchorTopRight_; }
     Vec2 pivot() const { return pivot_; }
-    Vec2 anchoredPosition() const;
-    Vec2 sizeDelta() const { return sizeDelta_; }
-    void SetAnchorMin(Vec2 v);
-    void SetAnchorMax(Vec2 v);
+    Vec2 place() const;
+    Vec2 size() const { return size_; }
+    void SetAnchorBottomLeft(Vec2 v);
+    void SetAnchorTopRight(Vec2 v);
     void SetAnchors(Vec2 min, Vec2 max);
     void SetPivot(Vec2 v);
-    void SetAnchoredPosition(Vec2 v);
-    void SetSizeDelta(Vec2 v);
+    void SetPlace(Vec2 v);
+    void SetSize(Vec2 v);
     /// Lower-left and upper-right corners relative to the anchor corners.
-    Vec2 offsetMin() const;
-    Vec2 offsetMax() const;
-    void SetOffsetMin(Vec2 v);
-    void SetOffsetMax(Vec2 v);
+    Vec2 bottomLeftOffset() const;
+    Vec2 topRightOffset() const;
+    void SetBottomLeftOffset(Vec2 v);
+    void SetTopRightOffset(Vec2 v);
     /// Makes the rect `size` long on one axis without moving its anchors.
-    void SetSizeWithCurrentAnchors(Axis axis, float size);
+    void SetSizeAlong(Axis axis, float size);
 
     /// The rect in the object's own space (origin at the pivot).
     Rect rect() const;
     /// World corners in the order bottom-left, top-left, top-right, bottom-right.
-    std::array<Vec3, 4> GetWorldCorners() const;
+    std::array<Vec3, 4> WorldCorners() const;
     /// The world point of a point of the object's own space.
     Vec3 LocalToWorld(Vec2 local) const;
 
@@ -106,9 +106,9 @@ class UiRect : public Component {
     void AdoptExternalChange();
     void Write();
 
-    Vec2 anchorMin_{0.5f, 0.5f}, anchorMax_{0.5f, 0.5f}, pivot_{0.5f, 0.5f};
-    Vec2 anchoredPosition_{};
-    Vec2 sizeDelta_{100, 100};
+    Vec2 anchorBottomLeft_{0.5f, 0.5f}, anchorTopRight_{0.5f, 0.5f}, pivot_{0.5f, 0.5f};
+    Vec2 place_{};
+    Vec2 size_{100, 100};
     // What Apply last wrote, to tell a direct change of the transform from our own.
     Vec2 written_{}, writtenReference_{};
     bool hasWritten_ = false;

@@ -230,11 +230,11 @@ class AdManagerNativeTest : public AdTest {
         canvas->AddComponent<rt::UiRect>();
         canvas->AddComponent<rt::Canvas>();
         rt::SceneObject* panel = engine.scene().CreateObject("Panel", canvas);
-        panel->AddComponent<rt::UiRect>()->SetSizeDelta({1080, 1920});
+        panel->AddComponent<rt::UiRect>()->SetSize({1080, 1920});
         rt::SceneObject* slot = engine.scene().CreateObject("Slot", panel);
         auto* rect = slot->AddComponent<rt::UiRect>();
-        rect->SetSizeDelta({600, 300});
-        rect->SetAnchoredPosition(offset);
+        rect->SetSize({600, 300});
+        rect->SetPlace(offset);
         return rect;
     }
 };

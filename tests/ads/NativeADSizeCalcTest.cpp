@@ -28,14 +28,13 @@ class NativeADSizeCalcTest : public ::testing::Test {
     NativeADSizeCalc& Layout(int screenW, int screenH, rt::Vec2 at, rt::Vec2 size = {600, 300}) {
         rt::Screen::SetSize(screenW, screenH);
         const std::string json = R"({"name": "Layout", "components": [
-            {"type": "UiRect"}, {"type": "Canvas", "renderMode": "ScreenSpaceOverlay"},
-            {"type": "CanvasScaler", "referenceResolution": [1080, 1920]},
+            {"type": "UiRect"}, {"type": "Canvas", "placement": "Overlay"},
+            {"type": "CanvasScaler", "designSize": [1080, 1920]},
             {"type": "NativeADSizeCalc", "canvas": ".", "adRect": "Slot"}],
           "children": [{"name": "Slot", "components": [{"type": "UiRect",
-            "anchoredPosition": [)" +
-                                 std::to_string(at.x) + "," + std::to_string(at.y) +
-                                 R"(], "sizeDelta": [)" + std::to_string(size.x) + "," +
-                                 std::to_string(size.y) + "]}]}]}";
+            "place": [)" + std::to_string(at.x) +
+                                 "," + std::to_string(at.y) + R"(], "size": [)" +
+                                 std::to_string(size.x) + "," + std::to_string(size.y) + "]}]}]}";
         auto tpl = rt::Template::Parse(json, "Layout");
         engine.scene().Clone(*tpl);
         return *NativeADSizeCalc::Instance();
@@ -44,7 +43,7 @@ class NativeADSizeCalcTest : public ::testing::Test {
         return NativeADSizeCalc::Instance()
             ->object()
             .GetComponent<rt::CanvasScaler>()
-            ->matchWidthOrHeight();
+            ->heightWeight();
     }
 
     LogLines log;
@@ -92,7 +91,7 @@ TEST_F(NativeADSizeCalcTest, TheBuiltInLayoutFollowsTheMainCameraAndLiesOnTheScr
     rt::SceneObject* cam = engine.scene().CreateObject("Main Camera");
     cam->SetTag("MainCamera");
     cam->transform().SetPosition({0, 0, -10});
-    cam->AddComponent<rt::Camera>()->SetOrthographicSize(9.6f);
+    cam->AddComponent<rt::Camera>()->SetHalfHeight(9.6f);
     NativeADSizeCalc* calc = NativeADSizeCalc::Instance();
     ASSERT_NE(calc, nullptr);
     EXPECT_NEAR(calc->GetScreenPos().x, 540, 0.5);

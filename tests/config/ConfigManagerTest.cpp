@@ -96,10 +96,10 @@ class ConfigManagerTest : public ::testing::Test {
     }
 
     void Record(const std::string& what, const IGameConfig& c) {
-        events.push_back({what, c.getUserLabel(), rt::Time::frameCount(), rt::Time::time()});
+        events.push_back({what, c.getUserLabel(), rt::Time::frameNumber(), rt::Time::time()});
     }
     void Record(const std::string& what) {
-        events.push_back({what, "", rt::Time::frameCount(), rt::Time::time()});
+        events.push_back({what, "", rt::Time::frameNumber(), rt::Time::time()});
     }
     std::vector<Event> EventsOf(const std::string& what) const {
         std::vector<Event> out;

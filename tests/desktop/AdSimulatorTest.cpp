@@ -17,7 +17,7 @@
 #include "runtime/java/DesktopJavaBackend.h"
 #include "runtime/java/JavaProxy.h"
 #include "runtime/render/SortingLayer.h"
-#include "runtime/ui/EventSystem.h"
+#include "runtime/ui/PointerRouter.h"
 #include "runtime/ui/UIRegistration.h"
 #include "runtime/ui/UiRect.h"
 #include "tests/platform/PlatformTestSupport.h"
@@ -83,7 +83,7 @@ class AdSimulatorTest : public ::testing::Test {
         rt::SortingLayer::Add("DesktopOverlay");
         RegisterAdOverlays();
         rt::Screen::SetSize(540, 960);
-        engine.AddSystem(std::make_unique<rt::EventSystem>());
+        engine.AddSystem(std::make_unique<rt::PointerRouter>());
     }
 
     /// A simulator of density 2 in the frame loop, and the SDK in front of it.
@@ -109,8 +109,8 @@ class AdSimulatorTest : public ::testing::Test {
         return o && !o->IsDestroyPending() ? o : nullptr;
     }
     bool Click(const char* path) {
-        rt::SceneObject* control = rt::EventSystem::FindControlByPath(path);
-        return control && rt::EventSystem::current()->Click(*control);
+        rt::SceneObject* control = rt::PointerRouter::FindControlByPath(path);
+        return control && rt::PointerRouter::current()->Click(*control);
     }
     /// A ready rewarded unit.
     void Ready(const std::string& unit) {
@@ -260,8 +260,8 @@ TEST_F(AdSimulatorTest, BannerAndMediumRectangleAreDrawnWhereTheyWereAskedFor) {
     auto placeOf = [this](const char* name) {
         rt::SceneObject* root = Root(name);
         auto* box = root ? root->Find("Box")->GetComponent<rt::UiRect>() : nullptr;
-        return box ? std::vector<float>{box->anchoredPosition().x, -box->anchoredPosition().y,
-                                        box->sizeDelta().x, box->sizeDelta().y}
+        return box ? std::vector<float>{box->place().x, -box->place().y, box->size().x,
+                                        box->size().y}
                    : std::vector<float>{};
     };
     sdk->ShowBanner("b1");

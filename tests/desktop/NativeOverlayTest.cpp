@@ -3,7 +3,7 @@
 #include "desktop/GameHost.h"
 #include "desktop/NativeOverlay.h"
 #include "platform/GamePlugin.h"
-#include "runtime/ui/EventSystem.h"
+#include "runtime/ui/PointerRouter.h"
 #include "tests/support/Offline.h"
 #include "tests/support/TempDir.h"
 
@@ -45,9 +45,9 @@ TEST_F(NativeOverlayTest, GamePluginRatePromptOpensTheDialogAndEitherButtonClose
     VexaGames::Utils::GamePlugin::showCommentPrompt();
     host->engine().Frame();
     ASSERT_NE(scene().FindRoot("RatePrompt(Clone)"), nullptr);
-    rt::SceneObject* later = rt::EventSystem::FindControlByPath("RatePrompt(Clone)/Panel/Later");
+    rt::SceneObject* later = rt::PointerRouter::FindControlByPath("RatePrompt(Clone)/Panel/Later");
     ASSERT_NE(later, nullptr);
-    EXPECT_TRUE(rt::EventSystem::current()->Click(*later));
+    EXPECT_TRUE(rt::PointerRouter::current()->Click(*later));
     host->engine().Frame();
     EXPECT_EQ(scene().FindRoot("RatePrompt(Clone)"), nullptr);
 }

@@ -17,7 +17,7 @@ namespace {
 struct InputProbe : rt::Component {
     std::vector<std::string> seen;
     void OnFrame() override {
-        auto frame = std::to_string(rt::Time::frameCount());
+        auto frame = std::to_string(rt::Time::frameNumber());
         if (rt::Input::GetMouseButtonDown()) seen.push_back("down@" + frame);
         if (rt::Input::GetMouseButtonUp()) {
             rt::Vec2 p = rt::Input::mousePosition();
@@ -255,12 +255,12 @@ TEST(PlayScriptTest, VerbThatIsNotReadyHoldsBackLaterActions) {
     brimo::GameHost host(Headless(dir));
     int readyAtFrame = 40, ranAt = -1, laterAt = -1;
     host.script().RegisterVerb("wait", nullptr, [&](const nlohmann::ordered_json&) {
-        if (rt::Time::frameCount() < readyAtFrame) return false;
-        ranAt = static_cast<int>(rt::Time::frameCount());
+        if (rt::Time::frameNumber() < readyAtFrame) return false;
+        ranAt = static_cast<int>(rt::Time::frameNumber());
         return true;
     });
     host.script().RegisterVerb("mark", nullptr, [&](const nlohmann::ordered_json&) {
-        laterAt = static_cast<int>(rt::Time::frameCount());
+        laterAt = static_cast<int>(rt::Time::frameNumber());
         return true;
     });
     std::string error;

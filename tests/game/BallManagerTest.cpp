@@ -268,7 +268,7 @@ TEST_F(BallManagerTest, InputIsIgnoredOverTheInterfaceAndWhileARedPacketShows) {
     rt::SceneObject* panel = scene().CreateObject("Panel", canvasObj);
     auto* rect = panel->AddComponent<rt::UiRect>();
     rect->SetAnchors({0, 0}, {1, 1});
-    rect->SetSizeDelta({0, 0});
+    rect->SetSize({0, 0});
     panel->AddComponent<rt::Image>();
     engine.Frame();
     Drop(0);
@@ -366,7 +366,7 @@ TEST_F(BallManagerTest, APooledBallComesBackResetAndGrowsInFromNothing) {
     EXPECT_TRUE(again->CanMerge);
     EXPECT_EQ(again->gameEndCount, 0);
     EXPECT_EQ(again->shootState(), ShootState::Ready);
-    EXPECT_FLOAT_EQ(again->body()->gravityScale(), 2.0f);
+    EXPECT_FLOAT_EQ(again->body()->gravityFactor(), 2.0f);
     EXPECT_FLOAT_EQ(again->body()->mass(), 3.0f);
     EXPECT_NE(balls->GetLevelBall(3), ball) << "the pool is empty again: a fresh clone";
 }

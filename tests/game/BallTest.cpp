@@ -19,9 +19,9 @@ TEST_F(BallTest, BouncinessRisesWithTheLevel) {
     for (int level : {1, 6, 11}) {
         BallBase* b = balls->GetLevelBall(level);
         EXPECT_NEAR(b->PhysicMaterial()->bounciness, 0.2f + 0.3f * level / 11.0f, 1e-6);
-        EXPECT_EQ(b->body()->sharedMaterial(), b->PhysicMaterial());
-        EXPECT_EQ(b->GetComponent<rt::CircleCollider>()->sharedMaterial(), b->PhysicMaterial());
-        EXPECT_EQ(b->sprite()->sortingOrder(), 10);
+        EXPECT_EQ(b->body()->material(), b->PhysicMaterial());
+        EXPECT_EQ(b->GetComponent<rt::CircleCollider>()->material(), b->PhysicMaterial());
+        EXPECT_EQ(b->sprite()->order(), 10);
         EXPECT_TRUE(b->object().HasTag("Ball"));
     }
 }
@@ -42,7 +42,7 @@ TEST_F(BallTest, TemplatesGrowWithTheLevelAndCarryTheirLevel) {
         ASSERT_NE(unit, nullptr) << "Ball/" << level;
         std::function<void(const rt::SceneObject&)> check = [&](const rt::SceneObject& o) {
             for (auto* r : o.GetComponents<rt::SpriteRenderer>())
-                if (r->sortingOrder() >= b->sprite()->sortingOrder())
+                if (r->order() >= b->sprite()->order())
                     EXPECT_EQ(r->drawGroup(), unit) << "Ball/" << level << " " << o.name();
             for (const rt::SceneObject* child : o.children()) check(*child);
         };

@@ -29,9 +29,9 @@ TEST_F(DisplayComponentsTest, CanvasFixMatchesHeightOnSquatScreensAndWidthOnTall
         o->AddComponent<rt::UiRect>();
         o->AddComponent<rt::Canvas>();
         auto* scaler = o->AddComponent<rt::CanvasScaler>();
-        scaler->SetMatchWidthOrHeight(0.5f);
+        scaler->SetHeightWeight(0.5f);
         o->AddComponent<CanvasFix>();
-        EXPECT_EQ(scaler->matchWidthOrHeight(), c.match) << c.w << " x " << c.h;
+        EXPECT_EQ(scaler->heightWeight(), c.match) << c.w << " x " << c.h;
     }
 }
 
@@ -55,7 +55,7 @@ TEST_F(DisplayComponentsTest, ImageAutoSizeCoversTheCanvasKeepingTheSpritesShape
         rt::SceneObject* canvas = scene().CreateObject("Canvas");
         canvas->AddComponent<rt::UiRect>();
         canvas->AddComponent<rt::Canvas>();
-        if (c.scaler) canvas->AddComponent<rt::CanvasScaler>()->SetMatchWidthOrHeight(c.match);
+        if (c.scaler) canvas->AddComponent<rt::CanvasScaler>()->SetHeightWeight(c.match);
         rt::SceneObject* holder = scene().CreateObject("Holder", canvas);
         holder->AddComponent<rt::UiRect>();
         rt::SceneObject* bg = scene().CreateObject("Background", holder);
@@ -127,11 +127,11 @@ TEST_F(DisplayComponentsTest, ShowFpsWritesUpToTwoDecimalsWithoutLeadingZero) {
 TEST_F(DisplayComponentsTest, CustomOutlinePutsEightCopiesBeneathInOrderAndLightsCorners) {
     rt::SceneObject* o = scene().CreateObject("Label");
     auto* rect = o->AddComponent<rt::UiRect>();
-    rect->SetSizeDelta({10, 10});
+    rect->SetSize({10, 10});
     auto* image = o->AddComponent<rt::Image>();
     image->SetColor({1, 1, 1, 0.5f});
     auto* outline = o->AddComponent<CustomOutline>();
-    outline->SetEffectColor({0, 0, 1, 1});
+    outline->SetColor({0, 0, 1, 1});
     outline->m_size = 2;
     outline->glintEffect = true;
     outline->glintVertex = 0;

@@ -38,7 +38,7 @@ TEST_F(EffectTest, ABurstIsThirtyOnePiecesGoneWithinOnePointThreeSeconds) {
         for (rt::SceneObject* o : scene().roots())
             if (o->name().starts_with("BallEffect0")) {
                 auto* r = o->GetComponent<rt::SpriteRenderer>();
-                EXPECT_EQ(r->sortingLayerID(), EffectManager::kEffectLayerID);
+                EXPECT_EQ(r->layerID(), EffectManager::kEffectLayerID);
                 EXPECT_EQ(r->sprite() != nullptr, withSprites);
             }
         Seconds(0.6f);

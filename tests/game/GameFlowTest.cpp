@@ -38,7 +38,7 @@ class GameFlowTest : public GameTest {
     bool Ready() { return bool(balls->currBall); }
     void Click(rt::Component* control) {
         ASSERT_NE(control, nullptr);
-        ASSERT_TRUE(rt::EventSystem::current()->Click(control->object()));
+        ASSERT_TRUE(rt::PointerRouter::current()->Click(control->object()));
         engine.Frame();
     }
     /// Runs the drop verb where the host does: at the start of a frame.

@@ -36,7 +36,7 @@
 #include "runtime/storage/Prefs.h"
 #include "runtime/time/Time.h"
 #include "runtime/tween/TweenEngine.h"
-#include "runtime/ui/EventSystem.h"
+#include "runtime/ui/PointerRouter.h"
 #include "tests/support/TempDir.h"
 #include "ui_framework/GameUIManager.h"
 
@@ -69,7 +69,7 @@ class GameTest : public testing::Test {
         engine.AddSystem(std::make_unique<rt::TweenEngine>());
         engine.AddSystem(std::make_unique<rt::PhysicsWorld>(engine.scene()));
         engine.AddSystem(std::make_unique<rt::AudioSystem>(rt::AudioBackend::Silent));
-        engine.AddSystem(std::make_unique<rt::EventSystem>());
+        engine.AddSystem(std::make_unique<rt::PointerRouter>());
     }
     ~GameTest() override {
         // Open windows are listed in a static table; a later test must not find them.
@@ -85,7 +85,7 @@ class GameTest : public testing::Test {
         rt::SceneObject* cam = scene().CreateObject("Main Camera");
         cam->SetTag("MainCamera");
         cam->transform().SetPosition({0, 0, -10});
-        cam->AddComponent<rt::Camera>()->SetOrthographicSize(9.6f);
+        cam->AddComponent<rt::Camera>()->SetHalfHeight(9.6f);
         effects = scene().CreateObject("EffectManager")->AddComponent<EffectManager>();
         ground = scene().CreateObject("GroundManager")->AddComponent<GroundManager>();
         balls = scene().CreateObject("BallManager")->AddComponent<BallManager>();

@@ -11,7 +11,7 @@ class GroundTest : public GameTest {
     void SmallScreen() {
         rt::Screen::SetSize(600, 1000);
         MakeBoard(false);
-        rt::Camera::main()->SetOrthographicSize(5);
+        rt::Camera::main()->SetHalfHeight(5);
         GlobalSetting::Ground_Bottom = -4;
         GlobalSetting::Ground_Top = 3;
         ground->InitGround();
@@ -44,7 +44,7 @@ TEST_F(GroundTest, WallsAreBuiltFromTheScreenAndTheMeasuredHeights) {
         EXPECT_NEAR(o.transform().position().y, w.centre.y, 1e-5) << w.name;
         EXPECT_NEAR(w.box->size().x, w.size.x, 1e-5) << w.name;
         EXPECT_NEAR(w.box->size().y, w.size.y, 1e-5) << w.name;
-        EXPECT_EQ(w.box->isTrigger(), w.trigger) << w.name;
+        EXPECT_EQ(w.box->overlapOnly(), w.trigger) << w.name;
         EXPECT_NE(o.GetComponent<Ground>(), nullptr) << w.name;
         EXPECT_EQ(o.parent(), ground->GroundParent.get()) << w.name;
     }

@@ -282,7 +282,7 @@ TEST_F(ToastTest, OneToastAtATimeFadingInStayingAndFadingOut) {
         for (int i = 0; i < chars; ++i) tips += "钱";
         ASSERT_EQ(text->fontSize(), 40);
         toast->ShowTips(tips);
-        EXPECT_EQ(back->uiRect().sizeDelta(), (rt::Vec2{900, height})) << chars;
+        EXPECT_EQ(back->uiRect().size(), (rt::Vec2{900, height})) << chars;
     }
 }
 

@@ -386,7 +386,7 @@ TEST_F(GoldTest, TheGoldRewardWindowsAdSlotHoldsAMediumRectangleAboveTheConfirmB
     Frame();
     const rt::UiRect& slot = *window->Ctrl()->adRect;
     const auto screen = [&](const rt::UiRect& r) {
-        const auto c = r.GetWorldCorners();
+        const auto c = r.WorldCorners();
         return std::pair{r.WorldToScreen(c[0]), r.WorldToScreen(c[2])};
     };
     const auto [slotLow, slotHigh] = screen(slot);

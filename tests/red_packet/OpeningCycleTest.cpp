@@ -162,13 +162,13 @@ TEST_F(OpeningCycleTest, AGrantWaitsToBeOpenedAndIsRemindedOfUntilThen) {
         << "a balance of 2 opens with a video: no \"tap to claim\" for a first packet";
 
     // The close button comes after two seconds of real time, whatever the time scale.
-    rt::Time::SetTimeScale(0.25f);
+    rt::Time::SetScale(0.25f);
     EXPECT_FALSE(manager->waitOpenClose->object().activeOwn());
     Seconds(1.9);
     EXPECT_FALSE(manager->waitOpenClose->object().activeOwn());
     Seconds(0.2);
     EXPECT_TRUE(manager->waitOpenClose->object().activeOwn());
-    rt::Time::SetTimeScale(1);
+    rt::Time::SetScale(1);
 
     manager->CloseRedEnvelope();
     Seconds(0.3);

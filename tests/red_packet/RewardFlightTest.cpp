@@ -16,8 +16,8 @@
 #include "runtime/java/JavaObject.h"
 #include "runtime/render/Sprite.h"
 #include "runtime/ui/Button.h"
-#include "runtime/ui/HorizontalLayoutGroup.h"
 #include "runtime/ui/Image.h"
+#include "runtime/ui/RowLayout.h"
 #include "runtime/ui/UiRect.h"
 #include "tests/red_packet/GoldLayerFixture.h"
 
@@ -180,8 +180,8 @@ TEST_F(RewardFlightTest, CoinsLandingTogetherPulseTheCounterOnce) {
 
 TEST_F(RewardFlightTest, ACoverImageFillsATallCanvasAndOverflowsItsWidth) {
     const char* json = R"({"name": "Cover", "components": [{"type": "UiRect"},
-        {"type": "Canvas"}, {"type": "CanvasScaler", "referenceResolution": [1080, 1920],
-         "matchWidthOrHeight": MATCH}],
+        {"type": "Canvas"}, {"type": "CanvasScaler", "designSize": [1080, 1920],
+         "heightWeight": MATCH}],
       "children": [{"name": "Glow", "components": [{"type": "UiRect"},
         {"type": "Image", "sprite": "proc:rect?width=100&height=100&radius=0"},
         {"type": "RedPacketImageAutoSize"}]}]})";
@@ -195,8 +195,8 @@ TEST_F(RewardFlightTest, ACoverImageFillsATallCanvasAndOverflowsItsWidth) {
         auto* glow = root->Find("Glow")->GetComponent<rt::UiRect>();
         Frame();
         // A square picture on a 1080 × 1920 canvas: as tall as the canvas.
-        EXPECT_NEAR(glow->sizeDelta().y, 1920, 0.5);
-        EXPECT_NEAR(glow->sizeDelta().x, 1920, 0.5);
+        EXPECT_NEAR(glow->size().y, 1920, 0.5);
+        EXPECT_NEAR(glow->size().x, 1920, 0.5);
         rt::Destroy(root);
     }
 }
@@ -216,8 +216,8 @@ TEST_F(RewardFlightTest, ThePayoutStripScrollsInLanguagesWithLocalServicesOnly) 
     ASSERT_NE(icons, nullptr);
     ASSERT_TRUE(icons->NubackIcon && icons->PayPayIcon);
 
-    const char* json = R"({"name": "Strip", "components": [{"type": "UiRect", "sizeDelta": [500, 100]},
-        {"type": "HorizontalLayoutGroup"}, {"type": "Red1IconMove"}],
+    const char* json = R"({"name": "Strip", "components": [{"type": "UiRect", "size": [500, 100]},
+        {"type": "RowLayout"}, {"type": "Red1IconMove"}],
       "children": [
         {"name": "I0", "components": [{"type": "UiRect"}, {"type": "Image"}]},
         {"name": "I1", "components": [{"type": "UiRect"}, {"type": "Image"}]},
@@ -239,7 +239,7 @@ TEST_F(RewardFlightTest, ThePayoutStripScrollsInLanguagesWithLocalServicesOnly) 
         EXPECT_EQ(move->iconList[2]->sprite(), icons->GooglePlayIcon);
         const bool local = std::string(lang) == "pt-BR";
         EXPECT_EQ(move->isStartMove, local);
-        EXPECT_EQ(strip->GetComponent<rt::HorizontalLayoutGroup>()->enabled(), !local);
+        EXPECT_EQ(strip->GetComponent<rt::RowLayout>()->enabled(), !local);
         if (local) {
             EXPECT_EQ(move->iconList[0]->sprite(), icons->NubackIcon);
             EXPECT_EQ(move->iconList[3]->sprite(), icons->BancoIcon);

@@ -144,7 +144,7 @@ TEST_F(WithdrawalTest, TheFormIsCheckedInOrderAndOnlyAWholeFormIsSent) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + "|" + c.account + "|" + c.phone);
         const std::size_t before = Triggers();
-        manager->phoneInput->SetCharacterLimit(0);
+        manager->phoneInput->SetMaxLength(0);
         Fill(c.name, c.account, c.phone);
         Submit();
         EXPECT_EQ(Toast(), c.toast);

@@ -96,7 +96,7 @@ TEST_F(SilentAudioTest, IsPlayingLastsTheClipsLengthOnTheSimulatedClock) {
     source->Pause();
     EXPECT_FALSE(source->isPlaying());
     engine.RunFrames(10);
-    source->UnPause();
+    source->Resume();
     EXPECT_TRUE(source->isPlaying()) << "a pause holds the rest of the clip";
     engine.RunFrames(2);
     EXPECT_TRUE(source->isPlaying());
@@ -115,11 +115,11 @@ TEST_F(SilentAudioTest, OneShotsOccupyTheSourceAndEachSourceHasItsOwnChannel) {
     auto shortClip = rt::AudioClip::Load("Sounds/merge01");
     auto longClip = rt::AudioClip::Load("Sounds/long");
     source->SetClip(longClip);
-    source->PlayOneShot(shortClip, 0.2f);
+    source->PlayOnce(shortClip, 0.2f);
     EXPECT_TRUE(source->isPlaying());
     EXPECT_EQ(source->clip(), longClip) << "a one-shot leaves the source's clip alone";
     auto* other = engine.scene().CreateObject("sound2")->AddComponent<rt::AudioSource>();
-    other->PlayOneShot(longClip);
+    other->PlayOnce(longClip);
     engine.RunFrames(6);
     EXPECT_FALSE(source->isPlaying()) << "the one-shot's own length counts";
     EXPECT_TRUE(other->isPlaying()) << "sources play side by side";
@@ -168,7 +168,7 @@ TEST_F(AudioTest, WithoutAnAudioSystemSourcesStaySilent) {
     ASSERT_TRUE(clip) << "a clip can still be looked up";
     EXPECT_NEAR(clip->length(), 0.5f, 1e-3f);
     auto* src = engine.scene().CreateObject("sound")->AddComponent<rt::AudioSource>();
-    src->PlayOneShot(clip);
+    src->PlayOnce(clip);
     EXPECT_FALSE(src->isPlaying());
 }
 

@@ -11,7 +11,7 @@
 #include "runtime/render/Camera.h"
 #include "runtime/render/DrawList.h"
 #include "runtime/tween/TweenEngine.h"
-#include "runtime/ui/EventSystem.h"
+#include "runtime/ui/PointerRouter.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ struct FullRun {
         tweens = &engine.AddSystem(std::make_unique<rt::TweenEngine>());
         physics = &engine.AddSystem(std::make_unique<rt::PhysicsWorld>(engine.scene()));
         audio = &engine.AddSystem(std::make_unique<rt::AudioSystem>(rt::AudioBackend::Silent));
-        events = &engine.AddSystem(std::make_unique<rt::EventSystem>());
+        events = &engine.AddSystem(std::make_unique<rt::PointerRouter>());
         rt::SceneObject* cam = engine.scene().CreateObject("Main Camera");
         cam->SetTag("MainCamera");
         camera = cam->AddComponent<rt::Camera>();
@@ -30,7 +30,7 @@ struct FullRun {
     rt::TweenEngine* tweens;
     rt::PhysicsWorld* physics;
     rt::AudioSystem* audio;
-    rt::EventSystem* events;
+    rt::PointerRouter* events;
     rt::Camera* camera;
 };
 
@@ -42,7 +42,7 @@ void ExpectCurrent(FullRun* run) {
     EXPECT_EQ(rt::TweenEngine::Current(), run ? run->tweens : nullptr);
     EXPECT_EQ(rt::PhysicsWorld::Current(), run ? run->physics : nullptr);
     EXPECT_EQ(rt::AudioSystem::Current(), run ? run->audio : nullptr);
-    EXPECT_EQ(rt::EventSystem::current(), run ? run->events : nullptr);
+    EXPECT_EQ(rt::PointerRouter::current(), run ? run->events : nullptr);
     EXPECT_EQ(rt::Camera::main(), run ? run->camera : nullptr);
     EXPECT_EQ(&rt::DrawList::Main(), run ? &run->engine.drawList() : &rt::DrawList::Main());
 }
@@ -73,7 +73,7 @@ TEST(EngineTest, AnEngineRunningAFrameIsCurrentEvenWhenANewerOneLives) {
         std::int64_t frame = -1;
         void OnFrame() override {
             scene = rt::Scene::Current();
-            frame = rt::Time::frameCount();
+            frame = rt::Time::frameNumber();
         }
     };
     FullRun older;
@@ -93,16 +93,16 @@ TEST(EngineTest, NothingOfARunCarriesOverIntoTheNext) {
         rt::Input::PointerDown({10, 20});
         rt::Input::KeyDown(rt::KeyCode::S);
         rt::Screen::SetSize(100, 200);
-        rt::Time::SetTimeScale(0.5f);
-        rt::Time::SetFixedDeltaTime(0.01f);
+        rt::Time::SetScale(0.5f);
+        rt::Time::SetFixedStep(0.01f);
     }
     rt::Engine next;
     EXPECT_FALSE(rt::Input::GetMouseButton());
     EXPECT_FALSE(rt::Input::GetKey(rt::KeyCode::S));
     EXPECT_EQ(rt::Screen::width(), 540);
-    EXPECT_EQ(rt::Time::frameCount(), 0);
-    EXPECT_FLOAT_EQ(rt::Time::timeScale(), 1);
-    EXPECT_FLOAT_EQ(rt::Time::fixedDeltaTime(), 0.02f);
+    EXPECT_EQ(rt::Time::frameNumber(), 0);
+    EXPECT_FLOAT_EQ(rt::Time::scale(), 1);
+    EXPECT_FLOAT_EQ(rt::Time::fixedStep(), 0.02f);
 }
 
 TEST(EngineTest, ARunLocalValueStartsAgainInEachRun) {

@@ -23,9 +23,9 @@ class RoutineTest : public ::testing::Test {
 rt::Routine Steps(std::vector<std::string>& log) {
     log.push_back("start");
     co_await rt::NextFrame{};
-    log.push_back("frame " + std::to_string(rt::Time::frameCount()));
+    log.push_back("frame " + std::to_string(rt::Time::frameNumber()));
     co_await rt::Delay{0.5f};
-    log.push_back("after 0.5s at frame " + std::to_string(rt::Time::frameCount()));
+    log.push_back("after 0.5s at frame " + std::to_string(rt::Time::frameNumber()));
 }
 
 TEST_F(RoutineTest, RunsToFirstWaitAtOnceThenFollowsTheClock) {
@@ -85,7 +85,7 @@ rt::Routine Child(std::vector<std::string>& log) {
 rt::Routine Parent(std::vector<std::string>& log) {
     log.push_back("parent start");
     co_await Child(log);
-    log.push_back("parent end at " + std::to_string(rt::Time::frameCount()));
+    log.push_back("parent end at " + std::to_string(rt::Time::frameNumber()));
 }
 
 TEST_F(RoutineTest, AwaitingARoutineContinuesWhenItEnds) {
@@ -133,9 +133,9 @@ TEST_F(RoutineTest, WaitUntilChecksEveryFrameAndSkipsWhenAlreadyTrue) {
 
 rt::Routine FixedAndEnd(std::vector<std::string>& log) {
     co_await rt::NextFixedStep{};
-    log.push_back(rt::Time::inFixedTimeStep() ? "fixed" : "not fixed");
+    log.push_back(rt::Time::inFixedStep() ? "fixed" : "not fixed");
     co_await rt::EndOfFrame{};
-    log.push_back("end of frame " + std::to_string(rt::Time::frameCount()));
+    log.push_back("end of frame " + std::to_string(rt::Time::frameNumber()));
 }
 
 TEST_F(RoutineTest, FixedUpdateAndEndOfFrameWaits) {
@@ -151,7 +151,7 @@ rt::Routine Realtime(bool& done) {
 
 TEST_F(RoutineTest, ScaledAndRealtimeWaitsDifferUnderTimeScale) {
     bool scaledDone = false, realDone = false;
-    rt::Time::SetTimeScale(0.5f);
+    rt::Time::SetScale(0.5f);
     host->StartRoutine(WaitLong(scaledDone));  // 5 scaled seconds = 10 frames of 0.1 at half speed
     host->StartRoutine(Realtime(realDone));
     engine.RunFrames(4);

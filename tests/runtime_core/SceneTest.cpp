@@ -236,7 +236,7 @@ TEST_F(SceneTest, FixedStepsFollowAccumulatedTime) {
         int fixed = 0;
         void OnFixedStep() override {
             ++fixed;
-            EXPECT_FLOAT_EQ(rt::Time::deltaTime(), 0.02f);
+            EXPECT_FLOAT_EQ(rt::Time::step(), 0.02f);
         }
     };
     rt::Engine e60(std::make_unique<rt::SimulatedClock>(1.0 / 60.0));
@@ -244,7 +244,7 @@ TEST_F(SceneTest, FixedStepsFollowAccumulatedTime) {
     e60.RunFrames(60);  // one simulated second
     EXPECT_EQ(c->fixed, 50);
     EXPECT_NEAR(rt::Time::time(), 1.0, 1e-4);
-    EXPECT_EQ(rt::Time::frameCount(), 60);
+    EXPECT_EQ(rt::Time::frameNumber(), 60);
 }
 
 TEST_F(SceneTest, WorkQueuedFromAnotherThreadRunsAtTheNextFrameStart) {

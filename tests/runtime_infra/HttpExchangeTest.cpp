@@ -71,7 +71,7 @@ struct Outcome {
 rt::Routine Fetch(std::vector<rt::HttpRequest> requests, Outcome& out) {
     for (auto& request : requests) {
         rt::HttpResponse r = co_await rt::HttpExchange{std::move(request)};
-        out.deliveredInFrames.push_back(rt::Time::frameCount());
+        out.deliveredInFrames.push_back(rt::Time::frameNumber());
         out.body = r.body;
         out.status = r.status;
         out.error = r.error;

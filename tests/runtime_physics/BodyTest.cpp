@@ -21,7 +21,7 @@ TEST_F(BodyTest, GrowingCircleColliderPushesItsNeighbourAsideGradually) {
     auto* rec = neighbour->AddComponent<Recorder>();
 
     Steps(3);
-    EXPECT_EQ(rec->collisionEnter, 0) << "a zero-scale collider touches nothing";
+    EXPECT_EQ(rec->contactBegin, 0) << "a zero-scale collider touches nothing";
     float lastX = neighbour->transform().position().x;
     float largestJump = 0;
     for (int i = 1; i <= 18; ++i) {  // 0.36 s from scale 0 to 1
@@ -36,8 +36,8 @@ TEST_F(BodyTest, GrowingCircleColliderPushesItsNeighbourAsideGradually) {
     const float gap = neighbour->transform().position().x - grower->transform().position().x;
     EXPECT_GT(gap, 0.97f) << "pushed out to touching distance";
     EXPECT_LT(largestJump, 0.25f) << "gradually, not in one jump";
-    EXPECT_EQ(rec->collisionEnter, 1) << "growing does not re-begin the touching contact";
-    EXPECT_EQ(rec->collisionExit, 0);
+    EXPECT_EQ(rec->contactBegin, 1) << "growing does not re-begin the touching contact";
+    EXPECT_EQ(rec->contactEnd, 0);
     EXPECT_FLOAT_EQ(grower->GetComponent<rt::CircleCollider>()->radius(), 0.5f)
         << "the property stays the unscaled radius";
 }
@@ -55,7 +55,7 @@ TEST_F(BodyTest, MassSetDirectlyOverridesTheAreaAndSurvivesRescaling) {
     EXPECT_NEAR(rb->velocity().x, 2.0f, 1e-4f);
 }
 
-TEST_F(BodyTest, GravityScaleScalesTheFallAndZeroKeepsABodyStill) {
+TEST_F(BodyTest, GravityFactorScalesTheFallAndZeroKeepsABodyStill) {
     rt::SceneObject* still = Ball({-3, 10}, 0.5f, 0.0f);
     rt::SceneObject* normal = Ball({0, 10}, 0.5f, 1.0f);
     rt::SceneObject* heavy = Ball({3, 10}, 0.5f, 2.0f);
@@ -80,7 +80,7 @@ TEST_F(BodyTest, TransformMovedWhileSimulationIsOffIsWhereTheBodyRejoins) {
             {0.25f * static_cast<float>(i), 6.0f - 0.25f * static_cast<float>(i), 0});
         Steps(1);
     }
-    EXPECT_EQ(zoneRec->triggerEnter, 0)
+    EXPECT_EQ(zoneRec->overlapBegin, 0)
         << "passing through a trigger with simulation off reports nothing";
     Body(ball)->SetSimulated(true);
     EXPECT_EQ(Body(ball)->position(), rt::Vec2(5, 1));
@@ -90,14 +90,14 @@ TEST_F(BodyTest, TransformMovedWhileSimulationIsOffIsWhereTheBodyRejoins) {
     EXPECT_NEAR(p.y, 1.0f, 0.01f) << "one step of falling from where the transform was";
 }
 
-TEST_F(BodyTest, KinematicMovePositionTravelsAndPushes) {
+TEST_F(BodyTest, KinematicTravelToMovesAndPushes) {
     rt::SceneObject* pusher = scene.CreateObject("pusher");
     auto* rb = pusher->AddComponent<rt::PhysicsBody>();
     rb->SetBodyType(rt::BodyType::Kinematic);
     pusher->AddComponent<rt::BoxCollider>()->SetSize({1, 1});
     rt::SceneObject* ball = Ball({1.1f, 0}, 0.5f, 0.0f);
     for (int i = 1; i <= 10; ++i) {
-        rb->MovePosition({0.1f * static_cast<float>(i), 0});
+        rb->TravelTo({0.1f * static_cast<float>(i), 0});
         Steps(1);
     }
     EXPECT_NEAR(pusher->transform().position().x, 1.0f, 1e-4f);
@@ -122,9 +122,9 @@ TEST_F(BodyTest, TemplatesConfigureBodiesAndColliders) {
     auto tpl = rt::Template::Parse(R"({
         "name": "Ball", "tag": "Ball", "position": [1, 2, 0],
         "components": [
-            {"type": "PhysicsBody", "bodyType": "Kinematic", "gravityScale": 2, "mass": 3,
-             "linearDrag": 0.5, "simulated": false, "freezeRotation": true},
-            {"type": "CircleCollider", "radius": 0.7, "offset": [0.1, 0], "isTrigger": true,
+            {"type": "PhysicsBody", "bodyType": "Kinematic", "gravityFactor": 2, "mass": 3,
+             "drag": 0.5, "simulated": false, "fixedRotation": true},
+            {"type": "CircleCollider", "radius": 0.7, "offset": [0.1, 0], "overlapOnly": true,
              "bounciness": 0.3, "friction": 0.2},
             {"type": "BoxCollider", "size": [2, 1]}
         ]})",
@@ -136,14 +136,14 @@ TEST_F(BodyTest, TemplatesConfigureBodiesAndColliders) {
     auto* box = obj->GetComponent<rt::BoxCollider>();
     ASSERT_TRUE(rb && circle && box);
     EXPECT_EQ(rb->bodyType(), rt::BodyType::Kinematic);
-    EXPECT_FLOAT_EQ(rb->gravityScale(), 2);
+    EXPECT_FLOAT_EQ(rb->gravityFactor(), 2);
     EXPECT_FLOAT_EQ(rb->mass(), 3);
-    EXPECT_FLOAT_EQ(rb->linearDrag(), 0.5f);
+    EXPECT_FLOAT_EQ(rb->drag(), 0.5f);
     EXPECT_FALSE(rb->simulated());
-    EXPECT_TRUE(rb->freezeRotation());
+    EXPECT_TRUE(rb->fixedRotation());
     EXPECT_FLOAT_EQ(circle->radius(), 0.7f);
     EXPECT_EQ(circle->offset(), rt::Vec2(0.1f, 0));
-    EXPECT_TRUE(circle->isTrigger());
+    EXPECT_TRUE(circle->overlapOnly());
     EXPECT_FLOAT_EQ(circle->bounciness(), 0.3f);
     EXPECT_EQ(box->size(), rt::Vec2(2, 1));
     EXPECT_FALSE(circle->OverlapPoint({1.1f, 2})) << "out of the simulation";

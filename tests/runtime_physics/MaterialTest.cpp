@@ -26,12 +26,10 @@ float MeasureBounce(const BounceCase& c) {
     rt::SceneObject* ball = w.Ball({0, 2}, 0.5f, 0.0f);
     auto bodyMaterial =
         PhysicsMaterial::Make(c.changedAfterCreation ? 0.0f : c.ballBody.value_or(0));
-    if (c.ballBody) Body(ball)->SetSharedMaterial(bodyMaterial);
+    if (c.ballBody) Body(ball)->SetMaterial(bodyMaterial);
     if (c.ballCollider)
-        ball->GetComponent<rt::Collider>()->SetSharedMaterial(
-            PhysicsMaterial::Make(*c.ballCollider));
-    if (c.floor)
-        floor->GetComponent<rt::Collider>()->SetSharedMaterial(PhysicsMaterial::Make(*c.floor));
+        ball->GetComponent<rt::Collider>()->SetMaterial(PhysicsMaterial::Make(*c.ballCollider));
+    if (c.floor) floor->GetComponent<rt::Collider>()->SetMaterial(PhysicsMaterial::Make(*c.floor));
     Body(ball)->SetVelocity({0, -10});
     w.Steps(6);  // 0.3 m above the floor: the contact exists, not yet touching
     if (c.changedAfterCreation) bodyMaterial->bounciness = c.ballBody.value_or(0);
@@ -67,13 +65,13 @@ struct FrictionCase {
 float MeasureFriction(const FrictionCase& c) {
     World w;
     rt::SceneObject* floor = w.Floor();
-    floor->GetComponent<rt::Collider>()->SetSharedMaterial(PhysicsMaterial::Make(0, c.floor));
+    floor->GetComponent<rt::Collider>()->SetMaterial(PhysicsMaterial::Make(0, c.floor));
     rt::SceneObject* box = w.scene.CreateObject("box");
     box->transform().SetPosition({0, 0.5f, 0});
     auto* rb = box->AddComponent<rt::PhysicsBody>();
-    rb->SetFreezeRotation(true);
+    rb->SetFixedRotation(true);
     auto material = PhysicsMaterial::Make(0, c.editedWhileTouching ? 0.1f : c.box);
-    rb->SetSharedMaterial(material);
+    rb->SetMaterial(material);
     box->AddComponent<rt::BoxCollider>()->SetSize({1, 1});
     w.Steps(10);  // settle on the floor
     if (c.editedWhileTouching) material->friction = c.box;
@@ -104,11 +102,11 @@ TEST(MaterialTest, ColliderReportsTheMaterialInForce) {
     EXPECT_FLOAT_EQ(col->bounciness(), 0.0f);
     EXPECT_FLOAT_EQ(col->friction(), 0.4f);
     auto shared = PhysicsMaterial::Make(0.3f, 0.1f);
-    Body(ball)->SetSharedMaterial(shared);
-    col->SetSharedMaterial(shared);  // one material shared by body and collider
+    Body(ball)->SetMaterial(shared);
+    col->SetMaterial(shared);  // one material shared by body and collider
     shared->bounciness = 0.45f;
     EXPECT_FLOAT_EQ(col->bounciness(), 0.45f);
-    col->SetSharedMaterial(nullptr);
+    col->SetMaterial(nullptr);
     EXPECT_FLOAT_EQ(col->friction(), 0.1f) << "falls back to the body's material";
 }
 

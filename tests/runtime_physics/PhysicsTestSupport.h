@@ -15,20 +15,20 @@ namespace physics_test {
 
 /// Counts every physics hook it receives and remembers the details.
 struct Recorder : rt::Component {
-    int collisionEnter = 0, collisionExit = 0, triggerEnter = 0, triggerStay = 0, triggerExit = 0;
+    int contactBegin = 0, contactEnd = 0, overlapBegin = 0, overlapStay = 0, overlapEnd = 0;
     std::vector<rt::Contact> enters;
     std::vector<std::int64_t> stayFrames;
     void OnContactBegin(const rt::Contact& c) override {
-        ++collisionEnter;
+        ++contactBegin;
         enters.push_back(c);
     }
-    void OnContactEnd(const rt::Contact&) override { ++collisionExit; }
-    void OnOverlapBegin(rt::Collider&) override { ++triggerEnter; }
+    void OnContactEnd(const rt::Contact&) override { ++contactEnd; }
+    void OnOverlapBegin(rt::Collider&) override { ++overlapBegin; }
     void OnOverlapStay(rt::Collider&) override {
-        ++triggerStay;
-        stayFrames.push_back(rt::Time::frameCount());
+        ++overlapStay;
+        stayFrames.push_back(rt::Time::frameNumber());
     }
-    void OnOverlapEnd(rt::Collider&) override { ++triggerExit; }
+    void OnOverlapEnd(rt::Collider&) override { ++overlapEnd; }
 };
 
 /// An engine with a physics world; with a 0.02 s frame every frame is exactly one step.
@@ -36,11 +36,11 @@ class World {
   public:
     World() : world(engine.AddSystem(std::make_unique<rt::PhysicsWorld>(engine.scene()))) {}
 
-    rt::SceneObject* Ball(rt::Vec2 pos, float radius = 0.5f, float gravityScale = 1.0f) {
+    rt::SceneObject* Ball(rt::Vec2 pos, float radius = 0.5f, float gravityFactor = 1.0f) {
         rt::SceneObject* o = scene.CreateObject("ball");
         o->SetTag("Ball");
         o->transform().SetPosition({pos, 0});
-        o->AddComponent<rt::PhysicsBody>()->SetGravityScale(gravityScale);
+        o->AddComponent<rt::PhysicsBody>()->SetGravityFactor(gravityFactor);
         o->AddComponent<rt::CircleCollider>()->SetRadius(radius);
         return o;
     }
@@ -51,7 +51,7 @@ class World {
         o->transform().SetPosition({pos, 0});
         auto* box = o->AddComponent<rt::BoxCollider>();
         box->SetSize(size);
-        box->SetIsTrigger(trigger);
+        box->SetOverlapOnly(trigger);
         return o;
     }
     /// Floor with its top face at y = 0.

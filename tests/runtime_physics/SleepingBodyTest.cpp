@@ -50,7 +50,7 @@ struct Board : World {
         else
             ball->transform().SetPosition({0, 0.5f, 0});
         auto* rb = ball->AddComponent<rt::PhysicsBody>();
-        rb->SetSharedMaterial(rt::PhysicsMaterial::Make(0.1f, 0.3f));
+        rb->SetMaterial(rt::PhysicsMaterial::Make(0.1f, 0.3f));
         ball->AddComponent<rt::CircleCollider>()->SetRadius(0.5f);
         for (int i = 0; i < 200 && rb->IsAwake(); ++i) Steps(1);
         restingMass = rb->mass();
@@ -130,26 +130,26 @@ TEST(SleepingBodyTest, WhatCodeChangesBetweenStepsReachesBox2D) {
          },
          [](Board& b) { ExpectAt(b, 3, 0); }},
         {"collider material swapped", 0,
-         [](Board& b) { b.collider()->SetSharedMaterial(rt::PhysicsMaterial::Make(0.7f, 0.9f)); },
+         [](Board& b) { b.collider()->SetMaterial(rt::PhysicsMaterial::Make(0.7f, 0.9f)); },
          [](Board& b) { ExpectMaterial(b, 0.7f, 0.9f); }},
         {"body material swapped", 0,
-         [](Board& b) { b.body()->SetSharedMaterial(rt::PhysicsMaterial::Make(0.6f, 0.2f)); },
+         [](Board& b) { b.body()->SetMaterial(rt::PhysicsMaterial::Make(0.6f, 0.2f)); },
          [](Board& b) { ExpectMaterial(b, 0.6f, 0.2f); }},
         {"material field edited", 0,
          [](Board& b) {
-             b.body()->sharedMaterial()->bounciness = 0.8f;
-             b.body()->sharedMaterial()->friction = 0.05f;
+             b.body()->material()->bounciness = 0.8f;
+             b.body()->material()->friction = 0.05f;
          },
          [](Board& b) { ExpectMaterial(b, 0.8f, 0.05f); }},
-        {"material taken away", 0, [](Board& b) { b.body()->SetSharedMaterial(nullptr); },
+        {"material taken away", 0, [](Board& b) { b.body()->SetMaterial(nullptr); },
          [](Board& b) { ExpectMaterial(b, 0.0f, 0.4f); }},
         {"material taken away, then a second body with one takes over", 0,
          [](Board& b) {
-             b.body()->SetSharedMaterial(nullptr);
+             b.body()->SetMaterial(nullptr);
              b.Steps(1);
              rt::PhysicsBody* first = b.body();
              // The world keeps to the first body; the collider's values follow the object's.
-             b.ball->AddComponent<rt::PhysicsBody>()->SetSharedMaterial(
+             b.ball->AddComponent<rt::PhysicsBody>()->SetMaterial(
                  rt::PhysicsMaterial::Make(0.5f, 0.6f));
              b.scene.Destroy(first);
          },

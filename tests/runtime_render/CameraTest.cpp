@@ -15,7 +15,7 @@ class CameraTest : public ::testing::Test {
         auto* o = scene.CreateObject(name);
         o->transform().SetPosition(pos);
         auto* c = o->AddComponent<rt::Camera>();
-        c->SetOrthographicSize(size);
+        c->SetHalfHeight(size);
         return c;
     }
 };

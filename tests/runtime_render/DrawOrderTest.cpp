@@ -53,8 +53,8 @@ class DrawOrderTest : public ::testing::Test {
         auto* o = scene.CreateObject(name);
         auto* sr = o->AddComponent<rt::SpriteRenderer>();
         sr->SetSprite(rt::Sprite::Create(rt::Texture::FromPixels(1, 1, white)));
-        sr->SetSortingLayerName(layer);
-        sr->SetSortingOrder(order);
+        sr->SetLayer(layer);
+        sr->SetOrder(order);
         names[sr->sprite()->texture()->id()] = name;
         return sr;
     }
@@ -103,7 +103,7 @@ TEST_F(DrawOrderTest, WorldSortsByLayerThenOrderThenCreation) {
     MakeSprite("ball", "SortBall", -3);
     MakeSprite("default0b", "", 0);
     auto* late = MakeSprite("unknownId", "Default", 1);
-    late->SetSortingLayerID(987654);  // a layer nobody registered sorts as Default
+    late->SetLayerID(987654);  // a layer nobody registered sorts as Default
     EXPECT_EQ(Order(), (std::vector<std::string>{"default0a", "default0b", "unknownId", "default5",
                                                  "ball", "effect"}));
     EXPECT_TRUE(renderer.began && renderer.ended);
@@ -119,7 +119,7 @@ TEST_F(DrawOrderTest, AGroupDrawsAsOneUnitWithItsMembersInTheirOwnOrder) {
         rt::SceneObject* deeper = scene.CreateObject(name + ".inner", &body->object());
         mark->object().SetParent(deeper);
         auto* group = body->object().AddComponent<rt::DrawGroup>();
-        group->SetSortingOrder(10);
+        group->SetOrder(10);
         return group;
     };
     rt::DrawGroup* first = ball("a");
@@ -128,7 +128,7 @@ TEST_F(DrawOrderTest, AGroupDrawsAsOneUnitWithItsMembersInTheirOwnOrder) {
     MakeSprite("loose10", "Default", 10);
     EXPECT_EQ(Order(), (std::vector<std::string>{"loose9", "a.body", "a.mark", "b.body", "b.mark",
                                                  "loose10"}));
-    first->SetSortingOrder(20);
+    first->SetOrder(20);
     EXPECT_EQ(Order(), (std::vector<std::string>{"loose9", "b.body", "b.mark", "loose10", "a.body",
                                                  "a.mark"}));
     first->SetEnabled(false);
@@ -143,7 +143,7 @@ TEST_F(DrawOrderTest, OrderFollowsChangesAndSkipsHiddenOrDoomedSprites) {
     auto* c = MakeSprite("c", "Default", 0);
     auto* d = MakeSprite("d", "Default", 0);
     auto* e = MakeSprite("e", "Default", 0);
-    a->SetSortingOrder(10);
+    a->SetOrder(10);
     b->SetEnabled(false);
     c->object().SetActive(false);
     d->SetColor({1, 1, 1, 0});

@@ -50,9 +50,9 @@ TEST_F(ParticleSystemTest, LoopingRateEmissionAndStop) {
     ps->burstCount = 0;
     ps->rateOverTime = 20;
     ps->duration = 0.5f;
-    ps->startLifetime = 10;
-    ps->startSpeed = 0;
-    ps->gravityModifier = 1;
+    ps->lifetime = 10;
+    ps->launchSpeed = 0;
+    ps->gravityFactor = 1;
     ps->Play();
     engine.RunFrames(10);  // 1 s at 20 per second, across two cycles
     EXPECT_NEAR(ps->particleCount(), 20, 1);
@@ -72,8 +72,8 @@ TEST_F(ParticleSystemTest, LoopingRateEmissionAndStop) {
 TEST_F(ParticleSystemTest, TemplateSettingsAndDeactivationClears) {
     rt::RegisterRenderComponents();
     auto tpl = rt::Template::Parse(R"({"name": "Fx", "components": [{"type": "ParticleSystem",
-        "duration": 2, "looping": true, "burstCount": 5, "startLifetime": [3, 4], "startSize": 0.5,
-        "startColor": "#FF000080", "sortingLayerName": "ParticleFx", "sortingOrder": 7, "seed": 9}]})",
+        "duration": 2, "looping": true, "burstCount": 5, "lifetime": [3, 4], "size": 0.5,
+        "color": "#FF000080", "layer": "ParticleFx", "order": 7, "seed": 9}]})",
                                    "Fx");
     ASSERT_TRUE(tpl);
     rt::SceneObject* fx = scene.Clone(*tpl);
@@ -81,11 +81,11 @@ TEST_F(ParticleSystemTest, TemplateSettingsAndDeactivationClears) {
     ASSERT_NE(ps, nullptr);
     EXPECT_FLOAT_EQ(ps->duration, 2);
     EXPECT_TRUE(ps->looping);
-    EXPECT_FLOAT_EQ(ps->startLifetime.min, 3);
-    EXPECT_FLOAT_EQ(ps->startLifetime.max, 4);
-    EXPECT_FLOAT_EQ(ps->startSize.max, 0.5f);
-    EXPECT_NEAR(ps->startColor.a, 0.5f, 0.01f);
-    EXPECT_EQ(ps->sortingOrder, 7);
+    EXPECT_FLOAT_EQ(ps->lifetime.min, 3);
+    EXPECT_FLOAT_EQ(ps->lifetime.max, 4);
+    EXPECT_FLOAT_EQ(ps->size.max, 0.5f);
+    EXPECT_NEAR(ps->color.a, 0.5f, 0.01f);
+    EXPECT_EQ(ps->order, 7);
     engine.Frame();
     EXPECT_EQ(ps->particleCount(), 5);
 

@@ -44,7 +44,7 @@ class SoftwareDisplayTest : public ::testing::Test {
         camObj->SetTag("MainCamera");
         camObj->transform().SetPosition({0, 0, -10});
         camera = camObj->AddComponent<rt::Camera>();
-        camera->SetOrthographicSize(5);  // 10 pixels per unit on a 100-pixel-high surface
+        camera->SetHalfHeight(5);  // 10 pixels per unit on a 100-pixel-high surface
         camera->SetBackgroundColor({0, 0, 1, 1});
     }
 

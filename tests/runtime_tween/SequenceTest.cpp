@@ -12,7 +12,7 @@
 namespace {
 
 using rt::Ease;
-using rt::LoopType;
+using rt::RepeatKind;
 
 class SequenceTest : public ::testing::Test {
   protected:
@@ -44,8 +44,8 @@ TEST(SequenceClockTest, CallbackBetweenTwoTweensRunsWhenTimePassesTheirBoundary)
     };
     auto seq = rt::Tweens::Sequence()
                    .Append(move(1, 0.3f).OnDone([&] { events.push_back("A done"); }))
-                   .AppendCallback([&] {
-                       events.push_back("callback at " + std::to_string(rt::Time::frameCount()));
+                   .AppendCall([&] {
+                       events.push_back("callback at " + std::to_string(rt::Time::frameNumber()));
                    })
                    .Append(move(3, 0.2f))
                    .OnDone([&] { events.push_back("sequence done"); });
@@ -75,11 +75,11 @@ TEST_F(SequenceTest, LayoutOfAppendJoinInsertPrependAndIntervals) {
     seq.Append(X(2, 0.2f));         // 0.3 - 0.5
     seq.Join(to(joined, 1, 0.4f));  // with the last appended: 0.3 - 0.7
     EXPECT_FLOAT_EQ(seq.Duration(), 0.7f);
-    seq.AppendInterval(0.3f);  // to 1.0
-    seq.InsertCallback(0.25f, Note("at 0.25"));
+    seq.AppendGap(0.3f);  // to 1.0
+    seq.InsertCall(0.25f, Note("at 0.25"));
     seq.Insert(0.9f, to(inserted, 1, 0.2f));  // 0.9 - 1.1
     EXPECT_FLOAT_EQ(seq.Duration(), 1.1f);
-    seq.PrependInterval(0.1f);  // everything 0.1 later
+    seq.PrependGap(0.1f);       // everything 0.1 later
     seq.Prepend(X(-1, 0.1f));   // 0.0 - 0.1, everything 0.1 later again
     EXPECT_FLOAT_EQ(seq.Duration(), 1.3f);
 
@@ -100,11 +100,11 @@ TEST_F(SequenceTest, LayoutOfAppendJoinInsertPrependAndIntervals) {
 
 TEST_F(SequenceTest, OneBigStepRunsEverythingOnTheWayInOrder) {
     auto seq = rt::Tweens::Sequence()
-                   .AppendCallback(Note("begin"))
+                   .AppendCall(Note("begin"))
                    .Append(X(1, 0.3f).OnStart(Note("A start")).OnDone(Note("A done")))
-                   .AppendCallback(Note("middle"))
-                   .Append(X(5, 0.2f).SetRelative().OnStart(Note("B start")).OnDone(Note("B done")))
-                   .AppendCallback(Note("end"))
+                   .AppendCall(Note("middle"))
+                   .Append(X(5, 0.2f).Relative().OnStart(Note("B start")).OnDone(Note("B done")))
+                   .AppendCall(Note("end"))
                    .OnDone(Note("sequence done"));
     Frame(10);
     EXPECT_EQ(events, (std::vector<std::string>{"begin", "A start", "A done", "middle", "B start",
@@ -114,7 +114,7 @@ TEST_F(SequenceTest, OneBigStepRunsEverythingOnTheWayInOrder) {
 
 TEST_F(SequenceTest, TweensInASequenceAreNotPlayedOnTheirOwn) {
     auto inner = X(1, 0.2f);
-    auto seq = rt::Tweens::Sequence().AppendInterval(0.5f).Append(inner);
+    auto seq = rt::Tweens::Sequence().AppendGap(0.5f).Append(inner);
     EXPECT_EQ(tweens.ActiveCount(), 1u);
     Frame(0.3f);
     EXPECT_FLOAT_EQ(x, 0);
@@ -132,10 +132,10 @@ TEST_F(SequenceTest, TweensInASequenceAreNotPlayedOnTheirOwn) {
 TEST_F(SequenceTest, RestartLoopsReplayFromTheStart) {
     int steps = 0, completes = 0, begins = 0;
     auto seq = rt::Tweens::Sequence()
-                   .AppendCallback([&] { ++begins; })
+                   .AppendCall([&] { ++begins; })
                    .Append(X(1, 0.5f))
                    .Append(X(2, 0.5f))
-                   .SetLoops(2, LoopType::Restart)
+                   .Repeat(2, RepeatKind::Restart)
                    .OnLoopDone([&] { ++steps; })
                    .OnDone([&] { ++completes; });
     Frame(0.75f);
@@ -152,13 +152,13 @@ TEST_F(SequenceTest, RestartLoopsReplayFromTheStart) {
     EXPECT_EQ(completes, 1);
 }
 
-TEST_F(SequenceTest, YoyoLoopsPlayTheTimelineBackward) {
+TEST_F(SequenceTest, BackAndForthLoopsPlayTheTimelineBackward) {
     int middles = 0;
     auto seq = rt::Tweens::Sequence()
                    .Append(X(1, 0.5f))
-                   .AppendCallback([&] { ++middles; })
+                   .AppendCall([&] { ++middles; })
                    .Append(X(2, 0.5f))
-                   .SetLoops(3, LoopType::Yoyo);
+                   .Repeat(3, RepeatKind::BackAndForth);
     Frame(1.25f);
     EXPECT_NEAR(x, 1.5f, 1e-5);
     Frame(0.5f);  // 1.75
@@ -177,7 +177,7 @@ TEST_F(SequenceTest, CompleteSkipsInnerCallbacksUnlessAsked) {
     auto build = [&] {
         return rt::Tweens::Sequence()
             .Append(X(1, 0.5f).OnDone(Note("inner done")))
-            .AppendCallback(Note("callback"))
+            .AppendCall(Note("callback"))
             .Append(X(4, 0.5f))
             .OnDone(Note("done"));
     };
@@ -197,10 +197,8 @@ TEST_F(SequenceTest, CompleteSkipsInnerCallbacksUnlessAsked) {
 
 TEST_F(SequenceTest, RewindAndRestartShowTheStartAgain) {
     int begins = 0;
-    auto seq = rt::Tweens::Sequence()
-                   .AppendCallback([&] { ++begins; })
-                   .Append(X(1, 0.5f))
-                   .Append(X(3, 0.5f));
+    auto seq =
+        rt::Tweens::Sequence().AppendCall([&] { ++begins; }).Append(X(1, 0.5f)).Append(X(3, 0.5f));
     Frame(0.75f);
     EXPECT_NEAR(x, 2, 1e-5);
     seq.Rewind();
@@ -216,21 +214,21 @@ TEST_F(SequenceTest, RewindAndRestartShowTheStartAgain) {
 TEST_F(SequenceTest, KilledFromItsOwnCallbackStopsWhereItIs) {
     rt::Sequence seq = rt::Tweens::Sequence();
     seq.Append(X(1, 0.2f))
-        .AppendCallback([&] { seq.Kill(); })
+        .AppendCall([&] { seq.Kill(); })
         .Append(X(5, 0.2f).OnStart(Note("B start")))
         .OnDone(Note("done"))
-        .OnKill(Note("killed"));
+        .OnKilled(Note("killed"));
     Frame(1);
     EXPECT_NEAR(x, 1, 1e-5);
     EXPECT_EQ(events, std::vector<std::string>{"killed"});
 }
 
 TEST_F(SequenceTest, NestedSequencesAndDelaysKeepTheirTiming) {
-    auto inner = rt::Tweens::Sequence().Append(X(1, 0.2f)).AppendInterval(0.1f).Append(X(2, 0.2f));
+    auto inner = rt::Tweens::Sequence().Append(X(1, 0.2f)).AppendGap(0.1f).Append(X(2, 0.2f));
     auto outer = rt::Tweens::Sequence()
                      .Append(X(-1, 0.1f).SetDelay(0.1f))  // the delay is part of its span
                      .Append(inner)
-                     .AppendCallback(Note("end"));
+                     .AppendCall(Note("end"));
     EXPECT_FLOAT_EQ(outer.Duration(), 0.7f);
     Frame(0.15f);
     EXPECT_NEAR(x, -0.5f, 1e-5);
@@ -260,7 +258,7 @@ TEST_F(SequenceTest, InvalidChangesAreRefusedWithAnError) {
     seq.Append(shared);  // already in another sequence
     EXPECT_EQ(rt::Log::ErrorCount(), before + 4);
     Frame(0.1f);
-    seq.AppendInterval(1);  // finished by now
+    seq.AppendGap(1);  // finished by now
     rt::Log::SetOutputEnabled(true);
     EXPECT_EQ(rt::Log::ErrorCount(), before + 5);
     EXPECT_FALSE(seq.IsActive()) << "it was empty, so it finished at once";

@@ -14,7 +14,7 @@
 namespace {
 
 using rt::Ease;
-using rt::LoopType;
+using rt::RepeatKind;
 using rt::Vec3;
 
 struct Tinted : rt::Component {
@@ -42,9 +42,9 @@ class TweenTargetTest : public ::testing::Test {
                               },
                               end, duration)
             .Ease(Ease::Linear)
-            .SetTarget(target)
+            .SetOwner(target)
             .OnDone([this] { events.push_back("complete"); })
-            .OnKill([this] { events.push_back("kill"); });
+            .OnKilled([this] { events.push_back("kill"); });
     }
 
     rt::Engine engine{std::make_unique<rt::SimulatedClock>(0.1)};
@@ -65,7 +65,7 @@ TEST_F(TweenTargetTest, DestroyedTargetKillsItsTweensSilently) {
     const int setsBeforeDeath = sets;
     engine.RunFrames(20);
     EXPECT_EQ(sets, setsBeforeDeath) << "the setter is never called again";
-    EXPECT_TRUE(events.empty()) << "no OnDone, no OnKill";
+    EXPECT_TRUE(events.empty()) << "no OnDone, no OnKilled";
     EXPECT_FALSE(t.IsActive());
     EXPECT_FALSE(t.IsComplete());
     EXPECT_FALSE(move.IsActive());
@@ -76,8 +76,8 @@ TEST_F(TweenTargetTest, TargetDestroyedInsideACallbackStopsTheUpdateAtOnce) {
     auto* other = scene.CreateObject("Other");
     int otherSets = 0;
     rt::Tweens::To([] { return 0.0f; }, [&](float) { ++otherSets; }, 1, 1)
-        .SetTarget(other)
-        .SetLoops(5)
+        .SetOwner(other)
+        .Repeat(5)
         .OnLoopDone([&] { scene.DestroyAtOnce(other); });
     engine.RunFrames(11);  // the first loop's end is shown, then nothing more
     EXPECT_EQ(otherSets, 10);
@@ -89,7 +89,7 @@ TEST_F(TweenTargetTest, SequenceHoldingADestroyedTargetIsKilledSilently) {
                    .Append(rt::MoveXTo(ball->transform(), 5, 0.5f))
                    .Append(Counted(other, 1, 0.5f))
                    .OnDone([&] { events.push_back("sequence complete"); })
-                   .OnKill([&] { events.push_back("sequence kill"); });
+                   .OnKilled([&] { events.push_back("sequence kill"); });
     engine.RunFrames(2);
     scene.Destroy(ball);
     engine.RunFrames(20);
@@ -154,7 +154,7 @@ TEST_F(TweenTargetTest, TransformShortcutsReachTheirEndValues) {
 
 // The shortcuts set their targets through their own setter types; a tween of the same
 // property through getter and setter functions must set exactly the same floats, frame for
-// frame, through yoyo loops, backward halves and a rewind.
+// frame, through back-and-forth loops, backward halves and a rewind.
 TEST_F(TweenTargetTest, ShortcutsSetTheSameFloatsAsTheSameTweensThroughFunctions) {
     auto* parent = scene.CreateObject("Parent");
     parent->transform().SetLocalPosition({1, 2, 0});
@@ -193,9 +193,9 @@ TEST_F(TweenTargetTest, ShortcutsSetTheSameFloatsAsTheSameTweensThroughFunctions
         sequences[i] = rt::Tweens::Sequence()
                            .Append(move.Ease(Ease::OutBack))
                            .Join(scale)
-                           .Join(turn.SetRelative())
+                           .Join(turn.Relative())
                            .Join(fade.Ease(Ease::InOutSine))
-                           .SetLoops(3, LoopType::Yoyo);
+                           .Repeat(3, RepeatKind::BackAndForth);
     }
     const float steps[] = {0.013f, 0.1f, 0.05f, 0.3f, 0.37f, 0.2f, 0.0f, 0.6f, 0.45f, 0.017f};
     float lowest = 1;
@@ -260,7 +260,7 @@ TEST_F(TweenTargetTest, FlashFadesToAFifthAndBackEightTimes) {
     int completes = 0;
     std::vector<float> alphas;
     rt::FadeTo(*sprite, 0.2f, 0.2f)
-        .SetLoops(8, LoopType::Yoyo)
+        .Repeat(8, RepeatKind::BackAndForth)
         .OnLoopDone([&] { alphas.push_back(sprite->tint.a); })
         .OnDone([&] { ++completes; });
     engine.Frame();
@@ -287,7 +287,7 @@ TEST_F(TweenTargetTest, FadeBoundToAComponentDiesWithIt) {
 
 rt::Routine AwaitTween(rt::Tween t, std::vector<std::string>& log) {
     co_await rt::TweenDone(t);
-    log.push_back("resumed at frame " + std::to_string(rt::Time::frameCount()));
+    log.push_back("resumed at frame " + std::to_string(rt::Time::frameNumber()));
 }
 
 TEST_F(TweenTargetTest, RoutineWaitsForCompletionOrKill) {
@@ -315,7 +315,7 @@ TEST(TweenClockTest, FixedTweensMoveOnlyInFixedSteps) {
     float fixed = 0, frame = 0;
     rt::Tweens::To([&] { return fixed; }, [&](float v) { fixed = v; }, 1, 1)
         .Ease(Ease::Linear)
-        .SetUpdate(rt::UpdateType::Fixed);
+        .RunOn(rt::TweenClock::FixedStep);
     rt::Tweens::To([&] { return frame; }, [&](float v) { frame = v; }, 1, 1).Ease(Ease::Linear);
     engine.Frame();  // 0.05 s: two fixed steps of 0.02
     EXPECT_NEAR(fixed, 0.04f, 1e-5);
@@ -327,14 +327,14 @@ TEST(TweenClockTest, FixedTweensMoveOnlyInFixedSteps) {
 TEST(TweenClockTest, DelayedCallOnScaledTimeWaitsOutATimeScaleOfZero) {
     rt::Engine engine{std::make_unique<rt::SimulatedClock>(0.1)};
     engine.AddSystem(std::make_unique<rt::TweenEngine>());
-    rt::Time::SetTimeScale(0);
+    rt::Time::SetScale(0);
     std::vector<std::string> calls;
     rt::Tweens::DelayedCall(0.5f, [&] { calls.push_back("scaled"); });
     rt::Tweens::DelayedCall(
-        0.5f, [&] { calls.push_back("real at frame " + std::to_string(rt::Time::frameCount())); },
+        0.5f, [&] { calls.push_back("real at frame " + std::to_string(rt::Time::frameNumber())); },
         true);
     engine.RunFrames(30);
-    rt::Time::SetTimeScale(1);
+    rt::Time::SetScale(1);
     EXPECT_EQ(calls, std::vector<std::string>{"real at frame 5"});
     engine.RunFrames(5);
     EXPECT_EQ(calls.back(), "scaled");

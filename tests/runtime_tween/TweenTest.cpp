@@ -15,7 +15,7 @@
 namespace {
 
 using rt::Ease;
-using rt::LoopType;
+using rt::RepeatKind;
 
 // The engine driven directly: one call is one pass, with exact deltas.
 class TweenTest : public ::testing::Test {
@@ -37,7 +37,7 @@ class TweenTest : public ::testing::Test {
         return t.OnStart([this] { events.push_back("start"); })
             .OnLoopDone([this] { events.push_back("step " + std::to_string(value)); })
             .OnDone([this] { events.push_back("complete"); })
-            .OnKill([this] { events.push_back("kill"); });
+            .OnKilled([this] { events.push_back("kill"); });
     }
 
     // Tweens belong to a run; the pass is driven by hand.
@@ -102,7 +102,7 @@ TEST_F(TweenTest, EveryEasingSetsExactlyWhatEaseValueGives) {
 
 struct LoopCase {
     const char* name;
-    LoopType type;
+    RepeatKind type;
     int loops;
     float at;  // seconds played
     float expected;
@@ -112,17 +112,17 @@ struct LoopCase {
 
 // 0 → 1 over 0.2 s, linear.
 const LoopCase kLoopCases[] = {
-    {"yoyo mid first half", LoopType::Yoyo, 8, 0.1f, 0.5f, 0, false},
-    {"yoyo end of first half", LoopType::Yoyo, 8, 0.2f, 1, 1, false},
-    {"yoyo on the way back", LoopType::Yoyo, 8, 0.3f, 0.5f, 1, false},
-    {"yoyo back at start", LoopType::Yoyo, 8, 0.4f, 0, 2, false},
-    {"yoyo five halves", LoopType::Yoyo, 8, 1.0f, 1, 5, false},
-    {"yoyo even count ends at start", LoopType::Yoyo, 8, 1.6f, 0, 8, true},
-    {"yoyo odd count ends at end", LoopType::Yoyo, 3, 0.6f, 1, 3, true},
-    {"restart mid loop", LoopType::Restart, 3, 0.3f, 0.5f, 1, false},
-    {"restart at a boundary jumps to start", LoopType::Restart, 3, 0.4f, 0, 2, false},
-    {"restart ends at end", LoopType::Restart, 3, 0.6f, 1, 3, true},
-    {"restart past the end", LoopType::Restart, 3, 5.0f, 1, 3, true},
+    {"back-and-forth mid first half", RepeatKind::BackAndForth, 8, 0.1f, 0.5f, 0, false},
+    {"back-and-forth end of first half", RepeatKind::BackAndForth, 8, 0.2f, 1, 1, false},
+    {"back-and-forth on the way back", RepeatKind::BackAndForth, 8, 0.3f, 0.5f, 1, false},
+    {"back-and-forth back at start", RepeatKind::BackAndForth, 8, 0.4f, 0, 2, false},
+    {"back-and-forth five halves", RepeatKind::BackAndForth, 8, 1.0f, 1, 5, false},
+    {"back-and-forth even count ends at start", RepeatKind::BackAndForth, 8, 1.6f, 0, 8, true},
+    {"back-and-forth odd count ends at end", RepeatKind::BackAndForth, 3, 0.6f, 1, 3, true},
+    {"restart mid loop", RepeatKind::Restart, 3, 0.3f, 0.5f, 1, false},
+    {"restart at a boundary jumps to start", RepeatKind::Restart, 3, 0.4f, 0, 2, false},
+    {"restart ends at end", RepeatKind::Restart, 3, 0.6f, 1, 3, true},
+    {"restart past the end", RepeatKind::Restart, 3, 5.0f, 1, 3, true},
 };
 
 TEST_F(TweenTest, LoopsLandOnTheRightValueInOneBigStepOrManySmallOnes) {
@@ -136,7 +136,7 @@ TEST_F(TweenTest, LoopsLandOnTheRightValueInOneBigStepOrManySmallOnes) {
             std::vector<float> atSteps;
             auto t = rt::Tweens::To([&] { return v; }, [&](float x) { v = x; }, 1, 0.2f)
                          .Ease(Ease::Linear)
-                         .SetLoops(c.loops, c.type)
+                         .Repeat(c.loops, c.type)
                          .OnLoopDone([&] {
                              ++stepCount;
                              atSteps.push_back(v);
@@ -154,7 +154,7 @@ TEST_F(TweenTest, LoopsLandOnTheRightValueInOneBigStepOrManySmallOnes) {
             EXPECT_EQ(t.IsComplete(), c.complete);
             // Each step callback sees the value its loop ended on.
             for (std::size_t i = 0; i < atSteps.size(); ++i) {
-                float end = c.type == LoopType::Yoyo && i % 2 == 1 ? 0.0f : 1.0f;
+                float end = c.type == RepeatKind::BackAndForth && i % 2 == 1 ? 0.0f : 1.0f;
                 EXPECT_NEAR(atSteps[i], end, 1e-4) << "step " << i;
             }
         }
@@ -202,7 +202,7 @@ TEST_F(TweenTest, StepsLandingJustShortOfTheDelayOrTheEndCountAsReachingThem) {
             .OnStart(note("start"))
             .OnLoopDone(note("step"))
             .OnDone(note("complete"))
-            .OnKill(note("kill"));
+            .OnKilled(note("kill"));
         for (float dt : c.frames) engine.OnFrame(dt, dt);
         EXPECT_EQ(seen, c.expected);
         EXPECT_EQ(v, 1.0f);
@@ -210,7 +210,7 @@ TEST_F(TweenTest, StepsLandingJustShortOfTheDelayOrTheEndCountAsReachingThem) {
 }
 
 TEST_F(TweenTest, EndlessLoopsNeverComplete) {
-    auto t = Value(1, 0.5f).SetLoops(-1, LoopType::Yoyo);
+    auto t = Value(1, 0.5f).Repeat(-1, RepeatKind::BackAndForth);
     Frames(100, 0.25f);
     EXPECT_TRUE(t.IsPlaying());
     EXPECT_EQ(t.CompletedLoops(), 50);
@@ -262,15 +262,15 @@ TEST_F(TweenTest, TweenMadeDuringAPassStartsWithTheNextOne) {
     EXPECT_NEAR(seen[0], 1, 1e-4) << "advanced by the full delta of its first pass";
 }
 
-TEST_F(TweenTest, UpdateTypesFollowTheirOwnClocks) {
+TEST_F(TweenTest, EachTweenClockKeepsItsOwnTime) {
     float normal = 0, unscaled = 0, fixed = 0;
     auto make = [](float& v) {
         return rt::Tweens::To([&v] { return v; }, [&v](float x) { v = x; }, 1, 1)
             .Ease(Ease::Linear);
     };
     make(normal);
-    make(unscaled).SetUpdate(true);
-    make(fixed).SetUpdate(rt::UpdateType::Fixed);
+    make(unscaled).RunOnRealTime(true);
+    make(fixed).RunOn(rt::TweenClock::FixedStep);
     tweens.OnFrame(0, 0.1f);  // time scale 0
     EXPECT_FLOAT_EQ(normal, 0);
     EXPECT_FLOAT_EQ(unscaled, 0.1f);
@@ -281,10 +281,10 @@ TEST_F(TweenTest, UpdateTypesFollowTheirOwnClocks) {
     EXPECT_FLOAT_EQ(unscaled, 0.1f) << "fixed steps leave frame tweens alone";
 }
 
-TEST_F(TweenTest, ChangingTheUpdateTypeOfARunningTweenMovesItToThatClock) {
+TEST_F(TweenTest, ChangingTheClockOfARunningTweenMovesItToThatClock) {
     auto t = Value(1, 1);
     Frame(0.1f);
-    t.SetUpdate(rt::UpdateType::Fixed);
+    t.RunOn(rt::TweenClock::FixedStep);
     Frame(0.1f);
     EXPECT_FLOAT_EQ(value, 0.1f);
     tweens.OnFixedStep(0.02f);
@@ -317,7 +317,7 @@ TEST_F(TweenTest, PausePlayRewindRestart) {
 }
 
 TEST_F(TweenTest, CompleteJumpsToTheEndAndRunsOnlyOnComplete) {
-    auto t = Recorded(Value(10, 1)).SetLoops(3, LoopType::Yoyo);
+    auto t = Recorded(Value(10, 1)).Repeat(3, RepeatKind::BackAndForth);
     Frame(0.5f);
     events.clear();
     t.Complete();
@@ -326,9 +326,9 @@ TEST_F(TweenTest, CompleteJumpsToTheEndAndRunsOnlyOnComplete) {
     EXPECT_TRUE(t.IsComplete());
 
     value = 0;
-    auto evenYoyo = Value(10, 1).SetLoops(2, LoopType::Yoyo);
+    auto evenBackAndForth = Value(10, 1).Repeat(2, RepeatKind::BackAndForth);
     Frame(0.5f);
-    evenYoyo.Kill(true);
+    evenBackAndForth.Kill(true);
     EXPECT_FLOAT_EQ(value, 0) << "two halves end back at the start";
 
     auto neverStarted = Recorded(Value(7, 1));
@@ -339,7 +339,7 @@ TEST_F(TweenTest, CompleteJumpsToTheEndAndRunsOnlyOnComplete) {
         << "with callbacks, as if played to the end at once";
 }
 
-TEST_F(TweenTest, KillRunsOnKillButNotOnComplete) {
+TEST_F(TweenTest, KillRunsOnKilledButNotOnDone) {
     auto t = Recorded(Value(10, 1));
     Frame(0.5f);
     t.Kill();
@@ -354,14 +354,14 @@ TEST_F(TweenTest, KillingItselfInsideItsCallbacksStopsAtOnce) {
     int kills = 0;
     t.OnUpdate([&] {
          if (value >= 2) t.Kill();
-     }).OnKill([&] { ++kills; });
+     }).OnKilled([&] { ++kills; });
     Frames(5, 0.1f);
     EXPECT_FLOAT_EQ(value, 2);
     EXPECT_EQ(kills, 1);
 
     // A big step over several loops stops at the loop whose callback killed it.
     int steps = 0;
-    rt::Tween looping = Value(1, 0.1f).SetLoops(10);
+    rt::Tween looping = Value(1, 0.1f).Repeat(10);
     looping.OnLoopDone([&] {
         if (++steps == 2) looping.Kill();
     });
@@ -418,7 +418,7 @@ TEST_F(TweenTest, CallbackHoldingItsOwnHandleDoesNotKeepTheTweenAlive) {
 
 TEST_F(TweenTest, RelativeEndIsAnOffsetFromTheStart) {
     value = 3;
-    Value(5, 1).SetRelative();
+    Value(5, 1).Relative();
     Frame(1);
     EXPECT_FLOAT_EQ(value, 8);
 }
@@ -438,7 +438,7 @@ TEST_F(TweenTest, ExceptionInASetterIsLoggedAndKillsOnlyThatTween) {
 
 TEST_F(TweenTest, KillAllAndInertHandles) {
     auto a = Value(1, 1);
-    auto b = Value(1, 1).SetUpdate(rt::UpdateType::Fixed);
+    auto b = Value(1, 1).RunOn(rt::TweenClock::FixedStep);
     Frame(0.1f);
     EXPECT_EQ(tweens.ActiveCount(), 2u);
     EXPECT_EQ(rt::Tweens::KillAll(), 2);
@@ -446,7 +446,7 @@ TEST_F(TweenTest, KillAllAndInertHandles) {
     EXPECT_FALSE(b.IsActive());
 
     rt::Tween none;
-    none.SetLoops(3).Pause().Play();
+    none.Repeat(3).Pause().Play();
     none.Complete();
     none.Kill();
     EXPECT_FALSE(none.IsActive());

@@ -9,8 +9,8 @@
 #include "runtime/render/RenderComponents.h"
 #include "runtime/render/SoftwareDisplay.h"
 #include "runtime/ui/Button.h"
-#include "runtime/ui/EventSystem.h"
 #include "runtime/ui/InputField.h"
+#include "runtime/ui/PointerRouter.h"
 #include "runtime/ui/Slider.h"
 #include "runtime/ui/Text.h"
 #include "tests/support/TempDir.h"
@@ -26,7 +26,7 @@ TEST_F(UiTest, DemoTemplateBuildsDrawsAndClicks) {
     struct ClickCounter : rt::Component {};
     rt::ComponentRegistry::Register<ClickCounter>("ClickCounter");
     auto& display = engine.AddSystem(std::make_unique<rt::SoftwareDisplay>(540, 960));
-    auto& events = engine.AddSystem(std::make_unique<rt::EventSystem>());
+    auto& events = engine.AddSystem(std::make_unique<rt::PointerRouter>());
     rt::Log::ResetCounters();
 
     auto tpl = rt::Assets::LoadTemplate("Demo/MediaTest");
@@ -35,7 +35,7 @@ TEST_F(UiTest, DemoTemplateBuildsDrawsAndClicks) {
     engine.RunFrames(2);
     EXPECT_EQ(rt::Log::ErrorCount(), 0);
 
-    rt::SceneObject* ok = rt::EventSystem::FindControlByPath("Canvas/Window/OkButton");
+    rt::SceneObject* ok = rt::PointerRouter::FindControlByPath("Canvas/Window/OkButton");
     ASSERT_NE(ok, nullptr);
     int clicks = 0;
     ok->GetComponent<rt::Button>()->onClick.AddListener([&] { ++clicks; });
@@ -44,13 +44,13 @@ TEST_F(UiTest, DemoTemplateBuildsDrawsAndClicks) {
     // The toast sits 360 units above the bottom (screen y 180 at half scale) and lets rays through.
     EXPECT_FALSE(events.IsPointerOverControl({270, 180}));
 
-    auto* input = rt::EventSystem::FindControlByPath("Canvas/Window/NameInput")
+    auto* input = rt::PointerRouter::FindControlByPath("Canvas/Window/NameInput")
                       ->GetComponent<rt::InputField>();
     ASSERT_NE(input, nullptr);
     EXPECT_TRUE(events.Click(input->object()));
     EXPECT_TRUE(input->isFocused());
     auto* slider =
-        rt::EventSystem::FindControlByPath("Canvas/Window/Volume")->GetComponent<rt::Slider>();
+        rt::PointerRouter::FindControlByPath("Canvas/Window/Volume")->GetComponent<rt::Slider>();
     ASSERT_NE(slider, nullptr);
     EXPECT_FLOAT_EQ(slider->value(), 0.65f);
 

@@ -119,7 +119,7 @@ class AtlasDrawTest : public UiTest {
                     .AddComponent<rt::Text>();
         label->SetFontSize(40);
         label->SetColor(rt::Color::White());
-        label->SetAlignment(rt::TextAnchor::MiddleCenter);
+        label->SetAlignment(rt::Alignment::Center);
     }
     rt::SoftwareDisplay display;
     rt::Text* label;
@@ -154,13 +154,13 @@ TEST_F(AtlasDrawTest, APreparedTemplateOpensWithoutRasterisingAnything) {
     auto tpl = rt::Template::Parse(R"({
         "name": "Window",
         "components": [{"type": "UiRect"}, {"type": "Canvas"},
-                       {"type": "CanvasScaler", "referenceResolution": [1080, 1920]}],
+                       {"type": "CanvasScaler", "designSize": [1080, 1920]}],
         "children": [
           {"name": "Title", "components": [
-            {"type": "UiRect", "sizeDelta": [1000, 200]},
+            {"type": "UiRect", "size": [1000, 200]},
             {"type": "Text", "text": "Hi <size=100>多</size>", "fontSize": 76, "fontStyle": "Bold"}]},
           {"name": "Score", "components": [
-            {"type": "UiRect", "anchoredPosition": [0, -300], "sizeDelta": [1000, 200]},
+            {"type": "UiRect", "place": [0, -300], "size": [1000, 200]},
             {"type": "Text", "text": "", "fontSize": 48, "color": "#FFFFFF"}]}
         ]})",
                                    "Window");

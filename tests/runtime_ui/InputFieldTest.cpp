@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
-#include "runtime/ui/EventSystem.h"
 #include "runtime/ui/InputField.h"
+#include "runtime/ui/PointerRouter.h"
 #include "runtime/ui/Text.h"
 
 namespace {
@@ -17,19 +17,19 @@ class InputFieldTest : public UiTest {
             hookCalls.push_back(on);
             if (on) imeArea = r;
         });
-        engine.AddSystem(std::make_unique<rt::EventSystem>());
+        engine.AddSystem(std::make_unique<rt::PointerRouter>());
         feed = &engine.AddSystem(std::make_unique<InputFeed>());
         rt::Canvas* canvas = MakeCanvas("Canvas");
         rt::Image* box = MakeImage(canvas->object(), "NameInput", {0, 200}, {600, 100});
         field = box->object().AddComponent<rt::InputField>();
         label =
             MakeRect(box->object(), "Text", {0, 0}, {580, 90})->object().AddComponent<rt::Text>();
-        label->SetSupportRichText(true);
+        label->SetRichText(true);
         placeholder = MakeRect(box->object(), "Placeholder", {0, 0}, {580, 90})
                           ->object()
                           .AddComponent<rt::Text>();
         placeholder->SetText("请输入姓名");
-        field->SetTextComponent(label);
+        field->SetLabel(label);
         field->SetPlaceholder(placeholder);
         field->onValueChanged.AddListener([this](const std::string& v) { changes.push_back(v); });
         field->onEndEdit.AddListener([this](const std::string& v) { ends.push_back(v); });
@@ -76,7 +76,7 @@ TEST_F(InputFieldTest, FocusTypingBackspaceAndLeaving) {
     EXPECT_TRUE(field->isFocused());
     EXPECT_EQ(hookCalls, std::vector<bool>{true});
     EXPECT_TRUE(imeArea.Contains(Centre({0, 200}))) << "the IME's window goes next to the field";
-    EXPECT_FALSE(label->supportRichText()) << "typed markup is text";
+    EXPECT_FALSE(label->richText()) << "typed markup is text";
 
     Type("多少");
     Type("钱<b>");
@@ -106,8 +106,8 @@ TEST_F(InputFieldTest, FocusTypingBackspaceAndLeaving) {
     EXPECT_EQ(field->text(), "多钱");
 }
 
-TEST_F(InputFieldTest, CharacterLimitCountsCodePoints) {
-    field->SetCharacterLimit(4);
+TEST_F(InputFieldTest, MaxLengthCountsCodePoints) {
+    field->SetMaxLength(4);
     TapField();
     Type("多少钱ab");
     EXPECT_EQ(field->text(), "多少钱a");

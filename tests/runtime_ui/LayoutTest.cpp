@@ -5,7 +5,7 @@
 #include "UiTestSupport.h"
 #include "runtime/render/Camera.h"
 #include "runtime/ui/CanvasScaler.h"
-#include "runtime/ui/HorizontalLayoutGroup.h"
+#include "runtime/ui/RowLayout.h"
 #include "runtime/ui/Text.h"
 
 namespace {
@@ -26,7 +26,7 @@ testing::AssertionResult Near2(Vec2 a, Vec2 b, float eps) {
 
 struct RectCase {
     const char* name;
-    Vec2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
+    Vec2 anchorBottomLeft, anchorTopRight, pivot, place, size;
     Rect rect;   // own space
     Vec2 local;  // local position in the parent (pivot of the parent at its centre)
 };
@@ -41,20 +41,20 @@ class UiRectTable : public UiTest, public testing::WithParamInterface<RectCase> 
 TEST_P(UiRectTable, PlacesRectFromAnchors) {
     const RectCase& c = GetParam();
     rt::SceneObject* parent = scene().CreateObject("Parent");
-    parent->AddComponent<rt::UiRect>()->SetSizeDelta({400, 200});
+    parent->AddComponent<rt::UiRect>()->SetSize({400, 200});
     auto* r = scene().CreateObject("Child", parent)->AddComponent<rt::UiRect>();
-    r->SetAnchors(c.anchorMin, c.anchorMax);
+    r->SetAnchors(c.anchorBottomLeft, c.anchorTopRight);
     r->SetPivot(c.pivot);
-    r->SetSizeDelta(c.sizeDelta);
-    r->SetAnchoredPosition(c.anchoredPosition);
+    r->SetSize(c.size);
+    r->SetPlace(c.place);
     EXPECT_EQ(r->rect(), c.rect);
     EXPECT_VEC2_NEAR(r->transform().localPosition().xy(), c.local, 1e-4f);
-    EXPECT_VEC2_NEAR(r->anchoredPosition(), c.anchoredPosition, 1e-4f);
+    EXPECT_VEC2_NEAR(r->place(), c.place, 1e-4f);
 
     // Corners follow the parent's transform (moved, doubled).
     parent->transform().SetLocalPosition({1000, 500, 0});
     parent->transform().SetLocalScale({2, 2, 1});
-    const auto corners = r->GetWorldCorners();
+    const auto corners = r->WorldCorners();
     EXPECT_VEC2_NEAR(corners[0].xy(), (Vec2{1000, 500} + (c.local + c.rect.position()) * 2), 1e-3f);
     EXPECT_VEC2_NEAR(corners[2].xy(),
                      (Vec2{1000, 500} + (c.local + Vec2{c.rect.xMax(), c.rect.yMax()}) * 2), 1e-3f);
@@ -124,25 +124,25 @@ INSTANTIATE_TEST_SUITE_P(Anchors, UiRectTable,
 TEST_F(UiTest, UiRectFollowsDirectMovesAndParentResizes) {
     rt::SceneObject* parent = scene().CreateObject("Parent");
     auto* pr = parent->AddComponent<rt::UiRect>();
-    pr->SetSizeDelta({400, 200});
+    pr->SetSize({400, 200});
     auto* r = scene().CreateObject("Child", parent)->AddComponent<rt::UiRect>();
     r->SetAnchors({1, 1}, {1, 1});
-    r->SetAnchoredPosition({-10, -10});
+    r->SetPlace({-10, -10});
 
     // A tween or a reset moves the transform: that becomes the anchored position.
     r->transform().SetLocalPosition({150, 60, 7});
-    EXPECT_VEC2_NEAR(r->anchoredPosition(), (Vec2{-50, -40}), 1e-4f);
-    pr->SetSizeDelta({600, 200});
+    EXPECT_VEC2_NEAR(r->place(), (Vec2{-50, -40}), 1e-4f);
+    pr->SetSize({600, 200});
     r->Refresh();
     EXPECT_VEC2_NEAR(r->transform().localPosition().xy(), (Vec2{250, 60}), 1e-4f)
         << "stays at its anchor";
     EXPECT_FLOAT_EQ(r->transform().localPosition().z, 7) << "depth is the transform's";
 
-    r->SetOffsetMin({-200, -100});
-    r->SetOffsetMax({-20, -20});
+    r->SetBottomLeftOffset({-200, -100});
+    r->SetTopRightOffset({-20, -20});
     EXPECT_EQ(r->rect().size(), (Vec2{180, 80}));
-    EXPECT_VEC2_NEAR(r->offsetMin(), (Vec2{-200, -100}), 1e-4f);
-    r->SetSizeWithCurrentAnchors(rt::UiRect::Axis::Horizontal, 90);
+    EXPECT_VEC2_NEAR(r->bottomLeftOffset(), (Vec2{-200, -100}), 1e-4f);
+    r->SetSizeAlong(rt::UiRect::Axis::Horizontal, 90);
     EXPECT_FLOAT_EQ(r->rect().width, 90);
 }
 
@@ -168,7 +168,7 @@ TEST_P(CanvasScalerTable, ScaleFactorAndCanvasSize) {
     rt::Screen::SetSize(c.width, c.height);
     rt::Canvas* canvas = MakeCanvas("Canvas");
     auto* scaler = canvas->object().AddComponent<rt::CanvasScaler>();
-    scaler->SetMatchWidthOrHeight(c.match);
+    scaler->SetHeightWeight(c.match);
     EXPECT_NEAR(scaler->scaleFactor(), c.factor, 1e-4f);
     EXPECT_NEAR(canvas->scaleFactor(), c.factor, 1e-4f);
     const Rect r = canvas->uiRect().rect();
@@ -212,18 +212,18 @@ TEST_P(CameraCanvasTable, ControlsMapBackToTheirScreenPoint) {
     camObj->SetTag("MainCamera");
     camObj->transform().SetPosition({c.cameraPosition.x, c.cameraPosition.y, -10});
     auto* cam = camObj->AddComponent<rt::Camera>();
-    cam->SetOrthographicSize(9.6f);
+    cam->SetHalfHeight(9.6f);
 
     rt::Canvas* canvas = MakeCanvas("Canvas");
     canvas->object().AddComponent<rt::CanvasScaler>();
-    canvas->SetRenderMode(rt::RenderMode::ScreenSpaceCamera);
-    canvas->SetWorldCamera(cam);
+    canvas->SetPlacement(rt::CanvasPlacement::Camera);
+    canvas->SetCamera(cam);
     const float s = canvas->scaleFactor();
 
     // An anchor 300 units above the bottom edge, in the middle.
     auto* bottom = scene().CreateObject("Bottom", &canvas->object())->AddComponent<rt::UiRect>();
     bottom->SetAnchors({0.5f, 0}, {0.5f, 0});
-    bottom->SetAnchoredPosition({0, 300});
+    bottom->SetPlace({0, 300});
     const Vec2 expected{c.width * 0.5f, 300 * s};
 
     const rt::Vec3 world = bottom->transform().position();
@@ -234,7 +234,7 @@ TEST_P(CameraCanvasTable, ControlsMapBackToTheirScreenPoint) {
     EXPECT_VEC2_NEAR(local, (Vec2{0, 0}), 1e-3f);
 
     // The same control in an overlay canvas sits on the same screen point.
-    canvas->SetRenderMode(rt::RenderMode::ScreenSpaceOverlay);
+    canvas->SetPlacement(rt::CanvasPlacement::Overlay);
     EXPECT_VEC2_NEAR(bottom->ScreenCenter(), expected, 1e-2f);
     EXPECT_VEC2_NEAR(bottom->transform().position().xy(), expected, 1e-2f)
         << "overlay world space is pixels";
@@ -252,10 +252,10 @@ INSTANTIATE_TEST_SUITE_P(Screens, CameraCanvasTable,
 TEST_F(UiTest, HorizontalLayoutPlacesActiveChildrenInARow) {
     rt::Canvas* canvas = MakeCanvas("Canvas");
     rt::UiRect* row = MakeRect(canvas->object(), "Row", {0, 0}, {500, 100});
-    auto* group = row->object().AddComponent<rt::HorizontalLayoutGroup>();
+    auto* group = row->object().AddComponent<rt::RowLayout>();
     group->padding = {10, 10, 5, 5};
     group->spacing = 20;
-    group->childAlignment = rt::TextAnchor::MiddleCenter;
+    group->alignment = rt::Alignment::Center;
     rt::UiRect* a = MakeRect(row->object(), "A", {0, 0}, {100, 40});
     rt::UiRect* hidden = MakeRect(row->object(), "Hidden", {0, 0}, {999, 40});
     rt::UiRect* b = MakeRect(row->object(), "B", {0, 0}, {50, 40});
@@ -269,7 +269,7 @@ TEST_F(UiTest, HorizontalLayoutPlacesActiveChildrenInARow) {
     EXPECT_VEC2_NEAR(c->transform().localPosition().xy(), (Vec2{95, 0}), 1e-3f);
     EXPECT_FLOAT_EQ(group->preferredWidth(), 290);
 
-    group->childAlignment = rt::TextAnchor::UpperLeft;
+    group->alignment = rt::Alignment::TopLeft;
     group->childForceExpandWidth = true;  // 210 spare shared by three slots
     canvas->UpdateLayout();
     EXPECT_VEC2_NEAR(a->transform().localPosition().xy(), (Vec2{-190, 25}), 1e-3f);
@@ -299,7 +299,7 @@ TEST_F(UiTest, CanvasAndParentLookupsFollowReparentingAndActivation) {
     rt::UiRect* panel = MakeRect(a->object(), "Panel", {0, 0}, {400, 200});
     auto* child = scene().CreateObject("Child", &panel->object())->AddComponent<rt::UiRect>();
     child->SetAnchors({0, 0}, {1, 1});
-    child->SetSizeDelta({0, 0});
+    child->SetSize({0, 0});
     EXPECT_EQ(child->canvas(), a);
     EXPECT_EQ(child->parentRect(), panel);
     EXPECT_EQ(child->rect().width, 400);
@@ -313,11 +313,11 @@ TEST_F(UiTest, CanvasAndParentLookupsFollowReparentingAndActivation) {
     EXPECT_FALSE(b->isRootCanvas());
     EXPECT_EQ(child->rootCanvas(), a);
     b->uiRect().SetAnchors({0, 0}, {1, 1});
-    b->uiRect().SetSizeDelta({-80, 0});
+    b->uiRect().SetSize({-80, 0});
     EXPECT_FLOAT_EQ(b->uiRect().rect().width, a->uiRect().rect().width - 80);
 
     // A disabled canvas above hides the nested one; activation is seen too.
-    b->SetOverrideSorting(true);
+    b->SetOwnOrder(true);
     EXPECT_TRUE(b->IsSortingSlot());
     a->SetEnabled(false);
     EXPECT_FALSE(b->IsSortingSlot());
@@ -338,16 +338,16 @@ TEST_F(UiTest, RectFollowsEveryChangeUpTheChain) {
     rt::UiRect* inner = MakeRect(outer->object(), "Inner", {0, 0}, {0, 0});
     inner->SetAnchors({0, 0}, {0.5f, 1});
     EXPECT_EQ(inner->rect(), (Rect{-100, -100, 200, 200}));
-    outer->SetSizeDelta({600, 100});
+    outer->SetSize({600, 100});
     EXPECT_EQ(inner->rect(), (Rect{-150, -50, 300, 100}));
     inner->SetPivot({0, 0});
     EXPECT_EQ(inner->rect(), (Rect{0, 0, 300, 100}));
-    outer->SetOffsetMax(outer->offsetMax() + Vec2{100, 0});
+    outer->SetTopRightOffset(outer->topRightOffset() + Vec2{100, 0});
     EXPECT_EQ(inner->rect().width, 350);
 
     // Stretched to the canvas: a screen of another size is seen at the next frame.
     outer->SetAnchors({0, 0}, {1, 1});
-    outer->SetSizeDelta({0, 0});
+    outer->SetSize({0, 0});
     engine.Frame();
     EXPECT_EQ(outer->rect().width, 1080);
     rt::Screen::SetSize(720, 1280);
@@ -359,7 +359,7 @@ TEST_F(UiTest, RectFollowsEveryChangeUpTheChain) {
 TEST_F(UiTest, FrameLayoutSeesDirectChangesAndSkipsNothingThatMoved) {
     rt::Canvas* canvas = MakeCanvas("Canvas");
     rt::UiRect* row = MakeRect(canvas->object(), "Row", {0, 0}, {500, 100});
-    auto* group = row->object().AddComponent<rt::HorizontalLayoutGroup>();
+    auto* group = row->object().AddComponent<rt::RowLayout>();
     rt::UiRect* a = MakeRect(row->object(), "A", {0, 0}, {100, 40});
     rt::UiRect* b = MakeRect(row->object(), "B", {0, 0}, {50, 40});
     engine.Frame();
@@ -374,12 +374,12 @@ TEST_F(UiTest, FrameLayoutSeesDirectChangesAndSkipsNothingThatMoved) {
     a->object().SetActive(false);
     engine.Frame();
     EXPECT_VEC2_NEAR(b->transform().localPosition().xy(), (Vec2{-250 + 25, 30}), 1e-3f);
-    b->SetSizeDelta({80, 40});
+    b->SetSize({80, 40});
     engine.Frame();
     EXPECT_VEC2_NEAR(b->transform().localPosition().xy(), (Vec2{-250 + 40, 30}), 1e-3f);
     row->transform().SetLocalPosition({0, 300, 0});
     engine.Frame();
-    EXPECT_VEC2_NEAR(row->anchoredPosition(), (Vec2{0, 300}), 1e-3f)
+    EXPECT_VEC2_NEAR(row->place(), (Vec2{0, 300}), 1e-3f)
         << "a direct move of the transform is adopted as the new anchored position";
     EXPECT_VEC2_NEAR(b->transform().position().xy(), (Vec2{540 - 250 + 40, 960 + 300 + 30}),
                      1e-3f);

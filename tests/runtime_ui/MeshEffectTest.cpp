@@ -5,9 +5,9 @@
 
 #include "UiTestSupport.h"
 #include "runtime/render/Renderer.h"
-#include "runtime/ui/CanvasGroup.h"
 #include "runtime/ui/MeshEffect.h"
 #include "runtime/ui/Text.h"
+#include "runtime/ui/UiGroup.h"
 
 namespace {
 
@@ -55,8 +55,8 @@ class CornerGlow : public rt::Shadow {
         for (std::size_t i = 0; i < verts.size(); ++i)
             if (i % 6 == 0) verts[i].color = {1, 0, 0, 1};
         const std::size_t n = verts.size();
-        ApplyShadow(verts, effectColor(), 0, n, 3, 3);
-        ApplyShadow(verts, effectColor(), n, verts.size(), -3, -3);
+        ApplyShadow(verts, color(), 0, n, 3, 3);
+        ApplyShadow(verts, color(), n, verts.size(), -3, -3);
     }
 };
 
@@ -86,7 +86,7 @@ TEST_F(MeshEffectTest, ShadowAndOutlineDrawCopiesBeneath) {
     EXPECT_EQ(DrawMesh()[4].position.xy(), (Vec2{-50, -30}));
 
     auto* shadow = image->object().AddComponent<rt::Shadow>();
-    shadow->SetEffectDistance({4, -2});
+    shadow->SetOffset({4, -2});
     auto v = DrawMesh();
     ASSERT_EQ(v.size(), 12u);
     EXPECT_EQ(Offset(v, 0), (Vec2{4, -2}));
@@ -96,8 +96,8 @@ TEST_F(MeshEffectTest, ShadowAndOutlineDrawCopiesBeneath) {
     EXPECT_EQ(DrawMesh().size(), 6u);
 
     auto* outline = image->object().AddComponent<rt::Outline>();
-    outline->SetEffectDistance({2, 2});
-    outline->SetEffectColor({0, 0, 0, 1});
+    outline->SetOffset({2, 2});
+    outline->SetColor({0, 0, 0, 1});
     outline->SetUseGraphicAlpha(false);
     v = DrawMesh();
     ASSERT_EQ(v.size(), 5 * 6u);
@@ -112,7 +112,7 @@ TEST_F(MeshEffectTest, ShadowAndOutlineDrawCopiesBeneath) {
 
 TEST_F(MeshEffectTest, GameEffectsSubclassTheShadowAndReachTheRenderer) {
     auto* glow = image->object().AddComponent<CornerGlow>();
-    glow->SetEffectColor({0, 1, 0, 1});
+    glow->SetColor({0, 1, 0, 1});
     glow->SetUseGraphicAlpha(false);
     const auto v = DrawMesh();
     ASSERT_EQ(v.size(), 3 * 6u);
@@ -147,7 +147,7 @@ TEST_F(MeshEffectTest, GroupsAndTintsShadeWhatIsDrawn) {
         MakeRect(image->object(), "Label", {0, 0}, {300, 100})->object().AddComponent<rt::Text>();
     label->SetText("多少");
     label->SetFontSize(40);
-    image->object().AddComponent<rt::CanvasGroup>()->SetAlpha(0.5f);
+    image->object().AddComponent<rt::UiGroup>()->SetAlpha(0.5f);
     image->SetTint({0.5f, 0.5f, 0.5f, 1});
 
     RecordingRenderer r;

@@ -26,7 +26,7 @@ class TextDrawTest : public UiTest {
                     .AddComponent<rt::Text>();
         label->SetFontSize(60);
         label->SetColor(rt::Color::White());
-        label->SetAlignment(rt::TextAnchor::MiddleCenter);
+        label->SetAlignment(rt::Alignment::Center);
     }
 
     struct Image {
@@ -125,11 +125,11 @@ TEST_F(TextDrawTest, RunsTakeTheirColoursAndAlignmentPlacesTheText) {
     EXPECT_GT(lr, 10 * (lb + 1));
     EXPECT_GT(rb, 10 * (rr + 1));
 
-    label->SetAlignment(rt::TextAnchor::MiddleLeft);
+    label->SetAlignment(rt::Alignment::Left);
     const Image left = Draw("多");
     EXPECT_GT(left.Ink(0, 60), 0);
     EXPECT_EQ(left.Ink(200, 400), 0);
-    label->SetAlignment(rt::TextAnchor::MiddleRight);
+    label->SetAlignment(rt::Alignment::Right);
     const Image right = Draw("多");
     EXPECT_EQ(right.Ink(0, 200), 0);
     EXPECT_GT(right.Ink(340, 400), 0);
@@ -178,7 +178,7 @@ TEST_F(UiTest, TextWrapsBreaksLinesAndMeasures) {
     EXPECT_NEAR(t->preferredWidth(), 240, 2);
     t->SetText("How much money");
     EXPECT_EQ(t->layout().lineCount, 3) << "breaks at spaces, a word per line";
-    t->SetHorizontalOverflow(rt::Text::HorizontalWrapMode::Overflow);
+    t->SetWidthOverflow(rt::Text::WidthOverflow::Overflow);
     EXPECT_EQ(t->layout().lineCount, 1);
     t->SetText("a\nb\n\nc");
     EXPECT_EQ(t->layout().lineCount, 4);
@@ -188,7 +188,7 @@ TEST_F(UiTest, TextWrapsBreaksLinesAndMeasures) {
 
     // Truncation keeps the lines that fit.
     t->SetLineSpacing(1);
-    t->uiRect().SetSizeDelta({130, fourLines / 2 + 1});
+    t->uiRect().SetSize({130, fourLines / 2 + 1});
     const auto& shown = t->layout();
     int drawnLines = 0;
     float lastTop = 1e9f;

@@ -2,9 +2,9 @@
 
 #include "UiTestSupport.h"
 #include "runtime/tween/TweenEngine.h"
-#include "runtime/ui/CanvasGroup.h"
 #include "runtime/ui/Text.h"
 #include "runtime/ui/UITweens.h"
+#include "runtime/ui/UiGroup.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ TEST_F(UiTest, TweensFadeMoveAndResizeControls) {
     rt::Image* image = MakeImage(canvas->object(), "Toast", {0, 0}, {900, 100});
     auto* label =
         MakeRect(image->object(), "Tips", {0, 0}, {900, 100})->object().AddComponent<rt::Text>();
-    auto* group = canvas->object().AddComponent<rt::CanvasGroup>();
+    auto* group = canvas->object().AddComponent<rt::UiGroup>();
     auto& rect = *image->GetComponent<rt::UiRect>();
 
     image->SetAlpha(0);
@@ -32,8 +32,8 @@ TEST_F(UiTest, TweensFadeMoveAndResizeControls) {
     EXPECT_FLOAT_EQ(image->alpha(), 0.8f);
     EXPECT_EQ(label->color(), (rt::Color{1, 0, 0, 1}));
     EXPECT_FLOAT_EQ(group->alpha(), 0.25f);
-    EXPECT_EQ(rect.anchoredPosition(), (rt::Vec2{0, 300}));
-    EXPECT_EQ(rect.sizeDelta(), (rt::Vec2{900, 200}));
+    EXPECT_EQ(rect.place(), (rt::Vec2{0, 300}));
+    EXPECT_EQ(rect.size(), (rt::Vec2{900, 200}));
 
     // A tween whose control is destroyed stops silently.
     rt::AnchorXTo(rect, 500, 1.0f);

@@ -34,7 +34,7 @@ class UiTest : public testing::Test {
         rt::SceneObject* o = scene().CreateObject(name, parent);
         o->AddComponent<rt::UiRect>();
         auto* c = o->AddComponent<rt::Canvas>();
-        c->SetSortingOrder(order);
+        c->SetOrder(order);
         return c;
     }
 
@@ -43,8 +43,8 @@ class UiTest : public testing::Test {
                          rt::Vec2 size) {
         rt::SceneObject* o = scene().CreateObject(name, &parent);
         auto* r = o->AddComponent<rt::UiRect>();
-        r->SetSizeDelta(size);
-        r->SetAnchoredPosition(pos);
+        r->SetSize(size);
+        r->SetPlace(pos);
         return r;
     }
 

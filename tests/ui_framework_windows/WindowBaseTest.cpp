@@ -9,8 +9,8 @@
 #include "runtime/tween/Ease.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Canvas.h"
-#include "runtime/ui/EventSystem.h"
 #include "runtime/ui/Image.h"
+#include "runtime/ui/PointerRouter.h"
 #include "runtime/ui/Text.h"
 #include "tests/ui_framework/LogCapture.h"
 #include "ui_framework/ExampleTopWindow.h"
@@ -69,7 +69,7 @@ TEST_F(WindowBaseTest, ControllerTakesOrAddsItsCanvasAndReadsItsSettingsFromTheV
     rt::ComponentRegistry::Register<ProbeCtrl>("ProbeCtrl");
     auto bare = rt::Template::Parse(R"({"components": [{"type": "ProbeCtrl"}]})", "Bare");
     auto set = rt::Template::Parse(R"({"components": [
-        {"type": "Canvas", "sortingOrder": 7},
+        {"type": "Canvas", "order": 7},
         {"type": "ProbeCtrl", "WindowPriority": "UILayer30", "WindowOpenAnim": "Scale",
          "OpenAnimTime": 0.5, "WindowCloseAnim": 1, "CloseAnimTime": 0.4, "m_UseMask": true,
          "m_MaskAlpha": 0.3}]})",
@@ -91,7 +91,7 @@ TEST_F(WindowBaseTest, ControllerTakesOrAddsItsCanvasAndReadsItsSettingsFromTheV
     EXPECT_FLOAT_EQ(a->m_MaskAlpha, 0.75f);
 
     auto* b = scene().Clone(*set)->GetComponent<ProbeCtrl>();
-    EXPECT_EQ(b->ctrlCanvas->sortingOrder(), 7) << "the view's own canvas is taken";
+    EXPECT_EQ(b->ctrlCanvas->order(), 7) << "the view's own canvas is taken";
     EXPECT_EQ(b->object().GetComponents<rt::Canvas>().size(), 1u);
     EXPECT_EQ(b->WindowPriority, EWindowPriority::UILayer30);
     EXPECT_EQ(b->WindowOpenAnim, EWindowAnim::Scale);
@@ -170,10 +170,10 @@ TEST_F(WindowBaseTest, TheMaskLiesBehindTheContentAndCallsTheLatestClickHandler)
 
     // Taps off the content reach the mask; taps on the content do not.
     Frames(1);
-    const auto corner = rt::EventSystem::Raycast({20, 20});
+    const auto corner = rt::PointerRouter::Raycast({20, 20});
     ASSERT_FALSE(corner.empty());
     EXPECT_EQ(corner.front().object, mask);
-    const auto centre = rt::EventSystem::Raycast({540, 960});
+    const auto centre = rt::PointerRouter::Raycast({540, 960});
     ASSERT_FALSE(centre.empty());
     EXPECT_EQ(centre.front().object, w->AnimRoot());
 
@@ -238,7 +238,7 @@ TEST_F(WindowBaseTest, TheDemoComponentOpensTheExampleBeforeItsFirstFrame) {
 
 TEST_F(WindowBaseTest, AViewWithTheWrongControllerIsAnErrorNotACrash) {
     WriteView("MismatchWindow", {.ctrlType = "UICtrlBase"});
-    WriteView("NoCtrlWindow", {.ctrlType = "CanvasGroup"});
+    WriteView("NoCtrlWindow", {.ctrlType = "UiGroup"});
     LogCapture log;
     MismatchWindow* w = Open<MismatchWindow>();
     EXPECT_TRUE(w->asked);

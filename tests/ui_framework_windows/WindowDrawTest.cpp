@@ -36,7 +36,7 @@ using WindowDrawTest = WindowsTest;
 // reference resolution, so a canvas unit is a tenth of a pixel and x = 540 is the centre.
 TEST_F(WindowDrawTest, TheScreenShowsPriorityFirstThenOpenOrder) {
     auto& display = engine.AddSystem(std::make_unique<rt::SoftwareDisplay>(108, 192));
-    camera->SetOrthographicSize(9.6f);
+    camera->SetHalfHeight(9.6f);
     camera->SetBackgroundColor({0, 0, 0, 1});
     WriteView("BlueWindow", {.priority = "UILayer40", .panelColor = "#0000FFFF", .x = -200});
     WriteView("RedWindow",

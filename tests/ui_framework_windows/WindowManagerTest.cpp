@@ -83,7 +83,7 @@ TEST_F(WindowManagerTest, BuildsUIRootAndAPoolRootAndFollowsTheMainCamera) {
     WriteView("HighWindow", {.y = 480});
     HighWindow* w = Open<HighWindow>();
     ASSERT_NE(w->AnimRoot(), nullptr);
-    EXPECT_EQ(CanvasOf(w)->worldCamera(), camera);
+    EXPECT_EQ(CanvasOf(w)->camera(), camera);
     const rt::Vec3 world = w->AnimRoot()->transform().position();
     EXPECT_NEAR(world.x, 0, 1e-3);
     EXPECT_NEAR(world.y, 4.8, 1e-3);
@@ -129,7 +129,7 @@ TEST_F(WindowManagerTest, ReopeningReturnsTheSameWindowAndStillAdvancesTheOrder)
     EXPECT_EQ(journal.size(), 2u) << "no second load";
     EXPECT_EQ(manager()->UIOpenOrder(), 3);
     EXPECT_EQ(first->OpenOrder(), 1) << "reopening keeps the window's place";
-    EXPECT_EQ(CanvasOf(first)->sortingOrder(), 1);
+    EXPECT_EQ(CanvasOf(first)->order(), 1);
     SecondLowWindow* later = Open<SecondLowWindow>();
     EXPECT_EQ(later->OpenOrder(), 4);
 
@@ -161,15 +161,15 @@ TEST_F(WindowManagerTest, HigherPriorityDrawsAboveWhateverTheOrderAndLaterAboveE
     LowWindow* low = Open<LowWindow>();
     SecondLowWindow* low2 = Open<SecondLowWindow>();
     for (WindowBase* w : std::vector<WindowBase*>{high, low, low2}) {
-        EXPECT_TRUE(CanvasOf(w)->overrideSorting());
-        EXPECT_TRUE(CanvasOf(w)->pixelPerfect());
+        EXPECT_TRUE(CanvasOf(w)->ownOrder());
+        EXPECT_TRUE(CanvasOf(w)->snapToPixels());
     }
-    EXPECT_EQ(CanvasOf(high)->sortingLayerName(), "UILayer40");
-    EXPECT_EQ(CanvasOf(low)->sortingLayerName(), "UILayer10");
+    EXPECT_EQ(CanvasOf(high)->layer(), "UILayer40");
+    EXPECT_EQ(CanvasOf(low)->layer(), "UILayer10");
     EXPECT_EQ(high->SortingLayer(), 40);
     EXPECT_EQ(low2->SortingLayer(), 10);
-    EXPECT_EQ(CanvasOf(low)->sortingOrder(), 2);
-    EXPECT_EQ(CanvasOf(low2)->sortingOrder(), 3);
+    EXPECT_EQ(CanvasOf(low)->order(), 2);
+    EXPECT_EQ(CanvasOf(low2)->order(), 3);
 
     std::vector<rt::Drawable*> drawn;
     for (rt::Drawable* d : rt::DrawList::Main().Sorted(rt::DrawPass::Overlay))

@@ -45,8 +45,8 @@ inline std::string ViewJson(const ViewOptions& v) {
     auto num = [](float f) { return std::to_string(f); };
     return R"({"components": [
       {"type": "UiRect"},
-      {"type": "Canvas", "renderMode": "ScreenSpaceCamera"},
-      {"type": "CanvasScaler", "referenceResolution": [1080, 1920]},
+      {"type": "Canvas", "placement": "Camera"},
+      {"type": "CanvasScaler", "designSize": [1080, 1920]},
       {"type": ")" +
            v.ctrlType + R"(", "WindowPriority": ")" + v.priority + R"(", "WindowOpenAnim": ")" +
            v.openAnim + R"(", "WindowCloseAnim": ")" + v.closeAnim + R"(", "OpenAnimTime": )" +
@@ -54,8 +54,8 @@ inline std::string ViewJson(const ViewOptions& v) {
            (v.useMask ? "true" : "false") + R"(, "m_MaskAlpha": )" + num(v.maskAlpha) + R"(}],
       "children": [{"name": ")" +
            v.marker + R"(", "components": [
-        {"type": "UiRect", "anchoredPosition": [)" +
-           num(v.x) + ", " + num(v.y) + R"(], "sizeDelta": [)" + num(v.w) + ", " + num(v.h) + R"(]},
+        {"type": "UiRect", "place": [)" +
+           num(v.x) + ", " + num(v.y) + R"(], "size": [)" + num(v.w) + ", " + num(v.h) + R"(]},
         {"type": "Image", "color": ")" +
            v.panelColor + R"("}]}]})";
 }
@@ -83,7 +83,7 @@ class WindowsTest : public ::testing::Test {
         cam->SetTag("MainCamera");
         cam->transform().SetPosition({0, 0, -10});
         camera = cam->AddComponent<rt::Camera>();
-        camera->SetOrthographicSize(9.6f);  // 100 pixels per unit on a 1920-pixel screen
+        camera->SetHalfHeight(9.6f);  // 100 pixels per unit on a 1920-pixel screen
     }
 
     ~WindowsTest() override {

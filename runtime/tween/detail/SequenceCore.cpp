@@ -90,15 +90,15 @@ void SequenceCore::Prepend(std::shared_ptr<TweenCore> tween) {
     Place({0, std::move(tween), {}}, true);
 }
 
-void SequenceCore::AppendInterval(double seconds) {
+void SequenceCore::AppendGap(double seconds) {
     if (Editable()) duration_ += std::max(0.0, seconds);
 }
 
-void SequenceCore::PrependInterval(double seconds) {
+void SequenceCore::PrependGap(double seconds) {
     if (Editable()) Shift(std::max(0.0, seconds));
 }
 
-void SequenceCore::InsertCallback(double at, std::function<void()> callback) {
+void SequenceCore::InsertCall(double at, std::function<void()> callback) {
     if (!Editable() || !callback) return;
     Place(
         {std::max(0.0, at), nullptr, std::make_unique<std::function<void()>>(std::move(callback))},
@@ -139,7 +139,7 @@ void SequenceCore::Drive(double to, TweenMove move) {
         }
         return;
     }
-    // Backward (a yoyo half, a rewind): later tweens first, so the earliest one's values
+    // Backward (a back-and-forth half, a rewind): later tweens first, so the earliest one's values
     // show where several drive the same property.
     for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
         if (!it->tween || !it->tween->started()) continue;

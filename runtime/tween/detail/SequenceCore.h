@@ -19,12 +19,10 @@ class SequenceCore final : public TweenCore {
     void Join(std::shared_ptr<TweenCore> tween);
     void Insert(double at, std::shared_ptr<TweenCore> tween);
     void Prepend(std::shared_ptr<TweenCore> tween);
-    void AppendInterval(double seconds);
-    void PrependInterval(double seconds);
-    void InsertCallback(double at, std::function<void()> callback);
-    void AppendCallback(std::function<void()> callback) {
-        InsertCallback(duration_, std::move(callback));
-    }
+    void AppendGap(double seconds);
+    void PrependGap(double seconds);
+    void InsertCall(double at, std::function<void()> callback);
+    void AppendCall(std::function<void()> callback) { InsertCall(duration_, std::move(callback)); }
 
     bool Binds(const Object* target) const override;
     SequenceCore* AsSequence() override { return this; }

@@ -42,20 +42,20 @@ void TweenCore::SetDelay(double seconds) {
     delay_ = std::max(0.0, seconds);
 }
 
-void TweenCore::SetLoops(int count, LoopType type) {
+void TweenCore::Repeat(int count, RepeatKind type) {
     if (parent_) {
-        Log::Warning("SetLoops on a tween inside a sequence is ignored");
+        Log::Warning("Repeat on a tween inside a sequence is ignored");
         return;
     }
     loops_ = count < 0 ? -1 : std::max(1, count);
-    loopType_ = type;
+    repeatKind_ = type;
 }
 
-void TweenCore::SetUpdateType(UpdateType type) {
-    updateType_ = type;
+void TweenCore::SetClock(TweenClock type) {
+    clock_ = type;
 }
 
-void TweenCore::SetTarget(Object* target) {
+void TweenCore::SetOwner(Object* target) {
     target_ = Ref<Object>(target);
     hasTarget_ = target != nullptr;
 }
@@ -309,7 +309,7 @@ void TweenCore::GotoGeneral(double to, TweenMove move) {
         completedLoops_ = l + 1;
         if (finished && l + 1 == reached) break;
         if (callbacks && Fire(&Callbacks::stepComplete)) return;
-        if (loopType_ == LoopType::Restart) {
+        if (repeatKind_ == RepeatKind::Restart) {
             OnLoopRestart(move);
             if (Halted()) return;
         }

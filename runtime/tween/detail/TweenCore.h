@@ -41,10 +41,10 @@ class TweenCore {
     void SetEasing(rt::Ease ease, float overshoot);
     void SetCurve(std::shared_ptr<const AnimationCurve> curve);
     void SetDelay(double seconds);
-    void SetLoops(int count, LoopType type);
-    void SetUpdateType(UpdateType type);
-    void SetTarget(Object* target);
-    void SetRelative(bool relative) { relative_ = relative; }
+    void Repeat(int count, RepeatKind type);
+    void SetClock(TweenClock type);
+    void SetOwner(Object* target);
+    void Relative(bool relative) { relative_ = relative; }
     void SetCallback(Slot slot, std::function<void()> fn);
 
     // Controls; no-ops on killed tweens and on tweens nested in a sequence.
@@ -95,7 +95,7 @@ class TweenCore {
     virtual void Release();
     void AdoptBy(TweenCore* parent);
 
-    UpdateType updateType() const { return updateType_; }
+    TweenClock clock() const { return clock_; }
     TweenCore* parent() const { return parent_; }
     bool started() const { return started_; }
     bool killed() const { return killed_; }
@@ -117,7 +117,7 @@ class TweenCore {
   protected:
     /// Captures start values; runs once, when the tween first leaves its delay.
     virtual void Startup() {}
-    /// Shows the moment t seconds into a loop, already mirrored for backward yoyo halves.
+    /// Shows the moment t seconds into a loop, already mirrored for backward back-and-forth halves.
     virtual void Render(double t, TweenMove move) = 0;
     /// A restart loop begins again from the start.
     virtual void OnLoopRestart(TweenMove) {}
@@ -159,7 +159,7 @@ class TweenCore {
     /// A target can die inside a callback of this very update (immediate destruction).
     void RenderLoop(int loop, double pos, TweenMove move) {
         if (TargetDead()) return KillRoot();
-        const bool backward = loopType_ == LoopType::Yoyo && loop % 2 == 1;
+        const bool backward = repeatKind_ == RepeatKind::BackAndForth && loop % 2 == 1;
         Render(backward ? duration_ - pos : pos, move);
     }
     void KillRoot();
@@ -183,9 +183,9 @@ class TweenCore {
     bool completed_ = false;
     bool killed_ = false;
     bool playing_ = true;
-    LoopType loopType_ = LoopType::Restart;
+    RepeatKind repeatKind_ = RepeatKind::Restart;
     Request request_ = Request::None;
-    UpdateType updateType_ = UpdateType::Normal;
+    TweenClock clock_ = TweenClock::Scaled;
     TweenCore* parent_ = nullptr;
     std::unique_ptr<Callbacks> callbacks_;  // only tweens with callbacks pay for them
     rt::Ease ease_;

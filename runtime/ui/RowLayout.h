@@ -1,7 +1,7 @@
 #pragma once
 
+#include "runtime/ui/Alignment.h"
 #include "runtime/ui/LayoutGroup.h"
-#include "runtime/ui/TextAnchor.h"
 
 namespace rt {
 
@@ -14,20 +14,20 @@ struct RectOffset {
 };
 
 /// Places the active children of its object in a row, left to right, inside the padding,
-/// `spacing` apart; the row as a whole (and each child across it) sits per childAlignment.
+/// `spacing` apart; the row as a whole (and each child across it) sits per alignment.
 /// With childControlWidth/Height the group sizes each child to its preferred size (a text's
 /// or a sprite's); childForceExpandWidth shares spare width out among the children's slots,
 /// childForceExpandHeight makes controlled children as tall as the padded rect. Children are
 /// anchored to the group's top-left corner.
 ///
 /// Template properties: "padding" ([left, right, top, bottom]), "spacing" (0),
-/// "childAlignment" (a TextAnchor name, "UpperLeft"), "childControlWidth",
+/// "alignment" (an Alignment name, "TopLeft"), "childControlWidth",
 /// "childControlHeight", "childForceExpandWidth", "childForceExpandHeight" (all false).
-class HorizontalLayoutGroup : public LayoutGroup {
+class RowLayout : public LayoutGroup {
   public:
     RectOffset padding;
     float spacing = 0;
-    TextAnchor childAlignment = TextAnchor::UpperLeft;
+    Alignment alignment = Alignment::TopLeft;
     bool childControlWidth = false, childControlHeight = false;
     bool childForceExpandWidth = false, childForceExpandHeight = false;
 
@@ -42,7 +42,7 @@ class HorizontalLayoutGroup : public LayoutGroup {
     struct Settings {
         RectOffset padding;
         float spacing = 0;
-        TextAnchor childAlignment = TextAnchor::UpperLeft;
+        Alignment alignment = Alignment::TopLeft;
         bool controlWidth = false, controlHeight = false, expandWidth = false,
              expandHeight = false;
         bool operator==(const Settings&) const = default;

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
-#include "runtime/ui/Button.h"
-#include "runtime/ui/CanvasGroup.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/SpriteRenderer.h"
-#include "runtime/ui/EventSystem.h"
+#include "runtime/ui/Button.h"
 #include "runtime/ui/LayoutGroup.h"
+#include "runtime/ui/PointerRouter.h"
 #include "runtime/ui/Text.h"
+#include "runtime/ui/UiGroup.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ class RaycastTest : public UiTest {
     }
     std::vector<std::string> HitsAtCentre() { return Names(events.RaycastAll(Centre())); }
 
-    rt::EventSystem events;
+    rt::PointerRouter events;
     rt::Canvas *lower, *upper;
     rt::Image *back, *first, *second, *top;
 };
@@ -46,16 +46,16 @@ TEST_F(RaycastTest, TopmostFirstByCanvasOrderThenLaterSiblings) {
     EXPECT_EQ(Names(events.RaycastAll(Centre({-120, 0}))),
               (std::vector<std::string>{"First", "Back"}));
 
-    upper->SetSortingOrder(-1);
+    upper->SetOrder(-1);
     EXPECT_EQ(HitsAtCentre(), (std::vector<std::string>{"Second", "First", "Back", "Top"}));
 
     // A later sorting layer is above whatever the orders say.
-    lower->SetSortingLayerName("RaycastTestPopup");
-    upper->SetSortingOrder(100);
+    lower->SetLayer("RaycastTestPopup");
+    upper->SetOrder(100);
     EXPECT_EQ(HitsAtCentre(), (std::vector<std::string>{"Second", "First", "Back", "Top"}));
 
     // A sibling moved to the end is drawn, and hit, last.
-    lower->SetSortingLayerName("Default");
+    lower->SetLayer("Default");
     first->object().MoveToLast();
     EXPECT_EQ(HitsAtCentre(), (std::vector<std::string>{"Top", "First", "Second", "Back"}));
 }
@@ -65,10 +65,10 @@ TEST_F(RaycastTest, HiddenOrTransparentToRaysIsNotHit) {
     upper->SetEnabled(false);
     EXPECT_EQ(HitsAtCentre(), (std::vector<std::string>{"First", "Back"}));
 
-    first->SetRaycastTarget(false);
+    first->SetTakesHits(false);
     EXPECT_EQ(HitsAtCentre(), (std::vector<std::string>{"Back"}));
 
-    back->object().AddComponent<rt::CanvasGroup>()->SetBlocksRaycasts(false);
+    back->object().AddComponent<rt::UiGroup>()->SetTakesHits(false);
     EXPECT_TRUE(HitsAtCentre().empty());
     EXPECT_FALSE(events.IsPointerOverControl(Centre()));
 
@@ -96,7 +96,7 @@ TEST_F(RaycastTest, NestedCanvasesDisabledHideOverridingOnesSortOnTheirOwn) {
               (std::vector<std::string>{"Top", "InlineImage", "Second", "First", "Back"}));
 
     // Overriding: its own slot, above Upper.
-    inlineCanvas->SetOverrideSorting(true);
+    inlineCanvas->SetOwnOrder(true);
     EXPECT_EQ(HitsAtCentre(),
               (std::vector<std::string>{"InlineImage", "Top", "Second", "First", "Back"}));
     inlineCanvas->SetEnabled(false);
@@ -108,7 +108,7 @@ TEST_F(RaycastTest, NestedCanvasesDisabledHideOverridingOnesSortOnTheirOwn) {
 class ButtonTest : public UiTest {
   protected:
     ButtonTest() {
-        events = &engine.AddSystem(std::make_unique<rt::EventSystem>());
+        events = &engine.AddSystem(std::make_unique<rt::PointerRouter>());
         feed = &engine.AddSystem(std::make_unique<InputFeed>());
         rt::Canvas* canvas = MakeCanvas("Canvas");
         window = MakeRect(canvas->object(), "Window", {0, 0}, {1000, 1000})
@@ -132,7 +132,7 @@ class ButtonTest : public UiTest {
         return button->GetComponent<rt::UiRect>()->ScreenCenter();
     }
 
-    rt::EventSystem* events;
+    rt::PointerRouter* events;
     InputFeed* feed;
     rt::Image* window;
     rt::Button *a, *b;
@@ -157,7 +157,7 @@ TEST_F(ButtonTest, ClickIsPressAndReleaseOnTheSameButton) {
         {"press on the window, release on A", nullptr, {{'d', "W"}, {'u', "A"}}, {}},
         {"A not interactable", [this] { a->SetInteractable(false); }, {{'d', "A"}, {'u', "A"}}, {}},
         {"A under a group that is not interactable",
-         [this] { window->object().AddComponent<rt::CanvasGroup>()->SetInteractable(false); },
+         [this] { window->object().AddComponent<rt::UiGroup>()->SetInteractable(false); },
          {{'d', "A"}, {'u', "A"}},
          {}},
     };
@@ -165,7 +165,7 @@ TEST_F(ButtonTest, ClickIsPressAndReleaseOnTheSameButton) {
         SCOPED_TRACE(c.name);
         clicks.clear();
         a->SetInteractable(true);
-        for (auto* g : window->object().GetComponents<rt::CanvasGroup>()) g->SetEnabled(false);
+        for (auto* g : window->object().GetComponents<rt::UiGroup>()) g->SetEnabled(false);
         if (c.setup) c.setup();
         for (const auto& step : c.steps) {
             const char kind = step.first, *where = step.second;
@@ -188,11 +188,11 @@ TEST_F(ButtonTest, TapWithinOneFrameClicksOnceAndTintFollowsPress) {
     EXPECT_EQ(clicks, std::vector<std::string>{"B"});
 
     Frame([&] { rt::Input::PointerDown(At(a)); });
-    EXPECT_EQ(a->targetGraphic()->tint(), a->colors().pressedColor);
+    EXPECT_EQ(a->tintTarget()->tint(), a->colors().pressedColor);
     Frame([&] { rt::Input::PointerUp(At(a)); });
-    EXPECT_NE(a->targetGraphic()->tint(), a->colors().pressedColor);
+    EXPECT_NE(a->tintTarget()->tint(), a->colors().pressedColor);
     a->SetInteractable(false);
-    EXPECT_EQ(a->targetGraphic()->tint(), a->colors().disabledColor);
+    EXPECT_EQ(a->tintTarget()->tint(), a->colors().disabledColor);
 }
 
 // A control that shows up in the frame a press is read in was not on the screen when the
@@ -214,12 +214,12 @@ TEST_F(ButtonTest, APressReadInTheFrameAControlAppearedInIsNotOnIt) {
 }
 
 TEST_F(ButtonTest, ScriptsClickControlsByPath) {
-    SceneObject* found = rt::EventSystem::FindControlByPath("Canvas/Window/B");
+    SceneObject* found = rt::PointerRouter::FindControlByPath("Canvas/Window/B");
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found, &b->object());
-    EXPECT_EQ(rt::EventSystem::FindControlByPath("Window/A"), &a->object())
+    EXPECT_EQ(rt::PointerRouter::FindControlByPath("Window/A"), &a->object())
         << "from any object by name";
-    EXPECT_EQ(rt::EventSystem::FindControlByPath("Canvas/Window/Nope"), nullptr);
+    EXPECT_EQ(rt::PointerRouter::FindControlByPath("Canvas/Window/Nope"), nullptr);
 
     EXPECT_TRUE(events->Click(*found));
     EXPECT_EQ(clicks, std::vector<std::string>{"B"});
@@ -272,7 +272,7 @@ TEST_F(RaycastTest, KeptRaycastSeesEveryChangeOfWhatItReads) {
     back->transform().SetLocalPosition({0, 700, 0});  // the parent carries its children away
     EXPECT_TRUE(HitsAtCentre().empty());
     back->transform().SetLocalPosition({0, 0, 0});
-    second->uiRect().SetSizeDelta({10, 10});
+    second->uiRect().SetSize({10, 10});
     EXPECT_EQ(HitsAtCentre(), (std::vector<std::string>{"First", "Back"}));
     first->object().SetParent(&top->object(), false);  // now at (250, 0), on Top
     EXPECT_EQ(HitsAtCentre(), (std::vector<std::string>{"Back"}));
@@ -323,7 +323,7 @@ TEST_F(RaycastTest, KeptRaycastOutlivesWorldObjectsButSeesInterfaceReachedThroug
     // A canvas added to a plain world object is hit as soon as it is there.
     SceneObject* late = scene().CreateObject("LateCanvas");
     auto* canvas = late->AddComponent<rt::Canvas>();
-    canvas->SetSortingOrder(50);
+    canvas->SetOrder(50);
     MakeImage(*late, "OnLateCanvas", {0, 0}, {100, 100});
     EXPECT_EQ(HitsAtCentre().front(), "OnLateCanvas");
     canvas->SetEnabled(false);
@@ -331,14 +331,14 @@ TEST_F(RaycastTest, KeptRaycastOutlivesWorldObjectsButSeesInterfaceReachedThroug
 }
 
 TEST_F(UiTest, KeptRaycastOfACameraCanvasFollowsTheCameraAndTheScreen) {
-    auto& events = engine.AddSystem(std::make_unique<rt::EventSystem>());
+    auto& events = engine.AddSystem(std::make_unique<rt::PointerRouter>());
     rt::SceneObject* camObj = scene().CreateObject("Main Camera");
     camObj->SetTag("MainCamera");
     camObj->transform().SetPosition({0, 0, -10});
     auto* cam = camObj->AddComponent<rt::Camera>();
-    cam->SetOrthographicSize(9.6f);
+    cam->SetHalfHeight(9.6f);
     rt::Canvas* canvas = MakeCanvas("Canvas");
-    canvas->SetRenderMode(rt::RenderMode::ScreenSpaceCamera);
+    canvas->SetPlacement(rt::CanvasPlacement::Camera);
     MakeImage(canvas->object(), "Square", {0, 0}, {100, 100});
     engine.Frame();
     EXPECT_TRUE(events.IsPointerOverControl(Centre()));
@@ -369,7 +369,7 @@ TEST_F(RaycastTest, MovesReachOnlyTheRevisionsThatReadThem) {
     row->object().AddComponent<StillGroup>();
     rt::Image* cell = MakeImage(row->object(), "Cell", {0, 0}, {50, 50});
     rt::Image* deco = MakeImage(lower->object(), "Deco", {0, 0}, {50, 50});
-    deco->SetRaycastTarget(false);
+    deco->SetTakesHits(false);
     rt::Text* label = MakeRect(lower->object(), "Label", {0, 0}, {50, 50})
                           ->object()
                           .AddComponent<rt::Text>();
@@ -385,24 +385,44 @@ TEST_F(RaycastTest, MovesReachOnlyTheRevisionsThatReadThem) {
         bool layout, hits;
     };
     const std::vector<Case> cases = {
-        {"a graphic that takes hits moves", [&] { first->transform().SetLocalPosition({1, 2, 0}); },
+        {"a graphic that takes hits moves",
+         [&] {
+             first->transform().SetLocalPosition({1, 2, 0});
+         },
          false, true},
         {"its parent turns", [&] { back->transform().SetLocalRotation(3); }, false, true},
         {"a graphic that takes no hits scales",
-         [&] { deco->transform().SetLocalScale({2, 2, 1}); }, false, false},
-        {"an inactive graphic moves", [&] { hidden->transform().SetLocalPosition({5, 5, 0}); },
+         [&] {
+             deco->transform().SetLocalScale({2, 2, 1});
+         },
+         false, false},
+        {"an inactive graphic moves",
+         [&] {
+             hidden->transform().SetLocalPosition({5, 5, 0});
+         },
          false, false},
         {"a graphic fades", [&] { first->SetAlpha(0.5f); }, false, false},
         {"a text changes", [&] { label->SetText("12"); }, false, false},
         {"a layout group's text changes", [&] { cellLabel->SetText("34"); }, true, true},
-        {"a layout group's child moves", [&] { cell->transform().SetLocalPosition({9, 0, 0}); },
+        {"a layout group's child moves",
+         [&] {
+             cell->transform().SetLocalPosition({9, 0, 0});
+         },
          true, true},
-        {"a camera moves", [&] { camObj->transform().SetPosition({1, 0, -10}); }, true, true},
-        {"a graphic stops taking hits", [&] { top->SetRaycastTarget(false); }, true, true},
-        {"then moves", [&] { top->transform().SetLocalPosition({7, 0, 0}); }, false, false},
+        {"a camera moves",
+         [&] {
+             camObj->transform().SetPosition({1, 0, -10});
+         },
+         true, true},
+        {"a graphic stops taking hits", [&] { top->SetTakesHits(false); }, true, true},
+        {"then moves",
+         [&] {
+             top->transform().SetLocalPosition({7, 0, 0});
+         },
+         false, false},
         {"takes hits again and moves",
          [&] {
-             top->SetRaycastTarget(true);
+             top->SetTakesHits(true);
              top->transform().SetLocalPosition({8, 0, 0});
          },
          true, true},

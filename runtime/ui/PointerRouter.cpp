@@ -1,4 +1,4 @@
-#include "runtime/ui/EventSystem.h"
+#include "runtime/ui/PointerRouter.h"
 
 #include <algorithm>
 
@@ -9,12 +9,12 @@
 #include "runtime/render/Camera.h"
 #include "runtime/render/DrawList.h"
 #include "runtime/ui/Canvas.h"
-#include "runtime/ui/CanvasGroup.h"
 #include "runtime/ui/CanvasScaler.h"
 #include "runtime/ui/Graphic.h"
 #include "runtime/ui/LayoutGroup.h"
 #include "runtime/ui/MeshEffect.h"
 #include "runtime/ui/Selectable.h"
+#include "runtime/ui/UiGroup.h"
 #include "runtime/ui/UiRect.h"
 
 namespace rt {
@@ -34,7 +34,7 @@ Selectable* Topmost(const std::vector<UIRaycastHit>& hits) {
 // What a ray-cast reads: rects, canvases, graphics and what groups, scales, lays out or
 // reshapes them, selectables, and the cameras screen-space canvases go through.
 bool ReadByInterface(const Component& c) {
-    return c.Is<UiRect>() || c.Is<Canvas>() || c.Is<Graphic>() || c.Is<CanvasGroup>() ||
+    return c.Is<UiRect>() || c.Is<Canvas>() || c.Is<Graphic>() || c.Is<UiGroup>() ||
            c.Is<CanvasScaler>() || c.Is<LayoutGroup>() || c.Is<BaseMeshEffect>() ||
            c.Is<Selectable>() || c.Is<Camera>();
 }
@@ -64,23 +64,23 @@ std::uint8_t ReachOfMove(const SceneObject& obj) {
 
 }  // namespace
 
-EventSystem::EventSystem() {
+PointerRouter::PointerRouter() {
     Scene::SetInterfaceTest(&ReadByInterface);
     Scene::SetMoveTest(&ReachOfMove);
 }
-EventSystem::~EventSystem() = default;
+PointerRouter::~PointerRouter() = default;
 
-EventSystem* EventSystem::current() {
+PointerRouter* PointerRouter::current() {
     Engine* e = Engine::Current();
     return e ? e->events() : nullptr;
 }
 
-std::vector<UIRaycastHit> EventSystem::Raycast(Vec2 screen) {
-    if (EventSystem* events = current()) return events->RaycastKept(screen);
+std::vector<UIRaycastHit> PointerRouter::Raycast(Vec2 screen) {
+    if (PointerRouter* events = current()) return events->RaycastKept(screen);
     return RaycastNow(screen);
 }
 
-const std::vector<UIRaycastHit>& EventSystem::RaycastKept(Vec2 screen) const {
+const std::vector<UIRaycastHit>& PointerRouter::RaycastKept(Vec2 screen) const {
     Scene* scene = Scene::Current();
     const std::uint64_t revision = scene ? scene->hitRevision() : 0;
     if (kept_.valid && kept_.screen == screen && kept_.revision == revision &&
@@ -96,7 +96,7 @@ const std::vector<UIRaycastHit>& EventSystem::RaycastKept(Vec2 screen) const {
     return kept_.hits;
 }
 
-std::vector<UIRaycastHit> EventSystem::RaycastNow(Vec2 screen) {
+std::vector<UIRaycastHit> PointerRouter::RaycastNow(Vec2 screen) {
     std::vector<UIRaycastHit> hits;
     const std::vector<Drawable*> order = DrawList::Main().Sorted(DrawPass::Overlay);
     std::vector<CanvasGraphic> graphics;
@@ -107,27 +107,27 @@ std::vector<UIRaycastHit> EventSystem::RaycastNow(Vec2 screen) {
         graphics.clear();
         canvas->CollectGraphics(graphics);
         for (auto g = graphics.rbegin(); g != graphics.rend(); ++g)
-            if (g->blocksRaycasts && g->graphic->raycastTarget() && g->graphic->Raycast(screen))
+            if (g->takesHits && g->graphic->takesHits() && g->graphic->Raycast(screen))
                 hits.push_back({&g->graphic->object(), g->graphic, canvas});
     }
     return hits;
 }
 
-std::vector<SceneObject*> EventSystem::RaycastAll(Vec2 screen) const {
+std::vector<SceneObject*> PointerRouter::RaycastAll(Vec2 screen) const {
     std::vector<SceneObject*> out;
     for (const UIRaycastHit& h : RaycastKept(screen)) out.push_back(h.object);
     return out;
 }
 
-bool EventSystem::IsPointerOverControl() const {
+bool PointerRouter::IsPointerOverControl() const {
     return IsPointerOverControl(Input::mousePosition());
 }
 
-bool EventSystem::IsPointerOverControl(Vec2 screen) const {
+bool PointerRouter::IsPointerOverControl(Vec2 screen) const {
     return !RaycastKept(screen).empty();
 }
 
-void EventSystem::SetSelected(Selectable* s) {
+void PointerRouter::SetSelected(Selectable* s) {
     Selectable* old = selected_.get();
     if (old == s) return;
     selected_ = s;
@@ -135,7 +135,7 @@ void EventSystem::SetSelected(Selectable* s) {
     if (s && selected_.get() == s) s->OnSelect();
 }
 
-Selectable* EventSystem::Press(Vec2 screen, const std::vector<UIRaycastHit>& hits) {
+Selectable* PointerRouter::Press(Vec2 screen, const std::vector<UIRaycastHit>& hits) {
     Selectable* target = Topmost(hits);
     SetSelected(target && target->IsInteractable() ? target : nullptr);
     pressed_ = target;
@@ -144,7 +144,7 @@ Selectable* EventSystem::Press(Vec2 screen, const std::vector<UIRaycastHit>& hit
     return target;
 }
 
-Selectable* EventSystem::Release(Vec2 screen, const std::vector<UIRaycastHit>& hits) {
+Selectable* PointerRouter::Release(Vec2 screen, const std::vector<UIRaycastHit>& hits) {
     Selectable* pressed = pressed_.get();
     pressed_.reset();
     if (!pressed) return nullptr;
@@ -155,7 +155,7 @@ Selectable* EventSystem::Release(Vec2 screen, const std::vector<UIRaycastHit>& h
     return pressed;
 }
 
-void EventSystem::Hover(Vec2 screen, Selectable* under) {
+void PointerRouter::Hover(Vec2 screen, Selectable* under) {
     Selectable* old = hovered_.get();
     if (old == under) return;
     hovered_ = under;
@@ -164,7 +164,7 @@ void EventSystem::Hover(Vec2 screen, Selectable* under) {
     if (under) under->OnPointerEnter(data);
 }
 
-void EventSystem::OnFrame(float, float) {
+void PointerRouter::OnFrame(float, float) {
     if (Selectable* s = selected_.get(); s && !s->isActiveAndEnabled()) selected_.reset();
     const Vec2 pos = Input::mousePosition();
     const bool down = Input::GetMouseButtonDown(0), up = Input::GetMouseButtonUp(0);
@@ -193,7 +193,7 @@ void EventSystem::OnFrame(float, float) {
     if (up) Release(pos, hits);
 }
 
-bool EventSystem::Click(SceneObject& control) {
+bool PointerRouter::Click(SceneObject& control) {
     auto* rt = control.GetComponent<UiRect>();
     if (!rt || !control.activeInTree()) return false;
     const Vec2 at = rt->ScreenCenter();
@@ -204,7 +204,7 @@ bool EventSystem::Click(SceneObject& control) {
     return Release(at, Raycast(at)) == wanted;
 }
 
-SceneObject* EventSystem::FindControlByPath(std::string_view path) {
+SceneObject* PointerRouter::FindControlByPath(std::string_view path) {
     Scene* scene = Scene::Current();
     if (!scene || path.empty()) return nullptr;
     if (SceneObject* o = scene->Find(path)) return o;

@@ -5,28 +5,28 @@
 namespace rt {
 
 /// Fades and gates a whole sub-tree: alpha multiplies every graphic below, interactable false
-/// disables every control below, blocksRaycasts false lets the pointer through them.
+/// disables every control below, takesHits false lets the pointer through them.
 ///
-/// Template properties: "alpha" (1), "interactable" (true), "blocksRaycasts" (true),
-/// "ignoreParentGroups" (false).
-class CanvasGroup : public Component {
+/// Template properties: "alpha" (1), "interactable" (true), "takesHits" (true),
+/// "ignoreOuterGroups" (false).
+class UiGroup : public Component {
   public:
     float alpha() const { return alpha_; }
     void SetAlpha(float a);
     bool interactable() const { return interactable_; }
     void SetInteractable(bool on) { interactable_ = on; }
-    bool blocksRaycasts() const { return blocksRaycasts_; }
+    bool takesHits() const { return takesHits_; }
     /// Ray-casts read this and the next: changes move the scene's layout revision.
-    void SetBlocksRaycasts(bool on);
-    bool ignoreParentGroups() const { return ignoreParentGroups_; }
-    void SetIgnoreParentGroups(bool on);
+    void SetTakesHits(bool on);
+    bool ignoreOuterGroups() const { return ignoreOuterGroups_; }
+    void SetIgnoreOuterGroups(bool on);
 
     /// What the enabled groups at and above an object say, up to the first group that
     /// ignores its parents.
     struct State {
         float alpha = 1;
         bool interactable = true;
-        bool blocksRaycasts = true;
+        bool takesHits = true;
     };
     static State Inherited(const SceneObject& object);
 
@@ -35,8 +35,8 @@ class CanvasGroup : public Component {
   private:
     float alpha_ = 1;
     bool interactable_ = true;
-    bool blocksRaycasts_ = true;
-    bool ignoreParentGroups_ = false;
+    bool takesHits_ = true;
+    bool ignoreOuterGroups_ = false;
 };
 
 }  // namespace rt

@@ -33,8 +33,8 @@ struct UIRaycastHit {
 /// release; a release over the control that took the press is a click. Pressing selects that
 /// control (an input field takes focus) or, on anything else, clears the selection.
 ///
-/// Inactive objects, disabled graphics, graphics with raycastTarget off, graphics under a
-/// canvas group that does not block ray-casts and everything under a disabled canvas are
+/// Inactive objects, disabled graphics, graphics with takesHits off, graphics under a
+/// UI group that does not block ray-casts and everything under a disabled canvas are
 /// never hit.
 ///
 /// While the pointer is up and still (no button held, pressed or released, and where it was
@@ -44,15 +44,15 @@ struct UIRaycastHit {
 /// A ray-cast is kept with the point, the screen size and the scene's hit revision it was
 /// made at, and reused while they are the same: the frame's own ray-cast serves everyone who
 /// asks about the pointer in that frame (and in later frames while nothing moves).
-class EventSystem : public EngineSystem {
+class PointerRouter : public EngineSystem {
   public:
-    EventSystem();
-    ~EventSystem() override;
+    PointerRouter();
+    ~PointerRouter() override;
 
-    /// The event system added to the current engine (Engine::Current()), or null.
-    static EventSystem* current();
+    /// The pointer router added to the current engine (Engine::Current()), or null.
+    static PointerRouter* current();
 
-    /// Topmost first; empty when nothing is hit. Through the current event system's kept
+    /// Topmost first; empty when nothing is hit. Through the current pointer router's kept
     /// ray-cast when there is one.
     static std::vector<UIRaycastHit> Raycast(Vec2 screen);
     /// The same, as a reference to the kept result (valid until the next ray-cast).

@@ -1,4 +1,4 @@
-#include "runtime/ui/HorizontalLayoutGroup.h"
+#include "runtime/ui/RowLayout.h"
 
 #include <algorithm>
 #include <vector>
@@ -21,13 +21,13 @@ std::vector<UiRect*> LaidOutChildren(const SceneObject& o) {
 
 }  // namespace
 
-float HorizontalLayoutGroup::ChildWidth(UiRect& child) const {
+float RowLayout::ChildWidth(UiRect& child) const {
     if (childControlWidth)
         if (auto* g = child.GetComponent<Graphic>()) return g->preferredWidth();
     return child.rect().width;
 }
 
-float HorizontalLayoutGroup::ChildHeight(UiRect& child, float available) const {
+float RowLayout::ChildHeight(UiRect& child, float available) const {
     if (childControlHeight) {
         if (childForceExpandHeight) return available;
         if (auto* g = child.GetComponent<Graphic>()) return g->preferredHeight();
@@ -35,7 +35,7 @@ float HorizontalLayoutGroup::ChildHeight(UiRect& child, float available) const {
     return child.rect().height;
 }
 
-float HorizontalLayoutGroup::preferredWidth() const {
+float RowLayout::preferredWidth() const {
     const auto children = LaidOutChildren(object());
     float w = padding.left + padding.right;
     for (UiRect* c : children) w += ChildWidth(*c);
@@ -43,23 +43,28 @@ float HorizontalLayoutGroup::preferredWidth() const {
     return w;
 }
 
-HorizontalLayoutGroup::Settings HorizontalLayoutGroup::Current() const {
-    return {padding,           spacing,           childAlignment,        childControlWidth,
-            childControlHeight, childForceExpandWidth, childForceExpandHeight};
+RowLayout::Settings RowLayout::Current() const {
+    return {padding,
+            spacing,
+            alignment,
+            childControlWidth,
+            childControlHeight,
+            childForceExpandWidth,
+            childForceExpandHeight};
 }
 
-bool HorizontalLayoutGroup::SettingsChanged() const {
+bool RowLayout::SettingsChanged() const {
     return !(Current() == applied_);
 }
 
-void HorizontalLayoutGroup::SetLayout() {
+void RowLayout::SetLayout() {
     applied_ = Current();
     auto* self = GetComponent<UiRect>();
     if (!self) return;
     const auto children = LaidOutChildren(object());
     if (children.empty()) return;
     const Rect r = self->rect();
-    const Vec2 align = AnchorFraction(childAlignment);
+    const Vec2 align = AnchorFraction(alignment);
     const float innerW = r.width - padding.left - padding.right;
     const float innerH = r.height - padding.top - padding.bottom;
 
@@ -83,16 +88,16 @@ void HorizontalLayoutGroup::SetLayout() {
         const float top = yTop - (innerH - h) * (1 - align.y);
         const Vec2 pivot = c.pivot();
         c.SetAnchors({0, 1}, {0, 1});
-        c.SetSizeDelta({w, h});
-        c.SetAnchoredPosition({left + w * pivot.x - r.xMin(), top - h * (1 - pivot.y) - r.yMax()});
+        c.SetSize({w, h});
+        c.SetPlace({left + w * pivot.x - r.xMin(), top - h * (1 - pivot.y) - r.yMax()});
         x += slot + spacing;
     }
 }
 
-void HorizontalLayoutGroup::Deserialize(const TemplateProps& p) {
+void RowLayout::Deserialize(const TemplateProps& p) {
     if (auto v = p.Floats("padding"); v.size() == 4) padding = {v[0], v[1], v[2], v[3]};
     spacing = p.Float("spacing", spacing);
-    if (auto a = TextAnchorFromName(p.String("childAlignment"))) childAlignment = *a;
+    if (auto a = AlignmentFromName(p.String("alignment"))) alignment = *a;
     childControlWidth = p.Bool("childControlWidth", childControlWidth);
     childControlHeight = p.Bool("childControlHeight", childControlHeight);
     childForceExpandWidth = p.Bool("childForceExpandWidth", childForceExpandWidth);
