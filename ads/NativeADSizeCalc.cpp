@@ -6,7 +6,7 @@
 #include "runtime/app/Screen.h"
 #include "runtime/assets/Assets.h"
 #include "runtime/core/Scene.h"
-#include "runtime/core/Template.h"
+#include "runtime/core/TemplateFormat.h"
 #include "runtime/log/Log.h"
 #include "runtime/render/Camera.h"
 #include "runtime/ui/Canvas.h"
@@ -23,7 +23,20 @@ int FloorOf(float value) {
     return static_cast<int>(std::floor(value));
 }
 
+constexpr rt::TemplateKey kNativeADSizeCalc[] = {
+    {"canvas", rt::key::Node, "", "The Canvas of the reference layout."},
+    {"adRect", rt::key::Node, "", "The UiRect that marks the ad's slot."},
+};
+
 }  // namespace
+
+void NativeADSizeCalc::RegisterType() {
+    rt::RegisterTemplateType<NativeADSizeCalc>(
+        "NativeADSizeCalc",
+        "Where the Android side draws a native or medium-rectangle ad: a reference layout with "
+        "the slot marked.",
+        {kNativeADSizeCalc});
+}
 
 NativeADSizeCalc* NativeADSizeCalc::Instance() {
     if (!instance) Init();
@@ -32,8 +45,7 @@ NativeADSizeCalc* NativeADSizeCalc::Instance() {
 
 void NativeADSizeCalc::Init() {
     if (instance) return;
-    if (!rt::ComponentRegistry::Has("NativeADSizeCalc"))
-        rt::ComponentRegistry::Register<NativeADSizeCalc>("NativeADSizeCalc");
+    RegisterType();
     rt::Scene* scene = rt::Scene::Current();
     auto tpl = rt::Assets::LoadTemplate(kTemplatePath);
     if (!scene || !tpl) {

@@ -27,6 +27,8 @@ class NativeADSizeCalc : public rt::Component {
     static NativeADSizeCalc* Instance();
     /// Makes the instance from the stored template unless there is one.
     static void Init();
+    /// Makes the component type known to templates (Init does when it is not).
+    static void RegisterType();
 
     /// Null keeps the main camera of creation.
     void SetNativeCamera(rt::Camera* camera);

@@ -5,7 +5,7 @@
 
 #include "runtime/assets/Assets.h"
 #include "runtime/core/Scene.h"
-#include "runtime/core/Template.h"
+#include "runtime/core/TemplateFormat.h"
 #include "runtime/log/Log.h"
 #include "runtime/time/Time.h"
 #include "runtime/ui/Button.h"
@@ -183,10 +183,34 @@ void AdPlaceholder::Deserialize(const rt::TemplateProps& props) {
     label_ = props.Get<rt::Text>("label");
 }
 
+namespace {
+
+constexpr rt::TemplateKey kAdOverlay[] = {
+    {"title", rt::key::Node, "", "The Text of the ad's kind."},
+    {"unit", rt::key::Node, "", "The Text of the ad unit."},
+    {"countdown", rt::key::Node, "", "The Text of the seconds left."},
+    {"closeButton", rt::key::Node, "", "The Button that closes the ad."},
+    {"body", rt::key::Node, "", "The Button of the ad itself; a tap on it is a click."},
+};
+
+constexpr rt::TemplateKey kAdSplash[] = {
+    {"seconds", rt::key::Number, "2", "How long the splash covers the screen."},
+};
+
+constexpr rt::TemplateKey kAdPlaceholder[] = {
+    {"box", rt::key::Node, "", "The UiRect placed where the ad would be."},
+    {"label", rt::key::Node, "", "The Text that names the ad."},
+};
+
+}  // namespace
+
 void RegisterAdOverlays() {
-    rt::ComponentRegistry::Register<AdOverlay>("AdOverlay");
-    rt::ComponentRegistry::Register<AdSplash>("AdSplash");
-    rt::ComponentRegistry::Register<AdPlaceholder>("AdPlaceholder");
+    rt::RegisterTemplateType<AdOverlay>(
+        "AdOverlay", "A shown interstitial or rewarded video of the simulated ad network.",
+        {kAdOverlay});
+    rt::RegisterTemplateType<AdSplash>("AdSplash", "The simulated splash ad.", {kAdSplash});
+    rt::RegisterTemplateType<AdPlaceholder>(
+        "AdPlaceholder", "A drawn box where a banner or a native ad would be.", {kAdPlaceholder});
 }
 
 }  // namespace brimo

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "runtime/core/Template.h"
+#include "runtime/core/TemplateFormat.h"
 #include "runtime/log/Log.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Text.h"
@@ -23,8 +23,18 @@ void ClickCounter::OnStart() {
     });
 }
 
+namespace {
+
+constexpr rt::TemplateKey kClickCounter[] = {
+    {"button", rt::key::Node, "", "The Button whose clicks are counted."},
+    {"label", rt::key::Node, "", "The Text that shows the count."},
+};
+
+}  // namespace
+
 void RegisterDesktopComponents() {
-    rt::ComponentRegistry::Register<ClickCounter>("ClickCounter");
+    rt::RegisterTemplateType<ClickCounter>(
+        "ClickCounter", "Demo: counts the clicks on a button into a label.", {kClickCounter});
 }
 
 }  // namespace brimo

@@ -12,6 +12,7 @@
 #include "desktop/AnalyticsHost.h"
 #include "desktop/AssetCheck.h"
 #include "desktop/ClickCounter.h"
+#include "desktop/ComponentTypes.h"
 #include "desktop/NativeOverlay.h"
 #include "desktop/RedPacketWiring.h"
 #include "desktop/recording/RecordingClocks.h"
@@ -202,6 +203,8 @@ bool GameHost::Prepare(std::string& error) {
     if (options_.bot) SeedBotIdentity();
     if (RecordsThisRun()) settingsAtStart_ = SettingsAtStart();
     InstallPlatform();
+    // Templates are checked against the registered types as they load.
+    RegisterEveryComponentType();
     if (options_.scene.empty()) {
         if (std::string why = CheckGameAssets(); !why.empty()) {
             error = why;

@@ -2,7 +2,7 @@
 
 #include "runtime/assets/Assets.h"
 #include "runtime/core/Scene.h"
-#include "runtime/core/Template.h"
+#include "runtime/core/TemplateFormat.h"
 #include "runtime/log/Log.h"
 #include "runtime/render/SortingLayer.h"
 #include "runtime/tween/Tweens.h"
@@ -69,10 +69,30 @@ void RatePrompt::OnStart() {
     if (later_) later_->onClick.AddListener([close] { close("later"); });
 }
 
+namespace {
+
+constexpr rt::TemplateKey kNativeTip[] = {
+    {"label", rt::key::Node, "", "The Text of the tip."},
+    {"seconds", rt::key::Number, "2", "How long a tip stays."},
+};
+
+constexpr rt::TemplateKey kRatePrompt[] = {
+    {"rateButton", rt::key::Node, "", "The Button that rates (and closes the prompt)."},
+    {"laterButton", rt::key::Node, "", "The Button that closes the prompt."},
+};
+
+}  // namespace
+
+void RegisterNativeOverlayTypes() {
+    rt::RegisterTemplateType<NativeTip>("NativeTip", "The desktop's stand-in for an Android toast.",
+                                        {kNativeTip});
+    rt::RegisterTemplateType<RatePrompt>(
+        "RatePrompt", "The desktop's stand-in for the store's rate-the-app dialog.", {kRatePrompt});
+}
+
 void RegisterNativeOverlays() {
     rt::SortingLayer::Add("DesktopOverlay");
-    rt::ComponentRegistry::Register<NativeTip>("NativeTip");
-    rt::ComponentRegistry::Register<RatePrompt>("RatePrompt");
+    RegisterNativeOverlayTypes();
 }
 
 }  // namespace brimo

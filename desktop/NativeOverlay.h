@@ -42,5 +42,7 @@ class RatePrompt : public rt::Component {
 /// Registers the two overlays' components and their drawing layer, which sorts above every
 /// window layer; call after the window framework's layers exist.
 void RegisterNativeOverlays();
+/// The two components alone, without their layer.
+void RegisterNativeOverlayTypes();
 
 }  // namespace brimo

@@ -11,6 +11,7 @@
 #include "game/CustomOutline.h"
 #include "game/EffectManager.h"
 #include "game/FpsDisplay.h"
+#include "game/GameComponentTypes.h"
 #include "game/GameCtrl.h"
 #include "game/GameLoseWindow.h"
 #include "game/GameLoseWindowCtrl.h"
@@ -102,27 +103,7 @@ void RegisterGameComponents() {
     VexaGames::Utils::RegisterPlatformComponents();
     rt::SortingLayer::Add("BallEffect", EffectManager::kEffectLayerID);
 
-    using rt::ComponentRegistry;
-    ComponentRegistry::Register<BallBase>("BallBase");
-    ComponentRegistry::Register<Ground>("Ground");
-    ComponentRegistry::Register<GroundManager>("GroundManager");
-    ComponentRegistry::Register<EffectManager>("EffectManager");
-    ComponentRegistry::Register<BallEffectBase>("BallEffectBase");
-    ComponentRegistry::Register<BallManager>("BallManager");
-    ComponentRegistry::Register<GameCtrl>("GameCtrl");
-    ComponentRegistry::Register<CanvasFix>("CanvasFix");
-    ComponentRegistry::Register<ImageAutoSize>("ImageAutoSize");
-    ComponentRegistry::Register<AutoRotate>("AutoRotate");
-    ComponentRegistry::Register<ImageAnim>("ImageAnim");
-    ComponentRegistry::Register<FpsDisplay>("FpsDisplay");
-    ComponentRegistry::Register<showFPS>("showFPS");
-    ComponentRegistry::Register<CustomOutline>("CustomOutline");
-    ComponentRegistry::Register<MainWindowCtrl>("MainWindowCtrl");
-    ComponentRegistry::Register<GameLoseWindowCtrl>("GameLoseWindowCtrl");
-    ComponentRegistry::Register<MergeBrimoWindowCtrl>("MergeBrimoWindowCtrl");
-#if BRIMO_WITH_EXAMPLE
-    ComponentRegistry::Register<example>("example");
-#endif
+    RegisterGameComponentTypes();
     using vexa::uiframework::WindowRegistry;
     WindowRegistry::Register<MainWindow>();
     WindowRegistry::Register<GameLoseWindow>();

@@ -6,6 +6,7 @@
 #include "red_packet/ReceiveGoldWindow.h"
 #include "red_packet/Red1AbroadPayImg.h"
 #include "red_packet/RedEnvelopeManager.h"
+#include "red_packet/RedPacketComponentTypes.h"
 #include "red_packet/RedPacketRedMoveManager.h"
 #include "red_packet/RedPacketVariant.h"
 #include "runtime/core/SceneObject.h"
@@ -15,17 +16,7 @@
 namespace vexa {
 
 void RegisterGoldComponents() {
-    using rt::ComponentRegistry;
-    ComponentRegistry::Register<GoldPlane>("GoldPlane");
-    ComponentRegistry::Register<BubblePlane>("BubblePlane");
-    ComponentRegistry::Register<BubbleManager>("BubbleManager");
-    ComponentRegistry::Register<RedPacketRedMoveManager>("RedPacketRedMoveManager");
-    ComponentRegistry::Register<Red1AbroadPayImg>("Red1AbroadPayImg");
-    ComponentRegistry::Register<Red1IconMove>("Red1IconMove");
-    ComponentRegistry::Register<RedPacketImageAutoSize>("RedPacketImageAutoSize");
-    ComponentRegistry::Register<GoldInfoWindowCtrl>("GoldInfoWindowCtrl");
-    ComponentRegistry::Register<GoldHelpWindowCtrl>("GoldHelpWindowCtrl");
-    ComponentRegistry::Register<ReceiveGoldWindowCtrl>("ReceiveGoldWindowCtrl");
+    RegisterGoldComponentTypes();
     uiframework::WindowRegistry::Register<GoldInfoWindow>();
     uiframework::WindowRegistry::Register<GoldHelpWindow>();
     uiframework::WindowRegistry::Register<ReceiveGoldWindow>();

@@ -7,6 +7,7 @@
 #include "red_packet/GoldComponents.h"
 #include "red_packet/LabelFit.h"
 #include "red_packet/RedEnvelopeManager.h"
+#include "red_packet/RedPacketComponentTypes.h"
 #include "runtime/core/Template.h"
 #include "runtime/ui/Text.h"
 #include "ui_framework/WindowRegistry.h"
@@ -37,11 +38,7 @@ void RedPacketVariant::Apply(bool isAbroad) {
 }
 
 void RegisterRedPacketComponents() {
-    rt::ComponentRegistry::Register<RedEnvelopeManager>("RedEnvelopeManager");
-    rt::ComponentRegistry::Register<RedPacketVariant>("RedPacketVariant");
-    rt::ComponentRegistry::Register<LabelFit>("LabelFit");
-    rt::ComponentRegistry::Register<TipsManager>("TipsManager");
-    rt::ComponentRegistry::Register<GetCashWindowCtrl>("GetCashWindowCtrl");
+    RegisterRedPacketComponentTypes();
     uiframework::WindowRegistry::Register<GetCashWindow>();
     RegisterGoldComponents();
 }

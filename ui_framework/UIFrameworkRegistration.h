@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runtime/core/TemplateFormat.h"
+
 namespace vexa::uiframework {
 
 /// Makes the framework's components known to templates ("UIRoot", "UICtrlBase",
@@ -8,5 +10,8 @@ namespace vexa::uiframework {
 /// and registers the example windows with WindowRegistry. Safe to call more than once;
 /// call it before the first window opens.
 void RegisterUIFrameworkComponents();
+
+/// The template keys of UICtrlBase, which every window controller takes before its own.
+rt::TemplateKeys WindowControllerKeys();
 
 }  // namespace vexa::uiframework

@@ -8,6 +8,7 @@
 
 #include "runtime/core/Component.h"
 #include "runtime/core/Scene.h"
+#include "runtime/core/TemplateFormat.h"
 #include "runtime/json/JsonText.h"
 #include "runtime/log/Log.h"
 
@@ -79,6 +80,11 @@ std::shared_ptr<const Template> Template::Parse(std::string_view text, std::stri
                      (parsed ? std::string() : ": " + parsed.error);
         return nullptr;
     }
+    if (std::string why = TemplateFormat::Check(*parsed.value, asset.empty() ? name : asset);
+        !why.empty()) {
+        if (error) *error = std::move(why);
+        return nullptr;
+    }
     return std::make_shared<Template>(
         std::move(name), std::make_shared<const Json>(std::move(*parsed.value)), std::move(asset));
 }
@@ -89,12 +95,22 @@ bool Template::HasComponentType(std::string_view type) const {
 
 // --- TemplateProps --------------------------------------------------------------------------
 
+void TemplateProps::NoteRead(std::string_view key) const {
+    if (checkedType_.empty() || (declared_ && declared_->Find(key))) return;
+    for (const TemplateKey& k : TemplateFormat::ComponentKeys())
+        if (k.name == key) return;
+    Log::Error("component type " + std::string(checkedType_) + " reads template key \"" +
+               std::string(key) + "\", which it does not declare");
+}
+
 const Json& TemplateProps::Raw(std::string_view key) const {
+    NoteRead(key);
     auto it = node_.find(key);
     return it == node_.end() ? NullJson() : *it;
 }
 
 bool TemplateProps::Has(std::string_view key) const {
+    NoteRead(key);
     return node_.contains(key);
 }
 
@@ -186,6 +202,12 @@ bool ComponentRegistry::Has(std::string_view type) {
     return Factories().contains(type);
 }
 
+std::vector<std::string> ComponentRegistry::Types() {
+    std::vector<std::string> out;
+    for (const auto& [name, factory] : Factories()) out.push_back(name);
+    return out;
+}
+
 Component* ComponentRegistry::Create(std::string_view type, SceneObject& obj) {
     auto it = Factories().find(type);
     return it == Factories().end() ? nullptr : it->second(obj);
@@ -198,6 +220,7 @@ namespace {
 struct PendingProps {
     Component* component;
     const Json* node;
+    const std::string* type;  // in the template, which outlives the clone
 };
 
 // Reads one node into `obj`. A key of the wrong kind is logged with the template and its
@@ -230,7 +253,8 @@ class Builder {
                 }
                 const Json* t = Find(c, at, "type", &Json::is_string, "a string");
                 if (!t && c.contains("type")) continue;  // already logged
-                const std::string type = t ? t->get<std::string>() : "";
+                static const std::string kNoType;
+                const std::string& type = t ? t->get_ref<const std::string&>() : kNoType;
                 Component* comp = ComponentRegistry::Create(type, obj);
                 if (!comp) {
                     Log::Error("unknown component type '" + type + "' on " + obj.name() +
@@ -239,7 +263,7 @@ class Builder {
                 }
                 if (const Json* e = Find(c, at, "enabled", &Json::is_boolean, "a boolean"))
                     comp->SetEnabled(e->get<bool>());
-                props.push_back({comp, &c});
+                props.push_back({comp, &c, &type});
             }
         if (const Json* ch = Find(node, path, "children", &Json::is_array, "an array"))
             for (std::size_t i = 0; i < ch->size(); ++i) {
@@ -307,6 +331,7 @@ SceneObject* Scene::Clone(const Template& tpl, SceneObject* parent) {
             builder.Fill(tpl.root(), *root, "");
             for (const PendingProps& p : builder.props) {
                 TemplateProps tp(*p.node, p.component->object(), *root);
+                tp.CheckReadsOf(*p.type, TemplateFormat::Of(*p.type));
                 try {
                     p.component->Deserialize(tp);
                 } catch (const std::exception& e) {

@@ -14,16 +14,20 @@ namespace rt {
 
 class Component;
 class SceneObject;
+struct TemplateType;
 
-/// A stored node tree (a "prefab"): JSON with, per node, "name", optional "tag", "active",
+/// A stored node tree: JSON with, per node, "name", optional "tag", "active",
 /// "position" [x, y, z], "rotation" (degrees), "scale" [x, y, z], "components" (each with a
-/// "type" and its properties) and "children". Immutable once parsed; cloned by
-/// Scene::Clone, which logs a structural key of the wrong kind (with the template's name and
-/// the key's path) and leaves it out.
+/// "type" and its properties) and "children" (docs/template-format.md). Immutable once
+/// parsed; cloned by Scene::Clone, which logs a structural key of the wrong kind (with the
+/// template's name and the key's path) and leaves it out.
 class Template {
   public:
-    /// Parses a template; returns null and sets *error when the text is not a node tree.
-    /// `asset` is where it came from ("Ball/2"), for log lines; the name when empty.
+    /// Parses a template; returns null and sets *error when the text is not a node tree, or
+    /// when it names an unregistered component type or has a key that no node or component
+    /// declares (TemplateFormat::Check), so that it never loads half right. Component types
+    /// are registered before templates load. `asset` is where it came from ("Ball/2"), for
+    /// log lines; the name when empty.
     static std::shared_ptr<const Template> Parse(std::string_view json, std::string name,
                                                  std::string* error = nullptr,
                                                  std::string asset = {});
@@ -75,10 +79,21 @@ class TemplateProps {
     SceneObject& owner() const { return owner_; }
     SceneObject* Resolve(std::string_view path) const;
 
+    /// From now on a read of a key the type does not declare (TemplateFormat) is logged as an
+    /// error: such a key could never be given, as the loader refuses templates that have it.
+    void CheckReadsOf(std::string_view type, const TemplateType* declared) {
+        checkedType_ = type;
+        declared_ = declared;
+    }
+
   private:
+    void NoteRead(std::string_view key) const;
+
     const nlohmann::ordered_json& node_;
     SceneObject& owner_;
     SceneObject& root_;
+    std::string_view checkedType_;
+    const TemplateType* declared_ = nullptr;
 };
 
 /// Component types that templates can name, by type name.
@@ -90,6 +105,8 @@ class ComponentRegistry {
     static void Register(std::string type);
     static Component* Create(std::string_view type, SceneObject& obj);
     static bool Has(std::string_view type);
+    /// Every registered type name, sorted.
+    static std::vector<std::string> Types();
 };
 
 }  // namespace rt

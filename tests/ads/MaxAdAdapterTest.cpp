@@ -11,6 +11,7 @@
 #include "platform/GameUtils.h"
 #include "runtime/app/Screen.h"
 #include "runtime/java/DesktopJavaBackend.h"
+#include "runtime/ui/UIRegistration.h"
 #include "tests/ads/AdTestSupport.h"
 #include "tests/ads/MaxTestSupport.h"
 
@@ -337,6 +338,7 @@ TEST_F(MaxAdAdapterTest, HidingTheNativeSlotLeavesAFreshHiddenOneAtTheDefaultPla
                                    [plugin](const rt::java::JavaArgs&) { return plugin; });
     AdConfig c = Max();
     c.enableNative = true;
+    rt::RegisterUIComponents();  // the slot's stored layout is made of them
     auto adapter = Make(c);
     auto* calc = VexaGames::ad::NativeADSizeCalc::Instance();
     ASSERT_NE(calc, nullptr);

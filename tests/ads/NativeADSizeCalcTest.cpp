@@ -20,7 +20,7 @@ class NativeADSizeCalcTest : public ::testing::Test {
   protected:
     NativeADSizeCalcTest() {
         rt::RegisterUIComponents();
-        rt::ComponentRegistry::Register<NativeADSizeCalc>("NativeADSizeCalc");
+        NativeADSizeCalc::RegisterType();
     }
     ~NativeADSizeCalcTest() override { rt::Screen::SetSize(1080, 1920); }
 

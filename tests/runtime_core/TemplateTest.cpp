@@ -3,8 +3,13 @@
 #include <limits>
 #include <stdexcept>
 
+#include <fstream>
+
 #include "runtime/app/Engine.h"
+#include "runtime/assets/Assets.h"
 #include "runtime/core/Template.h"
+#include "runtime/core/TemplateFormat.h"
+#include "tests/support/TempDir.h"
 #include "tests/ui_framework/LogCapture.h"
 
 namespace {
@@ -29,6 +34,21 @@ struct Controller : rt::Component {
     void OnCreate() override { titleInOnCreate = title ? title->text : "missing"; }
 };
 
+struct Created : rt::Component {
+    bool created = false;
+    void OnCreate() override { created = true; }
+};
+
+constexpr rt::TemplateKey kLabelKeys[] = {{"text", rt::key::Text, "\"none\"", "what it says"},
+                                          {"color", rt::key::Colour, "", "its colour"}};
+constexpr rt::TemplateKey kControllerKeys[] = {{"title", rt::key::Node, "", "the label"},
+                                               {"button", rt::key::Node, "", "the button"}};
+
+void RegisterLabelAndController() {
+    rt::RegisterTemplateType<Label>("Label", "A label.", {kLabelKeys});
+    rt::RegisterTemplateType<Controller>("Controller", "A controller.", {kControllerKeys});
+}
+
 const char* kWindow = R"({
   "name": "Window", "tag": "UI",
   "components": [{"type": "Controller", "title": "Panel/Title", "button": "/Panel/Ok"}],
@@ -41,8 +61,7 @@ const char* kWindow = R"({
 })";
 
 TEST(TemplateTest, CloneReadsPropertiesAndResolvesReferencesBeforeOnCreate) {
-    rt::ComponentRegistry::Register<Label>("Label");
-    rt::ComponentRegistry::Register<Controller>("Controller");
+    RegisterLabelAndController();
     rt::Engine engine;
     auto tpl = rt::Template::Parse(kWindow, "Window");
     ASSERT_TRUE(tpl);
@@ -61,23 +80,92 @@ TEST(TemplateTest, CloneReadsPropertiesAndResolvesReferencesBeforeOnCreate) {
     EXPECT_FLOAT_EQ(root->Find("Panel")->transform().position().y, 2);
 }
 
-TEST(TemplateTest, BadTemplatesAndUnknownTypes) {
+TEST(TemplateTest, BadTemplatesAreRefused) {
     std::string error;
     EXPECT_EQ(rt::Template::Parse("[1, 2]", "Bad", &error), nullptr);
     EXPECT_NE(error.find("Bad"), std::string::npos);
     EXPECT_EQ(rt::Template::Parse("{oops", "Bad"), nullptr);
-
-    rt::Engine engine;
-    auto tpl = rt::Template::Parse(R"({"components": [{"type": "NoSuchType"}]})", "X");
-    ASSERT_TRUE(tpl);
-    rt::SceneObject* root = engine.scene().Clone(*tpl);
-    EXPECT_TRUE(root->components().empty()) << "unknown types are logged and skipped";
 }
 
-struct Created : rt::Component {
-    bool created = false;
-    void OnCreate() override { created = true; }
-};
+bool Says(const std::string& text, std::initializer_list<std::string> parts) {
+    for (const std::string& part : parts)
+        if (text.find(part) == std::string::npos) return false;
+    return true;
+}
+
+// A mistyped or unknown key, or an unknown type, keeps the whole template from loading: the
+// error names the asset, the node (path of names and place in the JSON) and the key.
+TEST(TemplateTest, UnknownKeysAndTypesAreRefusedWithTheAssetThePathAndTheKey) {
+    RegisterLabelAndController();
+    rt::ComponentRegistry::Register<Created>("Created");
+    const struct {
+        const char* json;
+        std::initializer_list<std::string> named;
+    } cases[] = {
+        {R"({"children": [{"name": "Panel", "children": [{"name": "Title", "components": [
+            {"type": "Controller"}, {"type": "Label", "txt": "hi"}]}]}]})",
+         {"UI/Typo", "\"/Panel/Title\"", "children[0].children[0].components[1]", "Label",
+          "unknown key \"txt\""}},
+        {R"({"children": [{"name": "Panel", "positon": [1, 2]}]})",
+         {"UI/Typo", "\"/Panel\"", "(children[0])", "unknown key \"positon\""}},
+        {R"({"components": [{"type": "Label", "colour": "#FFFFFF"}]})",
+         {"UI/Typo", "\"/\"", "components[0]", "unknown key \"colour\""}},
+        {R"({"components": [{"type": "Created", "level": 2}]})",
+         {"UI/Typo", "Created component", "unknown key \"level\""}},
+        {R"({"children": [{"components": [{"type": "Lable"}]}]})",
+         {"UI/Typo", "\"/Object\"", "unknown component type \"Lable\""}},
+    };
+    brimo::test::TempDir dir;
+    const std::filesystem::path previous = rt::Assets::Root();
+    std::filesystem::create_directories(dir / "UI");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        std::ofstream(dir / "UI/Typo.json") << c.json;
+        rt::Assets::SetRoot(dir.path());
+        brimo::test::LogCapture log;
+        EXPECT_EQ(rt::Assets::LoadTemplate("UI/Typo"), nullptr);
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines[0].type, rt::LogType::Error);
+        EXPECT_TRUE(Says(log.lines[0].message, c.named)) << log.lines[0].message;
+
+        std::string error;
+        EXPECT_EQ(rt::Template::Parse(c.json, "Typo", &error, "UI/Typo"), nullptr);
+        EXPECT_TRUE(Says(error, c.named)) << error;
+    }
+    rt::Assets::SetRoot(previous);
+
+    std::string error;
+    std::string many = R"({"components": [{"type": "Label")";
+    for (int i = 0; i < 8; ++i) many += ", \"k" + std::to_string(i) + "\": 1";
+    EXPECT_EQ(rt::Template::Parse(many + "}]}", "Many", &error), nullptr);
+    EXPECT_TRUE(Says(error, {"\"k0\"", "\"k4\"", "and 3 more"})) << error;
+    EXPECT_NE(rt::Template::Parse(R"({"components": [{"type": "Label", "text": "ok",
+        "enabled": false}], "children": [{"name": "A", "tag": "T", "active": true,
+        "position": [1, 2], "rotation": 3, "scale": [1, 1], "children": []}]})",
+                                  "Good"),
+              nullptr);
+}
+
+// A component reading a key its type does not declare could never be given one: the loader
+// refuses templates that have it. Such a read is an error in the log.
+TEST(TemplateTest, ReadingAnUndeclaredKeyIsLogged) {
+    struct Reader : rt::Component {
+        void Deserialize(const rt::TemplateProps& p) override {
+            p.Float("speed");
+            p.Has("sped");
+        }
+    };
+    static constexpr rt::TemplateKey kKeys[] = {{"speed", rt::key::Number, "0", ""}};
+    rt::RegisterTemplateType<Reader>("Reader", "", {kKeys});
+    rt::Engine engine;
+    brimo::test::LogCapture log;
+    auto tpl = rt::Template::Parse(R"({"components": [{"type": "Reader", "speed": 2}]})", "R");
+    ASSERT_TRUE(tpl);
+    engine.scene().Clone(*tpl);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_TRUE(Says(log.lines[0].message, {"Reader", "\"sped\"", "does not declare"}))
+        << log.lines[0].message;
+}
 
 struct Numbers : rt::Component {
     int order = 0, low = 0, big = 0, huge = 0;
@@ -167,7 +255,12 @@ TEST(TemplateTest, AFailedCloneLeavesTheSceneUsable) {
 }
 
 TEST(TemplateTest, NumbersBeyondTheRangeSaturate) {
-    rt::ComponentRegistry::Register<Numbers>("Numbers");
+    static constexpr rt::TemplateKey kKeys[] = {{"order", rt::key::Integer, "0", ""},
+                                                {"low", rt::key::Integer, "0", ""},
+                                                {"big", rt::key::Integer, "0", ""},
+                                                {"huge", rt::key::Integer, "0", ""},
+                                                {"scale", rt::key::Number, "0", ""}};
+    rt::RegisterTemplateType<Numbers>("Numbers", "", {kKeys});
     rt::Engine engine;
     auto tpl = rt::Template::Parse(R"({"rotation": 1e300, "components": [{"type": "Numbers",
         "order": 1e20, "low": -1e20, "big": 18446744073709551615, "huge": -9223372036854775808,

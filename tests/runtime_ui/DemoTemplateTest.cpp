@@ -4,7 +4,7 @@
 
 #include "UiTestSupport.h"
 #include "runtime/assets/Assets.h"
-#include "runtime/core/Template.h"
+#include "runtime/core/TemplateFormat.h"
 #include "runtime/log/Log.h"
 #include "runtime/render/RenderComponents.h"
 #include "runtime/render/SoftwareDisplay.h"
@@ -22,9 +22,12 @@ using brimo::test::UiTest;
 // The demo the desktop program shows: every control type from one template, drawn.
 TEST_F(UiTest, DemoTemplateBuildsDrawsAndClicks) {
     rt::RegisterRenderComponents();
-    // The program adds its own click counter to the demo; the runtime only needs the name.
+    // The program adds its own click counter to the demo; the runtime only needs its name and
+    // keys.
     struct ClickCounter : rt::Component {};
-    rt::ComponentRegistry::Register<ClickCounter>("ClickCounter");
+    static constexpr rt::TemplateKey kKeys[] = {{"button", rt::key::Node, "", ""},
+                                                {"label", rt::key::Node, "", ""}};
+    rt::RegisterTemplateType<ClickCounter>("ClickCounter", "", {kKeys});
     auto& display = engine.AddSystem(std::make_unique<rt::SoftwareDisplay>(540, 960));
     auto& events = engine.AddSystem(std::make_unique<rt::PointerRouter>());
     rt::Log::ResetCounters();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runtime/app/Engine.h"
+#include "runtime/core/TemplateFormat.h"
 #include "tests/support/TempDir.h"
 #include "tests/ui_framework/LogCapture.h"
 
@@ -32,7 +33,8 @@ using vexa_test::LocaleManager;
 class GlobalObjectTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        rt::ComponentRegistry::Register<LocaleManager>("LocaleManager");
+        static constexpr rt::TemplateKey kKeys[] = {{"table", rt::key::Text, "", ""}};
+        rt::RegisterTemplateType<LocaleManager>("LocaleManager", "", {kKeys});
         rt::ComponentRegistry::Register<vexa_test::Unrelated>("Unrelated");
         // A name the template claims for the manager but that builds something else.
         rt::ComponentRegistry::Register<vexa_test::Unrelated>("Impostor");

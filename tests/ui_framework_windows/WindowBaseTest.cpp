@@ -19,6 +19,7 @@
 #include "ui_framework/MaskScreenManager.h"
 #include "ui_framework/SubWindowBase.h"
 #include "ui_framework/UIFrameworkDemoStart.h"
+#include "ui_framework/UIFrameworkRegistration.h"
 #include "ui_framework/WindowRegistry.h"
 
 namespace windows_test {
@@ -66,7 +67,8 @@ class WindowBaseTest : public WindowsTest {
 };
 
 TEST_F(WindowBaseTest, ControllerTakesOrAddsItsCanvasAndReadsItsSettingsFromTheView) {
-    rt::ComponentRegistry::Register<ProbeCtrl>("ProbeCtrl");
+    rt::RegisterTemplateType<ProbeCtrl>("ProbeCtrl", "",
+                                        {vexa::uiframework::WindowControllerKeys()});
     auto bare = rt::Template::Parse(R"({"components": [{"type": "ProbeCtrl"}]})", "Bare");
     auto set = rt::Template::Parse(R"({"components": [
         {"type": "Canvas", "order": 7},
@@ -238,7 +240,7 @@ TEST_F(WindowBaseTest, TheDemoComponentOpensTheExampleBeforeItsFirstFrame) {
 
 TEST_F(WindowBaseTest, AViewWithTheWrongControllerIsAnErrorNotACrash) {
     WriteView("MismatchWindow", {.ctrlType = "UICtrlBase"});
-    WriteView("NoCtrlWindow", {.ctrlType = "UiGroup"});
+    WriteView("NoCtrlWindow", {.ctrlType = "UiGroup", .controllerKeys = false});
     LogCapture log;
     MismatchWindow* w = Open<MismatchWindow>();
     EXPECT_TRUE(w->asked);

@@ -29,6 +29,7 @@ using vexa::uiframework::WindowBase;
 /// What a view template for a test window says.
 struct ViewOptions {
     std::string ctrlType = "UICtrlBase";
+    bool controllerKeys = true;  ///< false: the component of ctrlType gets no controller keys
     std::string priority = "UILayer0";
     std::string openAnim = "None";
     std::string closeAnim = "None";
@@ -48,10 +49,15 @@ inline std::string ViewJson(const ViewOptions& v) {
       {"type": "Canvas", "placement": "Camera"},
       {"type": "CanvasScaler", "designSize": [1080, 1920]},
       {"type": ")" +
-           v.ctrlType + R"(", "WindowPriority": ")" + v.priority + R"(", "WindowOpenAnim": ")" +
-           v.openAnim + R"(", "WindowCloseAnim": ")" + v.closeAnim + R"(", "OpenAnimTime": )" +
-           num(v.openTime) + R"(, "CloseAnimTime": )" + num(v.closeTime) + R"(, "m_UseMask": )" +
-           (v.useMask ? "true" : "false") + R"(, "m_MaskAlpha": )" + num(v.maskAlpha) + R"(}],
+           v.ctrlType + "\"" +
+           (v.controllerKeys
+                ? R"(, "WindowPriority": ")" + v.priority + R"(", "WindowOpenAnim": ")" +
+                      v.openAnim + R"(", "WindowCloseAnim": ")" + v.closeAnim +
+                      R"(", "OpenAnimTime": )" + num(v.openTime) + R"(, "CloseAnimTime": )" +
+                      num(v.closeTime) + R"(, "m_UseMask": )" + (v.useMask ? "true" : "false") +
+                      R"(, "m_MaskAlpha": )" + num(v.maskAlpha)
+                : std::string()) +
+           R"(}],
       "children": [{"name": ")" +
            v.marker + R"(", "components": [
         {"type": "UiRect", "place": [)" +
