@@ -6,7 +6,7 @@
 #include "runtime/app/Engine.h"
 #include "runtime/app/Screen.h"
 #include "runtime/audio/AudioComponents.h"
-#include "runtime/core/Template.h"
+#include "runtime/core/TemplateFormat.h"
 #include "runtime/physics/PhysicsComponents.h"
 #include "runtime/render/RenderComponents.h"
 #include "runtime/ui/UIRegistration.h"
@@ -46,7 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         rt::RegisterAudioComponents();
         VexaGames::Utils::RegisterPlatformComponents();
         vexa::uiframework::RegisterUIFrameworkComponents();
-        rt::ComponentRegistry::Register<Probe>("Probe");
+        static constexpr rt::TemplateKey kKeys[] = {{"a", rt::key::Text, "", "probed"},
+                                                    {"b", rt::key::Text, "", "probed"},
+                                                    {"c", rt::key::Text, "", "probed"},
+                                                    {"name", rt::key::Text, "", "probed"}};
+        rt::RegisterTemplateType<Probe>("Probe", "Reads every key through every accessor.",
+                                        {kKeys});
         return new rt::Engine();
     }();
     auto tpl = rt::Template::Parse(brimo::fuzz::Text(data, size), "Fuzz");
