@@ -11,6 +11,7 @@
 #include "ads/RewardAdCloseHandler.h"
 #include "config/GameConfigHelper.h"
 #include "platform/ErrorReport.h"
+#include "runtime/ui/UIRegistration.h"
 #include "tests/tracking/TrackingTestSupport.h"
 #include "tracking/AdjustDataTracker.h"
 #include "tracking/DataTrackingManager.h"
@@ -52,6 +53,7 @@ class StaticStartsTest : public brimo::test::TrackingTest,
         App().thinkingdataKey = "td-app";
         App().thinkingdatEventDict = {{"APP_Active", "app_active"}};
         VexaGames::ad::RewardAdCloseHandler::Reset();
+        rt::RegisterUIComponents();  // the native-ad sizer's template is made of them
     }
     ~StaticStartsTest() override { VexaGames::ad::RewardAdCloseHandler::Reset(); }
 
