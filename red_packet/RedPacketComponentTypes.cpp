@@ -139,6 +139,8 @@ constexpr TemplateKey kRedEnvelope[] = {
     {"haveOne", key::Node, "", "The packet that flies into the icon."},
     {"waitOpen", key::Node, "", "The wait-open panel."},
     {"waitOpenClickButton", key::Node, "", "Button of the wait-open panel that opens the packet."},
+    {"waitOpenHint", key::Node, "", "The wait-open panel's line that asks for the video, hidden where the text above asks already."},
+    {"haveOpenHeader", key::Node, "", "The opened panel's red header (a UiRect), sized to the texts on it."},
     {"waitOpenDesc", key::Node, "", "Text of the wait-open panel."},
     {"abroadWaitOpenTitle", key::Node, "", "Title Text of the wait-open panel abroad."},
     {"waitOpenClose", key::Node, "", "Close Button of the wait-open panel."},
