@@ -28,7 +28,7 @@ std::string dump(const json& j) {
 }
 
 HttpReply file(std::string_view body, const char* type) {
-    HttpReply r{200, std::string(body), type, 0, {}};
+    HttpReply r{200, std::string(body), type, 0, {}, {}};
     r.headers = {{"Content-Security-Policy",
                   "default-src 'none'; script-src 'self'; style-src 'self'; connect-src 'self'; "
                   "img-src 'self' data:; base-uri 'none'; form-action 'none'; "
