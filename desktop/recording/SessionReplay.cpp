@@ -9,6 +9,8 @@
 #include "runtime/log/Log.h"
 #include "runtime/net/Http.h"
 #include "runtime/time/Time.h"
+#include "runtime/ui/Canvas.h"
+#include "runtime/app/Engine.h"
 
 namespace brimo::recording {
 
@@ -111,6 +113,15 @@ SessionReplay::SessionReplay(std::shared_ptr<const Recording> recording,
     for (const Frame& f : recording_->frames)
         for (const Event& e : f.events)
             if (const auto* fill = std::get_if<AdFill>(&e)) fills_.push_back(*fill);
+    drawnEveryFrame_ = recording_->header.value("window", false);
+}
+
+void SessionReplay::OnDraw() {
+    if (!drawnEveryFrame_ || !engine()) return;
+    // A copy: laying out may enable or disable a canvas.
+    const std::vector<rt::Canvas*> canvases = engine()->canvases();
+    for (rt::Canvas* canvas : canvases)
+        if (canvas->IsSortingSlot()) canvas->UpdateLayoutIfChanged();
 }
 
 SessionReplay::~SessionReplay() {
