@@ -198,6 +198,7 @@ Json GameHost::RecordingHeader() const {
     h["version"] = rec::kFormatVersion;
     h["program"] = {{"name", "brimo"}, {"version", BRIMO_VERSION}};
     h["window"] = !headless_;
+    h["drawn_every_frame"] = !headless_ || options_.drawEveryFrame;
     const std::int64_t start = recordedClock_ ? recordedClock_->calendarStartMs() : options_.clockStartMs;
     h["clock"] = {{"kind", recordedClock_ ? "real" : "simulated"},
                   {"frame_time", options_.frameTime},

@@ -61,8 +61,8 @@ class SessionReplay : public rt::EngineSystem {
     std::vector<std::string> notes() const;
 
     void OnBeginFrame() override;
-    /// A window's recording: the canvases are laid out where the window drew them, drawn
-    /// or not, since drawing lays out what changed.
+    /// A recording drawn every frame (a window's): the canvases are laid out where the run
+    /// drew them, drawn or not, since drawing lays out what changed.
     void OnDraw() override;
     void OnEndFrame() override;
 
