@@ -113,7 +113,8 @@ SessionReplay::SessionReplay(std::shared_ptr<const Recording> recording,
     for (const Frame& f : recording_->frames)
         for (const Event& e : f.events)
             if (const auto* fill = std::get_if<AdFill>(&e)) fills_.push_back(*fill);
-    drawnEveryFrame_ = recording_->header.value("drawn_every_frame", false);
+    drawnEveryFrame_ =
+        recording_->header.value("drawn_every_frame", recording_->header.value("window", false));
 }
 
 void SessionReplay::OnDraw() {
