@@ -59,7 +59,7 @@ struct SessionReplay::Served : public rt::HttpStandIn {
 
     void Sent(std::uint64_t serial, const rt::HttpRequest& request) override {
         auto it = sends.find(serial);
-        const std::string frame = FrameText(rt::Time::frameCount());
+        const std::string frame = FrameText(rt::Time::state().frame);
         if (it == sends.end())
             notes->Add(frame + ": request " + std::to_string(serial) + " to " + request.url +
                        " is not in the recording");
@@ -70,7 +70,7 @@ struct SessionReplay::Served : public rt::HttpStandIn {
     }
     std::vector<Answer> Due() override {
         std::vector<Answer> due;
-        const std::int64_t frame = rt::Time::frameCount();
+        const std::int64_t frame = rt::Time::state().frame;
         if (frame <= lastFrame || frame < 1 ||
             frame > static_cast<std::int64_t>(recording->frames.size()))
             return due;
@@ -180,19 +180,19 @@ std::vector<std::string> SessionReplay::notes() const {
 
 bool SessionReplay::Fill(int format, const std::string& unit, bool drawn) {
     if (nextFill_ >= fills_.size()) {
-        Note(FrameText(rt::Time::frameCount()) + ": an ad load of " + unit +
+        Note(FrameText(rt::Time::state().frame) + ": an ad load of " + unit +
              " is not in the recording");
         return drawn;
     }
     const AdFill& recorded = fills_[nextFill_++];
     if (recorded.format != format || recorded.unit != unit)
-        Note(FrameText(rt::Time::frameCount()) + ": an ad load of " + unit +
+        Note(FrameText(rt::Time::state().frame) + ": an ad load of " + unit +
              " where the recording loaded " + recorded.unit);
     return recorded.filled;
 }
 
 void SessionReplay::OnBeginFrame() {
-    const std::int64_t frame = rt::Time::frameCount();
+    const std::int64_t frame = rt::Time::state().frame;
     if (frame < 1 || frame > frames()) return;
     input_.BeginFrame();
     for (const Event& e : recording_->frames[static_cast<std::size_t>(frame - 1)].events) {
@@ -221,7 +221,7 @@ void SessionReplay::OnBeginFrame() {
 }
 
 void SessionReplay::OnEndFrame() {
-    const std::int64_t frame = rt::Time::frameCount();
+    const std::int64_t frame = rt::Time::state().frame;
     if (frame < 1 || frame > frames()) return;
     for (const Event& e : recording_->frames[static_cast<std::size_t>(frame - 1)].events)
         if (const auto* d = std::get_if<Digest>(&e))
