@@ -444,7 +444,7 @@ int GameHost::Run() {
         for (long i = 0;
              (limit < 0 || i < limit) && !engine_->QuitRequested() && !stopSignal_.load(); ++i) {
             engine_->Frame();
-            if (bugReportFrame_ == rt::Time::frameNumber()) WriteBugReport(BugReportFolder());
+            if (bugReportFrame_ == rt::Time::state().frame) WriteBugReport(BugReportFolder());
             if (paced)
                 std::this_thread::sleep_until(
                     started_ + std::chrono::duration_cast<rt::WallClock::Instant::duration>(
@@ -458,7 +458,7 @@ int GameHost::Run() {
                          !stopSignal_.load();
              ++i) {
             engine_->Frame();
-            if (bugReportFrame_ == rt::Time::frameNumber()) WriteBugReport(BugReportFolder());
+            if (bugReportFrame_ == rt::Time::state().frame) WriteBugReport(BugReportFolder());
             next += microseconds(16667);
             auto now = rt::WallClock::Now();
             if (next > now)

@@ -198,6 +198,7 @@ Json GameHost::RecordingHeader() const {
     h["version"] = rec::kFormatVersion;
     h["program"] = {{"name", "brimo"}, {"version", BRIMO_VERSION}};
     h["window"] = !headless_;
+    h["drawn_every_frame"] = !headless_ || options_.drawEveryFrame;
     const std::int64_t start = recordedClock_ ? recordedClock_->calendarStartMs() : options_.clockStartMs;
     h["clock"] = {{"kind", recordedClock_ ? "real" : "simulated"},
                   {"frame_time", options_.frameTime},
@@ -275,13 +276,14 @@ bool GameHost::StartRecordingOrReplay(std::string& error) {
         error.clear();
     }
     recorder_->SetFrameDone([this] {
-        if (rt::Input::GetKeyDown(rt::KeyCode::F12)) bugReportFrame_ = rt::Time::frameNumber();
+        if (rt::Input::state().keysDown[static_cast<std::size_t>(rt::KeyCode::F12)])
+            bugReportFrame_ = rt::Time::state().frame;
     });
     return true;
 }
 
 void GameHost::FinishRecording() {
-    if (replay_) replay_->CheckEnd(rt::Time::frameNumber(), rt::Time::state().realtime);
+    if (replay_) replay_->CheckEnd(rt::Time::state().frame, rt::Time::state().realtime);
     if (!recorder_) return;
     // The end record first: the bundle's picture is drawn after it.
     recorder_->Finish(bot_ ? Json(bot_->SessionLine()) : Report());
@@ -334,7 +336,7 @@ bool GameHost::SaveOffScreenPicture(const std::filesystem::path& file) {
 }
 
 std::filesystem::path GameHost::WriteBugReport(const std::filesystem::path& dir) {
-    const std::int64_t frame = rt::Time::frameNumber();
+    const std::int64_t frame = rt::Time::state().frame;
     char name[40];
     std::snprintf(name, sizeof name, "bug-frame-%06lld", static_cast<long long>(frame));
     std::filesystem::path folder = dir / name;

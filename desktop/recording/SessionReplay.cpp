@@ -9,6 +9,8 @@
 #include "runtime/log/Log.h"
 #include "runtime/net/Http.h"
 #include "runtime/time/Time.h"
+#include "runtime/ui/Canvas.h"
+#include "runtime/app/Engine.h"
 
 namespace brimo::recording {
 
@@ -57,7 +59,7 @@ struct SessionReplay::Served : public rt::HttpStandIn {
 
     void Sent(std::uint64_t serial, const rt::HttpRequest& request) override {
         auto it = sends.find(serial);
-        const std::string frame = FrameText(rt::Time::frameNumber());
+        const std::string frame = FrameText(rt::Time::state().frame);
         if (it == sends.end())
             notes->Add(frame + ": request " + std::to_string(serial) + " to " + request.url +
                        " is not in the recording");
@@ -68,7 +70,7 @@ struct SessionReplay::Served : public rt::HttpStandIn {
     }
     std::vector<Answer> Due() override {
         std::vector<Answer> due;
-        const std::int64_t frame = rt::Time::frameNumber();
+        const std::int64_t frame = rt::Time::state().frame;
         if (frame <= lastFrame || frame < 1 ||
             frame > static_cast<std::int64_t>(recording->frames.size()))
             return due;
@@ -111,6 +113,16 @@ SessionReplay::SessionReplay(std::shared_ptr<const Recording> recording,
     for (const Frame& f : recording_->frames)
         for (const Event& e : f.events)
             if (const auto* fill = std::get_if<AdFill>(&e)) fills_.push_back(*fill);
+    drawnEveryFrame_ =
+        recording_->header.value("drawn_every_frame", recording_->header.value("window", false));
+}
+
+void SessionReplay::OnDraw() {
+    if (!drawnEveryFrame_ || !engine()) return;
+    // A copy: laying out may enable or disable a canvas.
+    const std::vector<rt::Canvas*> canvases = engine()->canvases();
+    for (rt::Canvas* canvas : canvases)
+        if (canvas->IsSortingSlot()) canvas->UpdateLayoutIfChanged();
 }
 
 SessionReplay::~SessionReplay() {
@@ -168,19 +180,19 @@ std::vector<std::string> SessionReplay::notes() const {
 
 bool SessionReplay::Fill(int format, const std::string& unit, bool drawn) {
     if (nextFill_ >= fills_.size()) {
-        Note(FrameText(rt::Time::frameNumber()) + ": an ad load of " + unit +
+        Note(FrameText(rt::Time::state().frame) + ": an ad load of " + unit +
              " is not in the recording");
         return drawn;
     }
     const AdFill& recorded = fills_[nextFill_++];
     if (recorded.format != format || recorded.unit != unit)
-        Note(FrameText(rt::Time::frameNumber()) + ": an ad load of " + unit +
+        Note(FrameText(rt::Time::state().frame) + ": an ad load of " + unit +
              " where the recording loaded " + recorded.unit);
     return recorded.filled;
 }
 
 void SessionReplay::OnBeginFrame() {
-    const std::int64_t frame = rt::Time::frameNumber();
+    const std::int64_t frame = rt::Time::state().frame;
     if (frame < 1 || frame > frames()) return;
     input_.BeginFrame();
     for (const Event& e : recording_->frames[static_cast<std::size_t>(frame - 1)].events) {
@@ -209,7 +221,7 @@ void SessionReplay::OnBeginFrame() {
 }
 
 void SessionReplay::OnEndFrame() {
-    const std::int64_t frame = rt::Time::frameNumber();
+    const std::int64_t frame = rt::Time::state().frame;
     if (frame < 1 || frame > frames()) return;
     for (const Event& e : recording_->frames[static_cast<std::size_t>(frame - 1)].events)
         if (const auto* d = std::get_if<Digest>(&e))

@@ -61,6 +61,9 @@ class SessionReplay : public rt::EngineSystem {
     std::vector<std::string> notes() const;
 
     void OnBeginFrame() override;
+    /// A recording drawn every frame (a window's): the canvases are laid out where the run
+    /// drew them, drawn or not, since drawing lays out what changed.
+    void OnDraw() override;
     void OnEndFrame() override;
 
     struct Served;
@@ -72,6 +75,7 @@ class SessionReplay : public rt::EngineSystem {
     std::shared_ptr<const Recording> recording_;
     std::function<Json()> state_;
     std::function<void(bool)> focus_;
+    bool drawnEveryFrame_ = false;
     rt::Input::State input_;
     std::vector<std::shared_ptr<Served>> served_;
     std::vector<rt::Http*> clients_;

@@ -57,7 +57,7 @@ class RecordingTap : public rt::HttpTap {
         seen_.sent.push_back(std::to_string(serial) + " " + r.url);
     }
     void Delivered(std::uint64_t serial, const rt::HttpResponse&, std::optional<bool>) override {
-        seen_.delivered.emplace_back(serial, rt::Time::frameNumber());
+        seen_.delivered.emplace_back(serial, rt::Time::state().frame);
     }
     void AnsweredBlocking(const rt::HttpRequest&, const rt::HttpResponse& r) override {
         std::lock_guard lock(mutex_);
@@ -76,7 +76,7 @@ class TwoFramesLater : public rt::HttpStandIn {
     std::vector<Answer> Due() override {
         std::vector<Answer> due;
         for (std::uint64_t s : sent)
-            if (static_cast<std::int64_t>(s) + 2 == rt::Time::frameNumber()) {
+            if (static_cast<std::int64_t>(s) + 2 == rt::Time::state().frame) {
                 Answer a;
                 a.serial = s;
                 a.response.status = 200;
@@ -104,7 +104,7 @@ TEST(HttpTapTest, ATapSeesEachExchangeSentAndDeliveredAndEachBlockingAnswer) {
     auto* owner = engine.scene().CreateObject("O")->AddComponent<Owner>();
     owner->StartRoutine([](std::string url, std::int64_t& frame) -> rt::Routine {
         co_await rt::HttpExchange{rt::HttpRequest::Get(url)};
-        frame = rt::Time::frameNumber();
+        frame = rt::Time::state().frame;
     }(peer.Url(), resumedIn));
     engine.RunFrames(3);
     std::thread([&] { http.client().SendBlocking(rt::HttpRequest::Get(peer.Url())); }).join();
@@ -125,10 +125,9 @@ TEST(HttpTapTest, AStandInAnswersInTheFramesItSaysAndNothingIsSent) {
     http.client().SetStandIn(standIn);
     std::map<std::uint64_t, std::pair<std::string, std::int64_t>> answered;
     for (int i = 0; i < 3; ++i)
-        http.client().Send(rt::HttpRequest::Get(peer.Url()),
-                           [&answered, i](const rt::HttpResponse& r) {
-                               answered[i + 1] = {r.body, rt::Time::frameNumber()};
-                           });
+        http.client().Send(rt::HttpRequest::Get(peer.Url()), [&answered, i](const rt::HttpResponse& r) {
+            answered[i + 1] = {r.body, rt::Time::state().frame};
+        });
     // The third is given up before its answer's frame: its callback never runs.
     rt::HttpRequestHandle third = http.client().Send(rt::HttpRequest::Get(peer.Url()));
     third.Cancel();
