@@ -93,7 +93,7 @@ FullBoardPlay Play(rt::Engine& engine, Dropper& dropper, const FrameHook& afterF
 
 }  // namespace
 
-FullBoardPlay PlayProductBoard(bool draw, const FrameHook& afterFrame) {
+std::optional<brimo::Options> OfflineProductOptions(bool draw, const char* prefix) {
     brimo::Options options;
     options.headless = true;
     options.seed = 42;
@@ -103,9 +103,17 @@ FullBoardPlay PlayProductBoard(bool draw, const FrameHook& afterFrame) {
     options.serverUrl = "http://127.0.0.1:1/api/";
     options.eventUrl = "http://127.0.0.1:1/event";
     options.errorUrl = "http://127.0.0.1:1/error";
-    std::string dir = (std::filesystem::temp_directory_path() / "brimo-bench-XXXXXX").string();
-    if (!mkdtemp(dir.data())) return {};
+    std::string dir =
+        (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    if (!mkdtemp(dir.data())) return std::nullopt;
     options.dataDir = dir;
+    return options;
+}
+
+FullBoardPlay PlayProductBoard(bool draw, const FrameHook& afterFrame) {
+    const std::optional<brimo::Options> made = OfflineProductOptions(draw, "brimo-bench");
+    if (!made) return {};
+    const brimo::Options& options = *made;
     FullBoardPlay play;
     {
         brimo::GameHost host(options);

@@ -4,7 +4,10 @@
 // N drops instead (quick profiles); figures are always taken with the default.
 
 #include <functional>
+#include <optional>
 #include <vector>
+
+#include "desktop/Options.h"
 
 namespace rt {
 class Engine;
@@ -24,6 +27,11 @@ using FrameHook = std::function<void(rt::Engine& engine, int frame)>;
 /// Plays until two seconds after the last drop; with `draw` every frame is also drawn to a
 /// 540 × 960 software surface. Seeded, so every call plays the same game.
 FullBoardPlay PlayFullBoard(bool draw, const FrameHook& afterFrame = {});
+
+/// How `brimo --headless` is started for a product benchmark: seeded, in English, offline
+/// (every server asked on a closed port), in a fresh data directory named after `prefix`
+/// (nothing when none can be made). The caller removes the directory.
+std::optional<brimo::Options> OfflineProductOptions(bool draw, const char* prefix);
 
 /// The same game in the product as `brimo --headless` puts it together: the game host with
 /// the reward layer, ads, analytics and the configuration, offline (every server asked on a

@@ -11,10 +11,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "bench/FullBoardGame.h"
 #include "desktop/AdSimulatorOverlay.h"
 #include "desktop/GameHost.h"
 #include "game/GameScriptSupport.h"
@@ -83,21 +85,13 @@ void BM_Screen(benchmark::State& state) {
     rt::Log::SetOutputEnabled(false);
     bool first = true;
     for (auto _ : state) {
-        brimo::Options options;
-        options.headless = true;
-        options.seed = 42;
-        options.drawEveryFrame = true;
-        options.lang = "en";
-        options.configUrl = "http://127.0.0.1:1/config";
-        options.serverUrl = "http://127.0.0.1:1/api/";
-        options.eventUrl = "http://127.0.0.1:1/event";
-        options.errorUrl = "http://127.0.0.1:1/error";
-        std::string dir = (std::filesystem::temp_directory_path() / "brimo-screen-XXXXXX").string();
-        if (!mkdtemp(dir.data())) {
+        const std::optional<brimo::Options> made = bench::OfflineProductOptions(true, "brimo-screen");
+        if (!made) {
             state.SkipWithError("no data directory");
             break;
         }
-        options.dataDir = dir;
+        const brimo::Options& options = *made;
+        const std::filesystem::path dir = options.dataDir;
         std::vector<double> ms;
         bool opened = false, started = false;
         {
